@@ -1,0 +1,56 @@
+# Sourced by the scripts: starts a private virtual display with the openbox window manager and
+# stops exactly what it started. The display number comes from Xvfb itself (-displayfd), so it
+# never collides with a display already in use.
+
+xsession_start() {
+  local size=${1:-1024x768x24}
+  local root
+  root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+  XSESSION_DIR=$(mktemp -d -t quandrel-x.XXXXXX)
+  chmod 700 "$XSESSION_DIR"
+  mkdir -m 700 "$XSESSION_DIR/runtime"
+  mkfifo "$XSESSION_DIR/displayfd"
+
+  Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp \
+    3>"$XSESSION_DIR/displayfd" >"$XSESSION_DIR/xvfb.log" 2>&1 &
+  XSESSION_XVFB_PID=$!
+  local number=""
+  read -r number <"$XSESSION_DIR/displayfd" || true
+  if [[ -z $number ]]; then
+    echo "Xvfb did not start:" >&2
+    cat "$XSESSION_DIR/xvfb.log" >&2
+    return 1
+  fi
+  export DISPLAY=":$number"
+  export XDG_RUNTIME_DIR="$XSESSION_DIR/runtime"
+
+  openbox --config-file "$root/tests/support/openbox-rc.xml" >"$XSESSION_DIR/openbox.log" 2>&1 &
+  XSESSION_WM_PID=$!
+  # The window manager is ready once it has announced itself on the root window.
+  local deadline=$((SECONDS + 30))
+  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+    if ((SECONDS > deadline)) || ! kill -0 "$XSESSION_WM_PID" 2>/dev/null; then
+      echo "openbox did not start:" >&2
+      cat "$XSESSION_DIR/openbox.log" >&2
+      return 1
+    fi
+    sleep 0.05
+  done
+  echo "Virtual display $DISPLAY ($size) with openbox is up."
+}
+
+xsession_stop() {
+  local pid
+  for pid in ${XSESSION_WM_PID:-} ${XSESSION_XVFB_PID:-}; do
+    if kill -0 "$pid" 2>/dev/null; then
+      kill "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
+  XSESSION_WM_PID=""
+  XSESSION_XVFB_PID=""
+  if [[ -n ${XSESSION_DIR:-} ]]; then
+    rm -rf "$XSESSION_DIR"
+    XSESSION_DIR=""
+  fi
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+#include <vector>
+
+class HeaderControl;
+class HeaderSection;
+
+// The collection of a header bar's sections. Items are owned here.
+class HeaderSections : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit HeaderSections(HeaderControl* header);
+
+  int Count() const;
+  HeaderSection* Items(int index) const;
+  HeaderSection* Add();  // a new section with the defaults of a new section
+  void Clear();
+  // Holds back the display of section changes until the matching EndUpdate.
+  void BeginUpdate();
+  void EndUpdate();
+
+  HeaderControl* Header() const { return header_; }
+  int IndexOf(const HeaderSection* section) const;
+  void SectionChanged();
+
+ private:
+  HeaderControl* header_;
+  std::vector<HeaderSection*> items_;
+  int updateCount_ = 0;
+};

@@ -1,0 +1,82 @@
+#pragma once
+// The desktop's window and process services under the names and types the program was written
+// against. On X11 a handle is the 32-bit X window id; processes come from /proc. Callers above
+// this directory never see xcb.
+
+#include <cstdint>
+
+using BOOL = int;
+using DWORD = std::uint32_t;
+using UINT = std::uint32_t;
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
+using HWND = std::uint32_t;  // an X window id; 0 is no window
+using HANDLE = void*;
+
+inline constexpr BOOL FALSE = 0;
+inline constexpr BOOL TRUE = 1;
+
+struct RECT {
+  std::int32_t left;
+  std::int32_t top;
+  std::int32_t right;
+  std::int32_t bottom;
+};
+
+// Laid out as the 32-bit original so that dwSize 296 is the size of a whole entry.
+struct PROCESSENTRY32 {
+  DWORD dwSize;
+  DWORD cntUsage;
+  DWORD th32ProcessID;
+  DWORD th32DefaultHeapID;
+  DWORD th32ModuleID;
+  DWORD cntThreads;
+  DWORD th32ParentProcessID;
+  std::int32_t pcPriClassBase;
+  DWORD dwFlags;
+  char szExeFile[260];
+};
+static_assert(sizeof(PROCESSENTRY32) == 296);
+
+using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
+
+inline constexpr DWORD TH32CS_SNAPHEAPLIST = 0x1;
+inline constexpr DWORD TH32CS_SNAPPROCESS = 0x2;
+inline constexpr DWORD TH32CS_SNAPTHREAD = 0x4;
+inline constexpr DWORD TH32CS_SNAPMODULE = 0x8;
+inline constexpr DWORD TH32CS_SNAPALL = 0xF;
+
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOW = 5;
+inline constexpr UINT WM_SYSCOMMAND = 0x0112;
+inline constexpr WPARAM SC_MINIMIZE = 0xF020;
+
+inline constexpr DWORD ERROR_SUCCESS = 0;
+inline constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+inline constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
+
+// Calls proc once per top-level window, top of the stacking order first, until it answers FALSE.
+BOOL EnumWindows(WNDENUMPROC proc, LPARAM param);
+BOOL IsWindow(HWND window);
+// Copies the title (UTF-8, cut on a character boundary) into buffer; answers its length in bytes.
+int GetWindowTextA(HWND window, char* buffer, int maxCount);
+// Answers 0 (and leaves *processId 0) when the window is gone or no process can be found.
+DWORD GetWindowThreadProcessId(HWND window, DWORD* processId);
+
+// A walk over /proc; 0 when the process services are missing.
+HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD processId);
+BOOL Process32First(HANDLE snapshot, PROCESSENTRY32* entry);
+BOOL Process32Next(HANDLE snapshot, PROCESSENTRY32* entry);
+BOOL CloseHandle(HANDLE handle);
+
+BOOL ShowWindow(HWND window, int command);
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL CloseWindow(HWND window);
+// The outer rectangle, frame included, in screen coordinates.
+BOOL GetWindowRect(HWND window, RECT* rect);
+// Puts the outer frame's top-left at (x, y) with the outer size width x height.
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+
+DWORD GetLastError();
+void SetLastError(DWORD code);

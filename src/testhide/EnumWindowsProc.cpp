@@ -1,0 +1,43 @@
+#include "testhide/EnumWindowsProc.h"
+
+#include <array>
+
+#include "testhide/TForm1.h"
+#include "testhide/WindowClass.h"
+
+QString HandleText(HWND handle) { return QString::number(static_cast<std::uint32_t>(handle)); }
+
+QString LastPathElement(const QString& name) {
+  // "/" is this platform's separator; "\" and ":" are kept for names given the other way.
+  const qsizetype cut = std::max({name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'),
+                                  name.lastIndexOf(u':')});
+  return name.mid(cut + 1);
+}
+
+BOOL EnumWindowsProc(HWND handle, LPARAM form) {
+  auto* self = reinterpret_cast<TForm1*>(form);
+  // A window that vanished since the enumeration gets no row; the others still do.
+  if (IsWindow(handle) == FALSE) {
+    return TRUE;
+  }
+  std::array<char, 255> buffer{};
+  GetWindowTextA(handle, buffer.data(), static_cast<int>(buffer.size()));
+  QString title = QString::fromUtf8(buffer.data());
+  const QImage* mark = &self->Image1->Picture();
+  if (title.isEmpty()) {
+    title = QStringLiteral(" < No window title >");
+    mark = &self->Image2->Picture();
+  }
+  auto* record = new WindowClass;
+  record->WindowHandle = handle;
+  record->Bitmap = mark;
+  StringGrid* grid = self->StringGrid1;
+  const int row = grid->RowCount() - 1;
+  grid->Cols(0).SetStrings(row, title);
+  grid->Cols(0).SetObjects(row, record);
+  grid->Cols(1).SetStrings(row, HandleText(handle));
+  grid->Cols(2).SetStrings(
+      row, LastPathElement(QString::fromUtf8(self->GetWindowOwnerName(handle).c_str())));
+  grid->SetRowCount(grid->RowCount() + 1);
+  return TRUE;
+}

@@ -1,0 +1,291 @@
+#include "testhide/TForm1.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <array>
+#include <cstring>
+#include <exception>
+
+#include "components/HeaderControl.h"
+#include "components/HeaderSection.h"
+#include "components/MessageBoxes.h"
+#include "components/TPanel.h"
+#include "testhide/EMoveException.h"
+#include "testhide/EnumWindowsProc.h"
+#include "testhide/WindowClass.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// The form was designed with a font whose text is 13 pixels high at 96 pixels per inch.
+constexpr int kDesignedTextHeight = 13;
+constexpr int kDesignedPixelsPerInch = 96;
+constexpr int kDesignedFontPixels = 11;
+constexpr int kPanelHeight = 46;
+constexpr int kHeaderHeight = 19;
+
+QFont FormFont(double pixelsPerInch) {
+  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                             {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setPixelSize(
+      std::max(1, qRound(kDesignedFontPixels * pixelsPerInch / kDesignedPixelsPerInch)));
+  return font;
+}
+
+QChar AcceleratorOf(const QString& caption) {
+  const qsizetype amp = caption.indexOf(u'&');
+  return amp >= 0 && amp + 1 < caption.size() ? caption.at(amp + 1).toUpper() : QChar();
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : TForm(parent) {
+  Form1 = this;
+  setupUi(this);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  setFont(FormFont(screen != nullptr ? screen->logicalDotsPerInch() : kDesignedPixelsPerInch));
+  setBackgroundRole(QPalette::Button);
+  setAutoFillBackground(true);
+  ScaleToFont();
+  WireEvents();
+  RefreshButton->setFocus();
+  setFocusProxy(nullptr);
+  FormLoaded();
+  FormCreate(this);
+}
+
+TForm1::~TForm1() {
+  // Records still held when the window goes without "Exit" (its close box) are released here.
+  FreeWindowObjects();
+  if (Form1 == this) {
+    Form1 = nullptr;
+  }
+}
+
+void TForm1::WireEvents() {
+  connect(RefreshButton, &QPushButton::clicked, this, [this] { RefreshButtonClick(RefreshButton); });
+  connect(RefreshWindows1, &QAction::triggered, this,
+          [this] { RefreshButtonClick(RefreshWindows1); });
+  connect(ExitButton, &QPushButton::clicked, this, [this] { Close1Click(ExitButton); });
+  connect(CloseProgran1, &QAction::triggered, this, [this] { Close1Click(CloseProgran1); });
+  connect(ShowButton, &QPushButton::clicked, this, [this] { ShowButtonClick(ShowButton); });
+  connect(ShowSelected1, &QAction::triggered, this, [this] { ShowButtonClick(ShowSelected1); });
+  connect(StringGrid1, &StringGrid::OnDblClick, this, &TForm1::ShowButtonClick);
+  connect(CloseButton, &QPushButton::clicked, this, [this] { CloseButtonClick(CloseButton); });
+  connect(CloseSlected1, &QAction::triggered, this, [this] { CloseButtonClick(CloseSlected1); });
+  connect(MinButton, &QPushButton::clicked, this, [this] { MinButtonClick(MinButton); });
+  connect(MoveButton, &QPushButton::clicked, this, [this] { MoveButtonClick(MoveButton); });
+  connect(Xpos, &QLineEdit::textChanged, this, [this] { XposChange(Xpos); });
+  connect(YPos, &QLineEdit::textChanged, this, [this] { XposChange(YPos); });
+  connect(StringGrid1, &StringGrid::OnDrawCell, this, &TForm1::StringGrid1DrawCell);
+  connect(HeaderControl1, &HeaderControl::OnSectionResize, this,
+          &TForm1::HeaderControl1SectionResize);
+  StringGrid1->SetPopupMenu(PopupMenu1);
+
+  // Key presses of the two coordinate fields pass the key filter first; buttons and the grid
+  // take plain-letter accelerators; every button takes its Alt accelerator here, so that it
+  // clicks at once and respects a switched-off panel.
+  Xpos->installEventFilter(this);
+  YPos->installEventFilter(this);
+  StringGrid1->installEventFilter(this);
+  for (QPushButton* button : findChildren<QPushButton*>()) {
+    button->installEventFilter(this);
+  }
+}
+
+void TForm1::ScaleToFont() {
+  const int textHeight = QFontMetrics(font()).height();
+  if (textHeight == kDesignedTextHeight || textHeight <= 0) {
+    return;
+  }
+  scale_ = static_cast<double>(textHeight) / kDesignedTextHeight;
+  auto scaled = [this](const QRect& r) {
+    return QRect(qRound(r.x() * scale_), qRound(r.y() * scale_), qRound(r.width() * scale_),
+                 qRound(r.height() * scale_));
+  };
+  for (QWidget* child : findChildren<QWidget*>()) {
+    if (!child->isWindow()) {
+      child->setGeometry(scaled(child->geometry()));
+    }
+  }
+  resize(qRound(width() * scale_), qRound(height() * scale_));
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  TForm::resizeEvent(event);
+  LayOut();
+}
+
+void TForm1::LayOut() {
+  // Panel1 and HeaderControl1 are aligned to the top, the grid fills the rest.
+  const int panel = qRound(kPanelHeight * scale_);
+  const int header = qRound(kHeaderHeight * scale_);
+  Panel1->setGeometry(0, 0, width(), panel);
+  HeaderControl1->setGeometry(0, panel, width(), header);
+  StringGrid1->setGeometry(0, panel + header, width(), std::max(0, height() - panel - header));
+}
+
+bool TForm1::PressAccelerator(QChar letter) {
+  for (QPushButton* button : findChildren<QPushButton*>()) {
+    if (AcceleratorOf(button->text()) == letter.toUpper() && button->isVisible() &&
+        button->isEnabled() && TPanel::Reacts(button)) {
+      button->click();
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Shortcut) {
+    auto* button = qobject_cast<QPushButton*>(watched);
+    if (button != nullptr) {
+      if (TPanel::Reacts(button) && button->isEnabled()) {
+        button->click();
+      }
+      return true;
+    }
+  }
+  if (event->type() != QEvent::KeyPress) {
+    return TForm::eventFilter(watched, event);
+  }
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (watched == Xpos || watched == YPos) {
+    const QString text = key->text();
+    if (text.size() == 1 && key->key() != Qt::Key_Delete && text.at(0).unicode() < 0x80) {
+      char typed = static_cast<char>(text.at(0).unicode());
+      XposKeyPress(watched, typed);
+      if (typed == 0) {
+        return true;
+      }
+    } else if (!text.isEmpty() && key->key() != Qt::Key_Delete) {
+      // Characters outside the 8-bit range are never digits or minus signs.
+      return true;
+    }
+    return TForm::eventFilter(watched, event);
+  }
+  const auto modifiers = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+  const QString text = key->text();
+  if (modifiers == Qt::NoModifier && text.size() == 1 && text.at(0).isLetter()) {
+    if (PressAccelerator(text.at(0))) {
+      return true;
+    }
+  }
+  return TForm::eventFilter(watched, event);
+}
+
+void TForm1::FormCreate(QObject* /*Sender*/) {
+  FListUpdating = true;
+  ApplySectionWidths();
+}
+
+void TForm1::Close1Click(QObject* /*Sender*/) {
+  FListUpdating = true;
+  FreeWindowObjects();
+  QCoreApplication::quit();
+}
+
+void TForm1::FreeWindowObjects() {
+  GridColumn& titles = StringGrid1->Cols(0);
+  for (int row = 0; row < StringGrid1->RowCount(); ++row) {
+    if (TObject* record = titles.Objects(row); record != nullptr) {
+      delete record;
+      titles.SetObjects(row, nullptr);
+    }
+  }
+}
+
+void TForm1::RefreshButtonClick(QObject* /*Sender*/) {
+  FListUpdating = true;
+  StringGrid1->Cols(0).BeginUpdate();
+  StringGrid1->Cols(1).BeginUpdate();
+  StringGrid1->Cols(2).BeginUpdate();
+  FreeWindowObjects();
+  StringGrid1->Cols(0).Clear();
+  StringGrid1->Cols(1).Clear();
+  StringGrid1->Cols(2).Clear();
+  StringGrid1->SetRowCount(0);
+  EnumWindows(EnumWindowsProc, reinterpret_cast<LPARAM>(this));
+  WindowOps->setPanelEnabled(true);
+  if (StringGrid1->Cells(1, StringGrid1->RowCount() - 1).isEmpty()) {
+    StringGrid1->SetRowCount(StringGrid1->RowCount() - 1);
+  }
+  StringGrid1->Cols(0).EndUpdate();
+  StringGrid1->Cols(1).EndUpdate();
+  StringGrid1->Cols(2).EndUpdate();
+  FListUpdating = false;
+  StringGrid1->setFocus();
+}
+
+std::string TForm1::GetWindowOwnerName(HWND handle) {
+  DWORD processId = 0;
+  if (GetWindowThreadProcessId(handle, &processId) == 0 || processId == 0) {
+    return {};
+  }
+  return GetProcessExeName(processId);
+}
+
+std::string TForm1::GetProcessExeName(DWORD processId) {
+  std::string result;
+  HANDLE snapshot = nullptr;
+  try {
+    snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPALL, 0);
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof(PROCESSENTRY32);
+    bool more = Process32First(snapshot, &entry) != FALSE;
+    while (more) {
+      if (entry.th32ProcessID == processId) {
+        const std::size_t length = strnlen(entry.szExeFile, sizeof(entry.szExeFile));
+        result = length > 0 ? std::string(entry.szExeFile, length) : std::string("< Unknown >");
+        break;
+      }
+      more = Process32Next(snapshot, &entry) != FALSE;
+    }
+  } catch (...) {
+    MessageBoxes::ShowMessage(QStringLiteral("Can not determine executable name for this process"));
+  }
+  CloseHandle(snapshot);
+  return result;
+}
+
+void TForm1::ApplySectionWidths() {
+  HeaderSections* sections = HeaderControl1->Sections();
+  for (int i = 0; i < sections->Count() && i < StringGrid1->ColCount(); ++i) {
+    StringGrid1->SetColWidths(i, sections->Items(i)->Width());
+  }
+}
+
+void TForm1::HeaderControl1SectionResize(HeaderControl* /*HeaderControl*/, HeaderSection* Section) {
+  const int index = Section->Index();
+  if (index >= 0 && index < StringGrid1->ColCount()) {
+    StringGrid1->SetColWidths(index, Section->Width());
+  }
+}
+
+void TForm1::StringGrid1DrawCell(QObject* /*Sender*/, int ACol, int ARow, const QRect& Rect,
+                                 GridDrawState State) {
+  GridCanvas& canvas = StringGrid1->Canvas();
+  const QColor brush = canvas.BrushColor();
+  const QColor fontColor = canvas.FontColor();
+  if (State.selected) {
+    canvas.SetBrushColor(palette().color(QPalette::Highlight));
+    canvas.SetFontColor(palette().color(QPalette::HighlightedText));
+  }
+  canvas.FillRect(Rect);
+  canvas.TextOut(Rect.left(), Rect.top(), StringGrid1->Cells(ACol, ARow));
+  canvas.SetBrushColor(brush);
+  canvas.SetFontColor(fontColor);
+}
+
+void TForm1::ShowButtonClick(QObject* /*Sender*/) {}
+void TForm1::MinButtonClick(QObject* /*Sender*/) {}
+void TForm1::CloseButtonClick(QObject* /*Sender*/) {}
+void TForm1::MoveButtonClick(QObject* /*Sender*/) {}
+void TForm1::XposKeyPress(QObject* /*Sender*/, char& /*Key*/) {}
+void TForm1::XposChange(QObject* /*Sender*/) {}

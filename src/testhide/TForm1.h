@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QRect>
+#include <string>
+
+#include "components/StringGrid.h"
+#include "components/TForm.h"
+#include "platform/WinApi.h"
+#include "ui_TForm1.h"
+
+class HeaderControl;
+class HeaderSection;
+
+// The program's one window: the list of the desktop's top-level windows and the commands on the
+// selected one. Its controls come from the form description; the handlers below are wired to
+// their events in WireEvents.
+class TForm1 : public TForm, public Ui::TForm1 {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  bool ListUpdating() const { return FListUpdating; }
+  // Gives each grid column the width of the header section with its index; the form storage
+  // calls it after restoring the header.
+  void ApplySectionWidths();
+
+ public slots:
+  void CloseButtonClick(QObject* Sender);
+  void Close1Click(QObject* Sender);
+  void RefreshButtonClick(QObject* Sender);
+  void ShowButtonClick(QObject* Sender);
+  void MinButtonClick(QObject* Sender);
+  void MoveButtonClick(QObject* Sender);
+  void XposKeyPress(QObject* Sender, char& Key);
+  void XposChange(QObject* Sender);
+  void FormCreate(QObject* Sender);
+  void StringGrid1DrawCell(QObject* Sender, int ACol, int ARow, const QRect& Rect,
+                           GridDrawState State);
+  void HeaderControl1SectionResize(HeaderControl* HeaderControl, HeaderSection* Section);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  friend BOOL EnumWindowsProc(HWND handle, LPARAM form);
+
+  void FreeWindowObjects();
+  std::string GetWindowOwnerName(HWND handle);
+  std::string GetProcessExeName(DWORD processId);
+
+  void WireEvents();
+  void ScaleToFont();
+  void LayOut();
+  bool PressAccelerator(QChar letter);
+
+  bool FListUpdating = false;
+  double scale_ = 1.0;
+};
+
+// The main form, for as long as it exists.
+extern TForm1* Form1;

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QImage>
+
+#include "components/TObject.h"
+#include "platform/WinApi.h"
+
+// The record behind one row of the window list: the listed window and the mark painted before
+// its title. The mark belongs to one of the form's hidden images.
+class WindowClass : public TObject {
+ public:
+  HWND WindowHandle = 0;
+  const QImage* Bitmap = nullptr;
+};
