@@ -13,7 +13,9 @@ void TForm::FormLoaded() {
   }
 }
 
-TForm::~TForm() { emit Destroying(this); }
+TForm::~TForm() {
+  emit Destroying(this);
+}
 
 void TForm::setVisible(bool visible) {
   if (visible && !shown_) {

@@ -44,7 +44,9 @@ bool IsInputEvent(QEvent::Type type) {
 
 }  // namespace
 
-TPanel::TPanel(QWidget* parent) : QFrame(parent) { setFrameShape(QFrame::NoFrame); }
+TPanel::TPanel(QWidget* parent) : QFrame(parent) {
+  setFrameShape(QFrame::NoFrame);
+}
 
 void TPanel::setBevelInner(TBevel bevel) {
   inner_ = bevel;

@@ -5,12 +5,14 @@
 #include "testhide/TForm1.h"
 #include "testhide/WindowClass.h"
 
-QString HandleText(HWND handle) { return QString::number(static_cast<std::uint32_t>(handle)); }
+QString HandleText(HWND handle) {
+  return QString::number(static_cast<std::uint32_t>(handle));
+}
 
 QString LastPathElement(const QString& name) {
   // "/" is this platform's separator; "\" and ":" are kept for names given the other way.
-  const qsizetype cut = std::max({name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'),
-                                  name.lastIndexOf(u':')});
+  const qsizetype cut =
+      std::max({name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'), name.lastIndexOf(u':')});
   return name.mid(cut + 1);
 }
 

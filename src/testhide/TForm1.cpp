@@ -16,6 +16,7 @@
 #include "components/TPanel.h"
 #include "testhide/EMoveException.h"
 #include "testhide/EnumWindowsProc.h"
+#include "testhide/StrToInt.h"
 #include "testhide/WindowClass.h"
 
 TForm1* Form1 = nullptr;
@@ -45,8 +46,15 @@ QChar AcceleratorOf(const QString& caption) {
 
 }  // namespace
 
+// The pictures live in a static library, whose resource initializer the linker would drop; the
+// macro must stand outside any namespace.
+static void LoadMarkPictures() {
+  Q_INIT_RESOURCE(resources);
+}
+
 TForm1::TForm1(QWidget* parent) : TForm(parent) {
   Form1 = this;
+  LoadMarkPictures();
   setupUi(this);
   const QScreen* screen = QGuiApplication::primaryScreen();
   setFont(FormFont(screen != nullptr ? screen->logicalDotsPerInch() : kDesignedPixelsPerInch));
@@ -69,7 +77,8 @@ TForm1::~TForm1() {
 }
 
 void TForm1::WireEvents() {
-  connect(RefreshButton, &QPushButton::clicked, this, [this] { RefreshButtonClick(RefreshButton); });
+  connect(RefreshButton, &QPushButton::clicked, this,
+          [this] { RefreshButtonClick(RefreshButton); });
   connect(RefreshWindows1, &QAction::triggered, this,
           [this] { RefreshButtonClick(RefreshWindows1); });
   connect(ExitButton, &QPushButton::clicked, this, [this] { Close1Click(ExitButton); });
@@ -283,9 +292,89 @@ void TForm1::StringGrid1DrawCell(QObject* /*Sender*/, int ACol, int ARow, const 
   canvas.SetFontColor(fontColor);
 }
 
-void TForm1::ShowButtonClick(QObject* /*Sender*/) {}
-void TForm1::MinButtonClick(QObject* /*Sender*/) {}
-void TForm1::CloseButtonClick(QObject* /*Sender*/) {}
-void TForm1::MoveButtonClick(QObject* /*Sender*/) {}
-void TForm1::XposKeyPress(QObject* /*Sender*/, char& /*Key*/) {}
-void TForm1::XposChange(QObject* /*Sender*/) {}
+void TForm1::ShowButtonClick(QObject* /*Sender*/) {
+  // The popup menu and a double click reach the grid before the list was ever loaded.
+  const auto* record =
+      dynamic_cast<const WindowClass*>(StringGrid1->Objects(0, StringGrid1->Row()));
+  if (record == nullptr) {
+    return;
+  }
+  ShowWindow(record->WindowHandle, SW_SHOW);
+}
+
+void TForm1::MinButtonClick(QObject* /*Sender*/) {
+  const auto* record =
+      dynamic_cast<const WindowClass*>(StringGrid1->Objects(0, StringGrid1->Row()));
+  if (record == nullptr) {
+    return;
+  }
+  SendMessageA(record->WindowHandle, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+}
+
+void TForm1::CloseButtonClick(QObject* /*Sender*/) {
+  const auto* record =
+      dynamic_cast<const WindowClass*>(StringGrid1->Objects(0, StringGrid1->Row()));
+  if (record == nullptr) {
+    return;
+  }
+  const BOOL closed = CloseWindow(record->WindowHandle);
+  const DWORD error = GetLastError();
+  if (closed == FALSE) {
+    MessageBoxes::ShowMessage(
+        QStringLiteral("There was a problem closeing the selected window. Error code : ") +
+        QString::number(error));
+    return;
+  }
+  // The rebuild frees the record; only the row index survives it.
+  StringGrid1->Cols(0).BeginUpdate();
+  StringGrid1->Cols(1).BeginUpdate();
+  StringGrid1->Cols(2).BeginUpdate();
+  const int row = StringGrid1->Row();
+  RefreshButton->click();
+  StringGrid1->SetRow(std::min(std::max(row - 1, 0), StringGrid1->RowCount() - 1));
+  StringGrid1->Cols(0).EndUpdate();
+  StringGrid1->Cols(1).EndUpdate();
+  StringGrid1->Cols(2).EndUpdate();
+}
+
+void TForm1::MoveButtonClick(QObject* /*Sender*/) {
+  const auto* record =
+      dynamic_cast<const WindowClass*>(StringGrid1->Objects(0, StringGrid1->Row()));
+  if (record == nullptr) {
+    return;
+  }
+  const HWND handle = record->WindowHandle;
+  RECT rect{};
+  GetWindowRect(handle, &rect);
+  const int width = rect.right - rect.left;
+  const int height = rect.bottom - rect.top;
+  try {
+    const int y = StrToInt::Convert(YPos->text());
+    const int x = StrToInt::Convert(Xpos->text());
+    // The last error is the thread's, not the move's: a code left behind by any earlier failed
+    // call (a close of a vanished window, say) would otherwise make a good move look failed.
+    SetLastError(ERROR_SUCCESS);
+    MoveWindow(handle, x, y, width, height, TRUE);
+    const DWORD error = GetLastError();
+    // 87 stands for a size the server refused; the window was still asked to go to (x, y).
+    if (error != ERROR_SUCCESS && error != ERROR_INVALID_PARAMETER) {
+      throw EMoveException();
+    }
+  } catch (...) {
+    MessageBoxes::ErrorBox(
+        QStringLiteral("An error ocurred while trying to move the selected window"));
+  }
+}
+
+void TForm1::XposKeyPress(QObject* /*Sender*/, char& Key) {
+  // Position is not looked at: a minus sign may go anywhere, and the conversion at Move time
+  // rejects what is no number.
+  const bool passes = Key == '\b' || Key == '-' || (Key >= '0' && Key <= '9');
+  if (!passes) {
+    Key = 0;
+  }
+}
+
+void TForm1::XposChange(QObject* /*Sender*/) {
+  MoveButton->setEnabled(!Xpos->text().isEmpty() && !YPos->text().isEmpty());
+}

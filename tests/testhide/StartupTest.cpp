@@ -1,0 +1,320 @@
+// The main window as it comes up, its accelerators, and the three modal boxes.
+#include <QApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+#include "components/MessageBoxes.h"
+#include "components/TApplication.h"
+#include "testhide/TForm1.h"
+
+namespace {
+
+// Starts watching for a modal box before the action that opens it; the box is handed to check
+// and then dismissed with the given key.
+class BoxWatcher {
+ public:
+  BoxWatcher(std::function<void(QMessageBox*)> check, Qt::Key key)
+      : check_(std::move(check)), key_(key) {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+    timer_.start();
+  }
+  int Seen() const { return seen_; }
+
+ private:
+  void Poll() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || box == last_) {
+      return;
+    }
+    last_ = box;
+    ++seen_;
+    check_(box);
+    QTest::keyClick(box, key_);
+  }
+
+  std::function<void(QMessageBox*)> check_;
+  Qt::Key key_;
+  QTimer timer_;
+  QMessageBox* last_ = nullptr;
+  int seen_ = 0;
+};
+
+}  // namespace
+
+class StartupTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+  void startsWithOneEmptyRowAndFocusOnGetWindows();
+  void commandPanelDoesNotReactYetLooksNormal();
+  void tabSkipsTheSwitchedOffPanel();
+  void altAcceleratorsWorkFromAnyControl();
+  void altXEndsTheMessageLoop();
+  void plainLettersOnTheGridAndButtonsOnly();
+  void popupItemsCarryTheirCaptions();
+  void exceptionTextFullStopRule_data();
+  void exceptionTextFullStopRule();
+  void uncaughtExceptionReachesTheBoxAndTheProgramGoesOn();
+  void boxesAreCentredAndClosedByEnterAndEsc_data();
+  void boxesAreCentredAndClosedByEnterAndEsc();
+
+ private:
+  std::unique_ptr<QTemporaryDir> config_;
+  std::unique_ptr<TForm1> form_;
+};
+
+void StartupTest::init() {
+  config_ = std::make_unique<QTemporaryDir>();
+  qputenv("XDG_CONFIG_HOME", config_->path().toLocal8Bit());
+  form_ = std::make_unique<TForm1>();
+  form_->show();
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+}
+
+void StartupTest::cleanup() {
+  form_.reset();
+  config_.reset();
+}
+
+void StartupTest::startsWithOneEmptyRowAndFocusOnGetWindows() {
+  QCOMPARE(form_->windowTitle(), QStringLiteral("Window Manager"));
+  QCOMPARE(form_->StringGrid1->RowCount(), 1);
+  for (int col = 0; col < 3; ++col) {
+    QVERIFY(form_->StringGrid1->Cells(col, 0).isEmpty());
+  }
+  QCOMPARE(form_->StringGrid1->Objects(0, 0), nullptr);
+  QVERIFY(form_->ListUpdating());
+  QCOMPARE(QApplication::focusWidget(), form_->RefreshButton);
+  QCOMPARE(form_->Xpos->text(), QStringLiteral("0"));
+  QCOMPARE(form_->YPos->text(), QStringLiteral("0"));
+}
+
+void StartupTest::commandPanelDoesNotReactYetLooksNormal() {
+  for (QPushButton* button :
+       {form_->CloseButton, form_->ShowButton, form_->MinButton, form_->MoveButton}) {
+    // A switched-off Qt widget would be greyed; these keep their look.
+    QVERIFY(button->isEnabled());
+    QSignalSpy clicks(button, &QPushButton::clicked);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::keyClick(form_->RefreshButton,
+                    button->text().at(button->text().indexOf('&') + 1).toLatin1(), Qt::AltModifier);
+    QCOMPARE(clicks.count(), 0);
+    QVERIFY(!button->hasFocus());
+  }
+  QTest::mouseClick(form_->Xpos, Qt::LeftButton);
+  QVERIFY(!form_->Xpos->hasFocus());
+}
+
+void StartupTest::tabSkipsTheSwitchedOffPanel() {
+  form_->RefreshButton->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), form_->ExitButton);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), form_->StringGrid1);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), form_->RefreshButton);
+
+  form_->RefreshButtonClick(form_->RefreshButton);
+  QCOMPARE(QApplication::focusWidget(), form_->StringGrid1);
+  const QWidget* expected[] = {form_->RefreshButton, form_->ExitButton, form_->CloseButton,
+                               form_->ShowButton,    form_->MinButton,  form_->MoveButton,
+                               form_->Xpos,          form_->YPos,       form_->StringGrid1};
+  for (const QWidget* next : expected) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), next);
+  }
+}
+
+void StartupTest::altAcceleratorsWorkFromAnyControl() {
+  for (QWidget* from : std::initializer_list<QWidget*>{form_->RefreshButton, form_->ExitButton,
+                                                       form_->StringGrid1}) {
+    from->setFocus();
+    QSignalSpy refreshes(form_->RefreshButton, &QPushButton::clicked);
+    QTest::keyClick(from, Qt::Key_W, Qt::AltModifier);
+    QCOMPARE(refreshes.count(), 1);
+    QVERIFY(!form_->ListUpdating());
+    QVERIFY(form_->WindowOps->PanelEnabled());
+  }
+  // Once loaded, the edits are reachable and Alt still works from them.
+  form_->Xpos->setFocus();
+  QSignalSpy refreshes(form_->RefreshButton, &QPushButton::clicked);
+  QTest::keyClick(form_->Xpos, Qt::Key_W, Qt::AltModifier);
+  QCOMPARE(refreshes.count(), 1);
+  QCOMPARE(form_->Xpos->text(), QStringLiteral("0"));
+}
+
+void StartupTest::altXEndsTheMessageLoop() {
+  form_->RefreshButtonClick(form_->RefreshButton);
+  QVERIFY(form_->StringGrid1->Objects(0, 0) != nullptr);
+  for (QWidget* from : std::initializer_list<QWidget*>{form_->Xpos, form_->StringGrid1}) {
+    from->setFocus();
+    QEventLoop loop;
+    bool timedOut = false;
+    QTimer::singleShot(0, from, [from] { QTest::keyClick(from, Qt::Key_X, Qt::AltModifier); });
+    QTimer::singleShot(5000, &loop, [&] {
+      timedOut = true;
+      loop.quit();
+    });
+    loop.exec();
+    QVERIFY(!timedOut);
+    // Exit frees every row record and marks the list as updating before the loop ends.
+    QVERIFY(form_->ListUpdating());
+    for (int row = 0; row < form_->StringGrid1->RowCount(); ++row) {
+      QCOMPARE(form_->StringGrid1->Objects(0, row), nullptr);
+    }
+  }
+}
+
+void StartupTest::plainLettersOnTheGridAndButtonsOnly() {
+  QSignalSpy closes(form_->CloseButton, &QPushButton::clicked);
+  QSignalSpy shows(form_->ShowButton, &QPushButton::clicked);
+  QSignalSpy minimizes(form_->MinButton, &QPushButton::clicked);
+  QSignalSpy moves(form_->MoveButton, &QPushButton::clicked);
+  QSignalSpy refreshes(form_->RefreshButton, &QPushButton::clicked);
+
+  // Before the list is loaded the command panel ignores its letters.
+  form_->StringGrid1->setFocus();
+  for (Qt::Key key : {Qt::Key_C, Qt::Key_S, Qt::Key_N, Qt::Key_M}) {
+    QTest::keyClick(form_->StringGrid1, key);
+  }
+  QCOMPARE(closes.count() + shows.count() + minimizes.count() + moves.count(), 0);
+
+  QTest::keyClick(form_->StringGrid1, Qt::Key_W);
+  QCOMPARE(refreshes.count(), 1);
+  QCOMPARE(QApplication::focusWidget(), form_->StringGrid1);
+
+  form_->ExitButton->setFocus();
+  QTest::keyClick(form_->ExitButton, Qt::Key_W);
+  QCOMPARE(refreshes.count(), 2);
+
+  // In an edit a plain letter is just typing (and the key filter drops it).
+  form_->Xpos->setFocus();
+  QTest::keyClick(form_->Xpos, Qt::Key_W);
+  QCOMPARE(refreshes.count(), 2);
+}
+
+void StartupTest::popupItemsCarryTheirCaptions() {
+  const auto actions = form_->PopupMenu1->actions();
+  QCOMPARE(actions.size(), 4);
+  QCOMPARE(actions[0]->text(), QStringLiteral("&Show Selected"));
+  QCOMPARE(actions[1]->text(), QStringLiteral("&Close Slected"));
+  QCOMPARE(actions[2]->text(), QStringLiteral("Refresh &Windows"));
+  QCOMPARE(actions[3]->text(), QStringLiteral("E&xit Program"));
+  QSignalSpy refreshes(form_->RefreshButton, &QPushButton::clicked);
+  actions[2]->trigger();
+  QVERIFY(!form_->ListUpdating());
+  QVERIFY(form_->StringGrid1->Objects(0, 0) != nullptr);
+}
+
+void StartupTest::exceptionTextFullStopRule_data() {
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("letter") << "Unable to write to Quandrel.ini"
+                          << "Unable to write to Quandrel.ini.";
+  QTest::newRow("full stop") << "Done."
+                             << "Done.";
+  QTest::newRow("slash is above") << "a/"
+                                  << "a/.";
+  QTest::newRow("minus is below") << "x-"
+                                  << "x-";
+  QTest::newRow("exclamation is below") << "Stop!"
+                                        << "Stop!";
+  QTest::newRow("empty") << ""
+                         << "";
+}
+
+void StartupTest::exceptionTextFullStopRule() {
+  QFETCH(QString, message);
+  QFETCH(QString, shown);
+  QCOMPARE(MessageBoxes::ExceptionText(message), shown);
+}
+
+void StartupTest::uncaughtExceptionReachesTheBoxAndTheProgramGoesOn() {
+  QString text;
+  QString caption;
+  BoxWatcher watcher(
+      [&](QMessageBox* box) {
+        text = box->text();
+        caption = box->windowTitle();
+      },
+      Qt::Key_Return);
+  QTimer::singleShot(0, form_.get(), [] { throw std::runtime_error("Unable to write to X.ini"); });
+  QVERIFY(QTest::qWaitFor([&] { return watcher.Seen() == 1; }, 5000));
+  QCOMPARE(text, QStringLiteral("Unable to write to X.ini."));
+  QCOMPARE(caption, QStringLiteral("Quandrel"));
+  // The program goes on: the form still answers.
+  QTest::keyClick(form_->RefreshButton, Qt::Key_W, Qt::AltModifier);
+  QVERIFY(!form_->ListUpdating());
+}
+
+void StartupTest::boxesAreCentredAndClosedByEnterAndEsc_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<bool>("icon");
+  QTest::newRow("message, Enter") << 0 << int(Qt::Key_Return) << "Quandrel" << false;
+  QTest::newRow("message, Esc") << 0 << int(Qt::Key_Escape) << "Quandrel" << false;
+  QTest::newRow("error, Enter") << 1 << int(Qt::Key_Enter) << "Error" << true;
+  QTest::newRow("error, Esc") << 1 << int(Qt::Key_Escape) << "Error" << true;
+  QTest::newRow("exception, Esc") << 2 << int(Qt::Key_Escape) << "Quandrel" << true;
+}
+
+void StartupTest::boxesAreCentredAndClosedByEnterAndEsc() {
+  QFETCH(int, kind);
+  QFETCH(int, key);
+  QFETCH(QString, caption);
+  QFETCH(bool, icon);
+  QString seenCaption;
+  QStringList buttons;
+  bool hasIcon = false;
+  QPoint offCentre;
+  BoxWatcher watcher(
+      [&](QMessageBox* box) {
+        seenCaption = box->windowTitle();
+        for (QAbstractButton* b : box->buttons()) {
+          buttons << b->text();
+        }
+        hasIcon = box->icon() != QMessageBox::NoIcon;
+        const QRect screen = box->screen()->geometry();
+        offCentre = box->frameGeometry().center() - screen.center();
+      },
+      static_cast<Qt::Key>(key));
+  const QString text = QStringLiteral("Some text");
+  if (kind == 0) {
+    MessageBoxes::ShowMessage(text);
+  } else if (kind == 1) {
+    MessageBoxes::ErrorBox(text);
+  } else {
+    MessageBoxes::ShowException(text);
+  }
+  // The box was modal: reaching here means the key closed it.
+  QCOMPARE(watcher.Seen(), 1);
+  QCOMPARE(seenCaption, caption);
+  QCOMPARE(buttons, QStringList{QStringLiteral("OK")});
+  QCOMPARE(hasIcon, icon);
+  // The window manager's frame arrives after the box is placed, so allow for its thickness.
+  QVERIFY2(std::abs(offCentre.x()) <= 12 && std::abs(offCentre.y()) <= 12,
+           qPrintable(QStringLiteral("off centre by %1,%2").arg(offCentre.x()).arg(offCentre.y())));
+}
+
+int main(int argc, char** argv) {
+  TApplication app(argc, argv);
+  TApplication::setApplicationName(QStringLiteral("Quandrel"));
+  StartupTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "StartupTest.moc"
