@@ -1,0 +1,48 @@
+// On a screen whose text comes out higher than the form was designed for, the controls grow with
+// the font; at the designed text height nothing moves.
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "components/TApplication.h"
+#include "testhide/TForm1.h"
+
+class FontScalingTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void controlsScaleWithTheTextHeight();
+};
+
+void FontScalingTest::controlsScaleWithTheTextHeight() {
+  QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+  TForm1 form;
+  // Asked for by its classic name, the form's font resolves to a substitute of the same height.
+  QVERIFY(QStringList({"Liberation Sans", "DejaVu Sans", "MS Sans Serif"})
+              .contains(QFontInfo(form.font()).family()));
+  QCOMPARE(form.font().pixelSize(), 17);  // 11 pixels at 96 dpi, here 144 dpi
+  const int textHeight = QFontMetrics(form.font()).height();
+  QVERIFY(textHeight > 13);
+  const double scale = textHeight / 13.0;
+  const auto scaled = [scale](int designed) { return qRound(designed * scale); };
+  QCOMPARE(form.RefreshButton->geometry(), QRect(scaled(4), scaled(5), scaled(89), scaled(34)));
+  QCOMPARE(form.MoveButton->geometry(), QRect(scaled(104), scaled(2), scaled(106), scaled(17)));
+  QCOMPARE(form.Xpos->geometry(), QRect(scaled(238), scaled(9), scaled(41), scaled(21)));
+  QCOMPARE(form.Panel1->height(), scaled(46));
+  QCOMPARE(form.HeaderControl1->geometry().top(), scaled(46));
+  QCOMPARE(form.HeaderControl1->height(), scaled(19));
+  QCOMPARE(form.StringGrid1->geometry().top(), scaled(65));
+}
+
+int main(int argc, char** argv) {
+  // The logical dots per inch Qt reports for every screen, set before the application exists.
+  qputenv("QT_FONT_DPI", "144");
+  TApplication app(argc, argv);
+  FontScalingTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "FontScalingTest.moc"
