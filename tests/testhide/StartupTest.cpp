@@ -13,44 +13,10 @@
 #include <memory>
 #include <stdexcept>
 
+#include "BoxWatcher.h"
 #include "components/MessageBoxes.h"
 #include "components/TApplication.h"
 #include "testhide/TForm1.h"
-
-namespace {
-
-// Starts watching for a modal box before the action that opens it; the box is handed to check
-// and then dismissed with the given key.
-class BoxWatcher {
- public:
-  BoxWatcher(std::function<void(QMessageBox*)> check, Qt::Key key)
-      : check_(std::move(check)), key_(key) {
-    timer_.setInterval(10);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
-    timer_.start();
-  }
-  int Seen() const { return seen_; }
-
- private:
-  void Poll() {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr || box == last_) {
-      return;
-    }
-    last_ = box;
-    ++seen_;
-    check_(box);
-    QTest::keyClick(box, key_);
-  }
-
-  std::function<void(QMessageBox*)> check_;
-  Qt::Key key_;
-  QTimer timer_;
-  QMessageBox* last_ = nullptr;
-  int seen_ = 0;
-};
-
-}  // namespace
 
 class StartupTest : public QObject {
   Q_OBJECT
@@ -245,12 +211,10 @@ void StartupTest::exceptionTextFullStopRule() {
 void StartupTest::uncaughtExceptionReachesTheBoxAndTheProgramGoesOn() {
   QString text;
   QString caption;
-  BoxWatcher watcher(
-      [&](QMessageBox* box) {
-        text = box->text();
-        caption = box->windowTitle();
-      },
-      Qt::Key_Return);
+  BoxWatcher watcher(Qt::Key_Return, [&](QMessageBox* box) {
+    text = box->text();
+    caption = box->windowTitle();
+  });
   QTimer::singleShot(0, form_.get(), [] { throw std::runtime_error("Unable to write to X.ini"); });
   QVERIFY(QTest::qWaitFor([&] { return watcher.Seen() == 1; }, 5000));
   QCOMPARE(text, QStringLiteral("Unable to write to X.ini."));
@@ -281,17 +245,15 @@ void StartupTest::boxesAreCentredAndClosedByEnterAndEsc() {
   QStringList buttons;
   bool hasIcon = false;
   QPoint offCentre;
-  BoxWatcher watcher(
-      [&](QMessageBox* box) {
-        seenCaption = box->windowTitle();
-        for (QAbstractButton* b : box->buttons()) {
-          buttons << b->text();
-        }
-        hasIcon = box->icon() != QMessageBox::NoIcon;
-        const QRect screen = box->screen()->geometry();
-        offCentre = box->frameGeometry().center() - screen.center();
-      },
-      static_cast<Qt::Key>(key));
+  BoxWatcher watcher(static_cast<Qt::Key>(key), [&](QMessageBox* box) {
+    seenCaption = box->windowTitle();
+    for (QAbstractButton* b : box->buttons()) {
+      buttons << b->text();
+    }
+    hasIcon = box->icon() != QMessageBox::NoIcon;
+    const QRect screen = box->screen()->geometry();
+    offCentre = box->frameGeometry().center() - screen.center();
+  });
   const QString text = QStringLiteral("Some text");
   if (kind == 0) {
     MessageBoxes::ShowMessage(text);

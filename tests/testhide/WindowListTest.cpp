@@ -1,0 +1,347 @@
+// The window list as the rebuild fills it from real windows of real processes on the X server.
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <new>
+
+#include "BoxWatcher.h"
+#include "WindowHelper.h"
+#include "XProbe.h"
+#include "components/TApplication.h"
+#include "platform/PlatformSeams.h"
+#include "testhide/TForm1.h"
+#include "testhide/WindowClass.h"
+
+namespace {
+
+struct Row {
+  QString title;
+  QString handle;
+  QString owner;
+  const WindowClass* record = nullptr;
+};
+
+}  // namespace
+
+class WindowListTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+  void rowsShowTitleHandleAndOwner_data();
+  void rowsShowTitleHandleAndOwner();
+  void windowsOfOneProcessShareTheOwner();
+  void orderFollowsTheStackingOrderTopFirst();
+  void hiddenAndUnmanagedWindowsAreListed();
+  void ownMainWindowIsListed();
+  void twoRebuildsGiveTheSameRows();
+  void vanishedWindowIsSkippedAndTheRestListed();
+  void ownerOfAnEndedProcessIsEmptyLaterRowsKeepTheirs();
+  void emptyExecutableNameShowsUnknown();
+  void noProcessServicesGiveEmptyOwnersWithoutMessage();
+  void failingWalkShowsTheMessageOnceAndGoesOn();
+  void commandLettersWorkOnTheGridOnceLoaded();
+
+ private:
+  void Rebuild() { form_->RefreshButtonClick(form_->RefreshButton); }
+  int RowOf(quint32 window) const;
+  Row RowAt(int row) const;
+  QString HelperName() const { return QFileInfo(WindowHelper::Program()).fileName(); }
+
+  std::unique_ptr<QTemporaryDir> config_;
+  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<WindowHelper> helper_;
+  XProbe probe_;
+};
+
+void WindowListTest::initTestCase() {
+  QVERIFY(probe_.Connected());
+}
+
+void WindowListTest::init() {
+  config_ = std::make_unique<QTemporaryDir>();
+  qputenv("XDG_CONFIG_HOME", config_->path().toLocal8Bit());
+  helper_ = std::make_unique<WindowHelper>();
+  QVERIFY(helper_->Started());
+  form_ = std::make_unique<TForm1>();
+  form_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+}
+
+void WindowListTest::cleanup() {
+  PlatformSeams::Reset();
+  form_.reset();
+  helper_.reset();
+  config_.reset();
+}
+
+int WindowListTest::RowOf(quint32 window) const {
+  const QString id = QString::number(window);
+  for (int row = 0; row < form_->StringGrid1->RowCount(); ++row) {
+    if (form_->StringGrid1->Cells(1, row) == id) {
+      return row;
+    }
+  }
+  return -1;
+}
+
+Row WindowListTest::RowAt(int row) const {
+  StringGrid* grid = form_->StringGrid1;
+  return {grid->Cells(0, row), grid->Cells(1, row), grid->Cells(2, row),
+          dynamic_cast<const WindowClass*>(grid->Objects(0, row))};
+}
+
+void WindowListTest::rowsShowTitleHandleAndOwner_data() {
+  QTest::addColumn<QByteArray>("netWmName");
+  QTest::addColumn<QByteArray>("wmName");
+  QTest::addColumn<QString>("shown");
+  QTest::addColumn<bool>("titled");
+
+  QTest::newRow("titled") << QByteArray("Plain title") << QByteArray() << "Plain title" << true;
+  QTest::newRow("empty title") << QByteArray() << QByteArray() << " < No window title >" << false;
+  QTest::newRow("legacy Latin-1 name")
+      << QByteArray() << QByteArray("Caf\xe9") << QString::fromUtf8("Caf\xc3\xa9") << true;
+  const QByteArray longTitle(300, 'L');
+  QTest::newRow("300 characters") << longTitle << QByteArray() << QString(254, u'L') << true;
+  // 253 bytes, then a two-byte character that would end at byte 255: it is left out whole.
+  const QByteArray utf8 = QByteArray(253, 'u') + "\xc3\xa9" + "tail";
+  QTest::newRow("UTF-8 cut on a character boundary")
+      << utf8 << QByteArray() << QString(253, u'u') << true;
+}
+
+void WindowListTest::rowsShowTitleHandleAndOwner() {
+  QFETCH(QByteArray, netWmName);
+  QFETCH(QByteArray, wmName);
+  QFETCH(QString, shown);
+  QFETCH(bool, titled);
+  WindowHelper::Spec spec;
+  if (!netWmName.isEmpty()) {
+    spec.netWmName = netWmName;
+  }
+  if (!wmName.isEmpty()) {
+    spec.wmName = wmName;
+  }
+  const quint32 window = helper_->Create(spec);
+  QVERIFY2(window != 0, helper_->LastAnswer().constData());
+  Rebuild();
+  const int row = RowOf(window);
+  QVERIFY(row >= 0);
+  const Row r = RowAt(row);
+  QCOMPARE(r.title, shown);
+  QCOMPARE(r.handle, QString::number(window));
+  // The helper runs from a full path; only its file name is shown.
+  QCOMPARE(r.owner, HelperName());
+  QVERIFY(r.record != nullptr);
+  QCOMPARE(r.record->WindowHandle, window);
+  QCOMPARE(r.record->Bitmap, titled ? &form_->Image1->Picture() : &form_->Image2->Picture());
+}
+
+void WindowListTest::windowsOfOneProcessShareTheOwner() {
+  const quint32 a = helper_->CreateTitled("First of two");
+  const quint32 b = helper_->CreateTitled("Second of two");
+  QVERIFY(a != 0 && b != 0);
+  Rebuild();
+  QVERIFY(RowOf(a) >= 0 && RowOf(b) >= 0);
+  QCOMPARE(RowAt(RowOf(a)).owner, HelperName());
+  QCOMPARE(RowAt(RowOf(b)).owner, HelperName());
+}
+
+void WindowListTest::orderFollowsTheStackingOrderTopFirst() {
+  const quint32 lower = helper_->CreateTitled("Made first");
+  const quint32 upper = helper_->CreateTitled("Made second");
+  QVERIFY(lower != 0 && upper != 0);
+  const auto stackedAbove = [this](quint32 a, quint32 b) {
+    const auto order = probe_.RootChildrenTopFirst();
+    const auto ia = std::find(order.begin(), order.end(), probe_.TopAncestor(a));
+    const auto ib = std::find(order.begin(), order.end(), probe_.TopAncestor(b));
+    return ia != order.end() && ib != order.end() && ia < ib;
+  };
+  QVERIFY(QTest::qWaitFor([&] { return stackedAbove(upper, lower); }, 5000));
+  Rebuild();
+  QVERIFY(RowOf(upper) >= 0);
+  QVERIFY(RowOf(upper) < RowOf(lower));
+
+  QVERIFY(helper_->Raise(lower));
+  QVERIFY(QTest::qWaitFor([&] { return stackedAbove(lower, upper); }, 5000));
+  Rebuild();
+  QVERIFY(RowOf(lower) >= 0);
+  QVERIFY(RowOf(lower) < RowOf(upper));
+
+  // The whole list follows the server's stacking order of the listed windows.
+  const auto order = probe_.RootChildrenTopFirst();
+  int previous = -1;
+  for (quint32 top : order) {
+    for (int row = 0; row < form_->StringGrid1->RowCount(); ++row) {
+      if (probe_.TopAncestor(RowAt(row).handle.toUInt()) == top) {
+        QVERIFY2(row > previous, qPrintable(RowAt(row).title));
+        previous = row;
+        break;
+      }
+    }
+  }
+}
+
+void WindowListTest::hiddenAndUnmanagedWindowsAreListed() {
+  WindowHelper::Spec hidden;
+  hidden.netWmName = QByteArray("Never mapped");
+  hidden.mapped = false;
+  WindowHelper::Spec unmanaged;
+  unmanaged.netWmName = QByteArray("Override redirect");
+  unmanaged.overrideRedirect = true;
+  const quint32 h = helper_->Create(hidden);
+  const quint32 u = helper_->Create(unmanaged);
+  const quint32 withdrawn = helper_->CreateTitled("Withdrawn later");
+  QVERIFY(h != 0 && u != 0 && withdrawn != 0);
+  QVERIFY(QTest::qWaitFor([&] { return probe_.WmState(withdrawn) == 1; }, 5000));
+  QVERIFY(helper_->Withdraw(withdrawn));
+  QVERIFY(QTest::qWaitFor([&] { return probe_.WmState(withdrawn) != 1; }, 5000));
+  Rebuild();
+  QCOMPARE(RowAt(RowOf(h)).title, QStringLiteral("Never mapped"));
+  QCOMPARE(RowAt(RowOf(u)).title, QStringLiteral("Override redirect"));
+  QCOMPARE(RowAt(RowOf(withdrawn)).title, QStringLiteral("Withdrawn later"));
+}
+
+void WindowListTest::ownMainWindowIsListed() {
+  Rebuild();
+  const int row = RowOf(static_cast<quint32>(form_->winId()));
+  QVERIFY(row >= 0);
+  QCOMPARE(RowAt(row).title, QStringLiteral("Window Manager"));
+  QCOMPARE(RowAt(row).owner, QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+}
+
+void WindowListTest::twoRebuildsGiveTheSameRows() {
+  QVERIFY(helper_->CreateTitled("Steady") != 0);
+  Rebuild();
+  const auto snapshot = [this] {
+    QStringList rows;
+    for (int row = 0; row < form_->StringGrid1->RowCount(); ++row) {
+      const Row r = RowAt(row);
+      rows << r.title + u'|' + r.handle + u'|' + r.owner;
+    }
+    return rows;
+  };
+  const QStringList first = snapshot();
+  QVERIFY(first.size() > 1);
+  Rebuild();
+  QCOMPARE(snapshot(), first);
+  // Every row carries a record and non-empty title and handle texts; no trailing empty row.
+  for (int row = 0; row < form_->StringGrid1->RowCount(); ++row) {
+    QVERIFY(RowAt(row).record != nullptr);
+    QVERIFY(!RowAt(row).title.isEmpty());
+    QVERIFY(!RowAt(row).handle.isEmpty());
+  }
+  QCOMPARE(form_->StringGrid1->Row(), 0);
+  QVERIFY(!form_->ListUpdating());
+}
+
+void WindowListTest::vanishedWindowIsSkippedAndTheRestListed() {
+  const quint32 below = helper_->CreateTitled("Below the vanishing one");
+  const quint32 vanishing = helper_->CreateTitled("Vanishing");
+  const quint32 above = helper_->CreateTitled("Above the vanishing one");
+  QVERIFY(below != 0 && vanishing != 0 && above != 0);
+  QVERIFY(QTest::qWaitFor([&] { return probe_.WmState(below) == 1; }, 5000));
+  bool destroyed = false;
+  PlatformSeams::Get().beforeEnumCallback = [&](HWND window) {
+    if (window == vanishing && !destroyed) {
+      destroyed = helper_->Destroy(vanishing);
+    }
+  };
+  Rebuild();
+  QVERIFY(destroyed);
+  QCOMPARE(RowOf(vanishing), -1);
+  QVERIFY(RowOf(above) >= 0);
+  QVERIFY(RowOf(below) > RowOf(above));
+  QCOMPARE(RowAt(RowOf(below)).title, QStringLiteral("Below the vanishing one"));
+}
+
+void WindowListTest::ownerOfAnEndedProcessIsEmptyLaterRowsKeepTheirs() {
+  // A second helper leaves its window behind when it ends, so the window outlives its process.
+  const quint32 later = helper_->CreateTitled("Made before the orphan");
+  QVERIFY(later != 0);
+  auto ending = std::make_unique<WindowHelper>();
+  QVERIFY(ending->Started());
+  const quint32 orphan = ending->CreateTitled("Orphan");
+  QVERIFY(orphan != 0);
+  QVERIFY(ending->Command("retain").startsWith("ok"));
+  ending.reset();
+  QVERIFY(probe_.Exists(orphan));
+  Rebuild();
+  const int row = RowOf(orphan);
+  QVERIFY(row >= 0);
+  QCOMPARE(RowAt(row).title, QStringLiteral("Orphan"));
+  QCOMPARE(RowAt(row).owner, QString());
+  QVERIFY(RowOf(later) > row);
+  QCOMPARE(RowAt(RowOf(later)).owner, HelperName());
+  probe_.KillClient(orphan);
+}
+
+void WindowListTest::emptyExecutableNameShowsUnknown() {
+  const quint32 window = helper_->CreateTitled("Nameless owner");
+  QVERIFY(window != 0);
+  const DWORD pid = static_cast<DWORD>(helper_->Pid());
+  PlatformSeams::Get().processNameOverride = [pid](DWORD process) -> std::optional<std::string> {
+    if (process == pid) {
+      return std::string();
+    }
+    return std::nullopt;
+  };
+  Rebuild();
+  // "< Unknown >" holds no path separator, so the trimming keeps it whole.
+  QCOMPARE(RowAt(RowOf(window)).owner, QStringLiteral("< Unknown >"));
+}
+
+void WindowListTest::noProcessServicesGiveEmptyOwnersWithoutMessage() {
+  QVERIFY(helper_->CreateTitled("No services") != 0);
+  PlatformSeams::Get().processServicesMissing = true;
+  BoxWatcher watcher;
+  Rebuild();
+  QVERIFY(form_->StringGrid1->RowCount() > 1);
+  for (int row = 0; row < form_->StringGrid1->RowCount(); ++row) {
+    QCOMPARE(RowAt(row).owner, QString());
+  }
+  QCOMPARE(watcher.Seen(), 0);
+}
+
+void WindowListTest::failingWalkShowsTheMessageOnceAndGoesOn() {
+  const quint32 window = helper_->CreateTitled("Walk fails for me");
+  QVERIFY(window != 0);
+  // The walk for this one window fails; its owner stays empty and the others are found.
+  PlatformSeams::Get().beforeEnumCallback = [window](HWND listed) {
+    if (listed == window) {
+      PlatformSeams::Get().nextSnapshotWalk = [] { throw std::bad_alloc(); };
+    }
+  };
+  BoxWatcher watcher(Qt::Key_Return);
+  Rebuild();
+  QCOMPARE(watcher.Seen(), 1);
+  QCOMPARE(watcher.Texts().value(0),
+           QStringLiteral("Can not determine executable name for this process"));
+  QCOMPARE(watcher.Captions().value(0), QStringLiteral("Quandrel"));
+  QCOMPARE(RowAt(RowOf(window)).owner, QString());
+  const int own = RowOf(static_cast<quint32>(form_->winId()));
+  QCOMPARE(RowAt(own).owner, QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+}
+
+void WindowListTest::commandLettersWorkOnTheGridOnceLoaded() {
+  const quint32 window = helper_->CreateTitled("Lettered");
+  QVERIFY(window != 0);
+  QVERIFY(QTest::qWaitFor([&] { return probe_.WmState(window) == 1; }, 5000));
+  QTest::keyClick(form_->StringGrid1, Qt::Key_W);
+  QVERIFY(!form_->ListUpdating());
+  form_->StringGrid1->SetRow(RowOf(window));
+  form_->StringGrid1->setFocus();
+  QTest::keyClick(form_->StringGrid1, Qt::Key_N);
+  QVERIFY(QTest::qWaitFor([&] { return probe_.WmState(window) == 3; }, 5000));
+}
+
+int main(int argc, char** argv) {
+  TApplication app(argc, argv);
+  TApplication::setApplicationName(QStringLiteral("Quandrel"));
+  WindowListTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "WindowListTest.moc"
