@@ -29,6 +29,7 @@ class HeaderSection : public QObject {
   Q_ENUM(THeaderSectionStyle)
 
   explicit HeaderSection(HeaderSections* owner);
+  ~HeaderSection() override;
 
   int Index() const;
 

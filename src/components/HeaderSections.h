@@ -12,6 +12,7 @@ class HeaderSections : public QObject {
 
  public:
   explicit HeaderSections(HeaderControl* header);
+  ~HeaderSections() override;
 
   int Count() const;
   HeaderSection* Items(int index) const;
@@ -24,6 +25,8 @@ class HeaderSections : public QObject {
   HeaderControl* Header() const { return header_; }
   int IndexOf(const HeaderSection* section) const;
   void SectionChanged();
+  // A section being destroyed leaves the collection.
+  void Remove(HeaderSection* section);
 
  private:
   HeaderControl* header_;

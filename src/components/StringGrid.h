@@ -50,6 +50,9 @@ class StringGrid : public QAbstractScrollArea {
   QRect CellRect(int col, int row) const;
   // The row under a viewport point, or -1 below the last row.
   int RowAt(QPoint viewportPoint) const;
+  // The first row shown and the number of rows that fit wholly into the view.
+  int TopRow() const;
+  int VisibleRowCount() const;
 
   // Valid only while OnDrawCell runs.
   GridCanvas& Canvas();
@@ -70,6 +73,7 @@ class StringGrid : public QAbstractScrollArea {
   void keyReleaseEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;

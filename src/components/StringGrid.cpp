@@ -1,0 +1,442 @@
+#include "components/StringGrid.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+
+namespace {
+
+constexpr int kDefaultColCount = 3;
+constexpr int kDefaultRowHeight = 14;
+constexpr int kDefaultColWidth = 280;
+constexpr int kWheelNotch = 120;
+constexpr int kHorizontalStep = 8;
+
+}  // namespace
+
+struct StringGrid::Impl {
+  explicit Impl(StringGrid* grid) : q(grid) {}
+
+  StringGrid* q;
+  std::vector<std::unique_ptr<GridColumn>> columns;
+  std::vector<int> widths;
+  int rowCount = 1;
+  int row = 0;
+  int rowHeight = kDefaultRowHeight;
+  int defaultColWidth = kDefaultColWidth;
+  GridCanvas canvas;
+  QPointer<QMenu> popup;
+  int wheelRemainder = 0;
+  bool selecting = false;
+
+  bool Updating() const {
+    return std::any_of(columns.begin(), columns.end(),
+                       [](const auto& column) { return column->Updating(); });
+  }
+
+  // Cell contents changed: repainted at once, unless a column is being filled, in which case the
+  // last EndUpdate repaints.
+  void CellsChanged() {
+    if (!Updating()) {
+      q->viewport()->update();
+    }
+  }
+
+  void AddColumn() {
+    columns.push_back(std::make_unique<GridColumn>([this] { CellsChanged(); }));
+    columns.back()->Resize(rowCount);
+    widths.push_back(defaultColWidth);
+  }
+
+  int TotalWidth() const {
+    int total = 0;
+    for (int width : widths) {
+      total += width;
+    }
+    return total;
+  }
+
+  int LeftOffset() const { return q->horizontalScrollBar()->value(); }
+
+  // The column under a viewport x, or -1 right of the last column.
+  int ColAt(int x) const {
+    int left = -LeftOffset();
+    for (std::size_t col = 0; col < widths.size(); ++col) {
+      if (x >= left && x < left + widths[col]) {
+        return static_cast<int>(col);
+      }
+      left += widths[col];
+    }
+    return -1;
+  }
+
+  void UpdateScrollBars() {
+    const int visible = q->VisibleRowCount();
+    QScrollBar* vertical = q->verticalScrollBar();
+    vertical->setRange(0, std::max(0, rowCount - visible));
+    vertical->setPageStep(visible);
+    vertical->setSingleStep(1);
+    QScrollBar* horizontal = q->horizontalScrollBar();
+    const int viewWidth = q->viewport()->width();
+    horizontal->setRange(0, std::max(0, TotalWidth() - viewWidth));
+    horizontal->setPageStep(std::max(1, viewWidth));
+    horizontal->setSingleStep(kHorizontalStep);
+  }
+
+  void ScrollIntoView(int target) {
+    QScrollBar* vertical = q->verticalScrollBar();
+    const int top = vertical->value();
+    const int visible = q->VisibleRowCount();
+    if (target < top) {
+      vertical->setValue(target);
+    } else if (target >= top + visible) {
+      vertical->setValue(target - visible + 1);
+    }
+  }
+
+  void MoveBy(int rows) { q->SetRow(row + rows); }
+
+  // A page is the rows wholly in view; the view moves by the same amount so that the current
+  // row keeps its place on the screen where it can.
+  void MovePage(int direction) {
+    const int page = q->VisibleRowCount();
+    QScrollBar* vertical = q->verticalScrollBar();
+    vertical->setValue(vertical->value() + direction * page);
+    q->SetRow(row + direction * page);
+  }
+
+  void OpenPopup(QPoint globalPosition) const {
+    if (popup != nullptr) {
+      popup->popup(globalPosition);
+    }
+  }
+};
+
+StringGrid::StringGrid(QWidget* parent)
+    : QAbstractScrollArea(parent), d_(std::make_unique<Impl>(this)) {
+  for (int col = 0; col < kDefaultColCount; ++col) {
+    d_->AddColumn();
+  }
+  setFrameShape(QFrame::NoFrame);
+  setFocusPolicy(Qt::StrongFocus);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  verticalScrollBar()->setTracking(true);
+  horizontalScrollBar()->setTracking(true);
+  // Every pixel of the view is painted here, the cells by their handler and the rest below.
+  viewport()->setAutoFillBackground(false);
+  // The popup opens on the release of the right button or the Applications key; Qt's own
+  // context menu request (sent on the press) must not open anything.
+  setContextMenuPolicy(Qt::PreventContextMenu);
+  viewport()->setContextMenuPolicy(Qt::PreventContextMenu);
+  d_->UpdateScrollBars();
+}
+
+StringGrid::~StringGrid() = default;
+
+int StringGrid::ColCount() const {
+  return static_cast<int>(d_->columns.size());
+}
+
+void StringGrid::SetColCount(int count) {
+  count = std::max(1, count);
+  while (ColCount() < count) {
+    d_->AddColumn();
+  }
+  while (ColCount() > count) {
+    d_->columns.pop_back();
+    d_->widths.pop_back();
+  }
+  d_->UpdateScrollBars();
+  viewport()->update();
+}
+
+int StringGrid::RowCount() const {
+  return d_->rowCount;
+}
+
+void StringGrid::SetRowCount(int count) {
+  count = std::max(1, count);
+  if (count == d_->rowCount) {
+    return;
+  }
+  d_->rowCount = count;
+  for (auto& column : d_->columns) {
+    column->Resize(count);
+  }
+  d_->row = std::min(d_->row, count - 1);
+  d_->UpdateScrollBars();
+  d_->CellsChanged();
+}
+
+int StringGrid::Row() const {
+  return d_->row;
+}
+
+void StringGrid::SetRow(int row) {
+  row = std::clamp(row, 0, d_->rowCount - 1);
+  d_->ScrollIntoView(row);
+  if (row == d_->row) {
+    return;
+  }
+  d_->row = row;
+  d_->CellsChanged();
+}
+
+int StringGrid::ColWidths(int col) const {
+  return col >= 0 && col < ColCount() ? d_->widths[col] : 0;
+}
+
+void StringGrid::SetColWidths(int col, int width) {
+  if (col < 0 || col >= ColCount()) {
+    return;
+  }
+  width = std::max(0, width);
+  if (d_->widths[col] == width) {
+    return;
+  }
+  d_->widths[col] = width;
+  d_->UpdateScrollBars();
+  viewport()->update();
+}
+
+int StringGrid::DefaultRowHeight() const {
+  return d_->rowHeight;
+}
+
+void StringGrid::SetDefaultRowHeight(int height) {
+  d_->rowHeight = std::max(1, height);
+  d_->UpdateScrollBars();
+  d_->ScrollIntoView(d_->row);
+  viewport()->update();
+}
+
+int StringGrid::DefaultColWidth() const {
+  return d_->defaultColWidth;
+}
+
+void StringGrid::SetDefaultColWidth(int width) {
+  // As in a grid whose default width changes: every column takes it.
+  d_->defaultColWidth = std::max(0, width);
+  std::fill(d_->widths.begin(), d_->widths.end(), d_->defaultColWidth);
+  d_->UpdateScrollBars();
+  viewport()->update();
+}
+
+GridColumn& StringGrid::Cols(int col) {
+  return *d_->columns[static_cast<std::size_t>(std::clamp(col, 0, ColCount() - 1))];
+}
+
+QString StringGrid::Cells(int col, int row) const {
+  return col >= 0 && col < ColCount() ? d_->columns[col]->Strings(row) : QString();
+}
+
+void StringGrid::SetCells(int col, int row, const QString& text) {
+  if (col >= 0 && col < ColCount()) {
+    d_->columns[col]->SetStrings(row, text);
+  }
+}
+
+TObject* StringGrid::Objects(int col, int row) const {
+  return col >= 0 && col < ColCount() ? d_->columns[col]->Objects(row) : nullptr;
+}
+
+void StringGrid::SetObjects(int col, int row, TObject* object) {
+  if (col >= 0 && col < ColCount()) {
+    d_->columns[col]->SetObjects(row, object);
+  }
+}
+
+QRect StringGrid::CellRect(int col, int row) const {
+  if (col < 0 || col >= ColCount() || row < 0 || row >= d_->rowCount) {
+    return {};
+  }
+  int left = -d_->LeftOffset();
+  for (int c = 0; c < col; ++c) {
+    left += d_->widths[c];
+  }
+  return {left, (row - TopRow()) * d_->rowHeight, d_->widths[col], d_->rowHeight};
+}
+
+int StringGrid::RowAt(QPoint viewportPoint) const {
+  if (viewportPoint.y() < 0) {
+    return -1;
+  }
+  const int row = TopRow() + viewportPoint.y() / d_->rowHeight;
+  return row < d_->rowCount ? row : -1;
+}
+
+int StringGrid::TopRow() const {
+  return verticalScrollBar()->value();
+}
+
+int StringGrid::VisibleRowCount() const {
+  return std::max(1, viewport()->height() / d_->rowHeight);
+}
+
+GridCanvas& StringGrid::Canvas() {
+  return d_->canvas;
+}
+
+void StringGrid::SetPopupMenu(QMenu* menu) {
+  d_->popup = menu;
+}
+
+QMenu* StringGrid::PopupMenu() const {
+  return d_->popup;
+}
+
+void StringGrid::paintEvent(QPaintEvent* event) {
+  QPainter painter(viewport());
+  const QColor window = palette().color(QPalette::Active, QPalette::Base);
+  const QColor windowText = palette().color(QPalette::Active, QPalette::Text);
+  GridCanvas& canvas = d_->canvas;
+  canvas.SetFont(font());
+  canvas.Begin(&painter);
+
+  const QRect area = viewport()->rect();
+  const QRect dirty = event->rect();
+  const int left = -d_->LeftOffset();
+  int y = 0;
+  // Left to right, top to bottom: a text that runs past its cell is painted over by the next
+  // cell's fill, or by the fill right of the last column below.
+  for (int row = TopRow(); row < d_->rowCount && y < area.height(); ++row, y += d_->rowHeight) {
+    if (y + d_->rowHeight <= dirty.top() || y > dirty.bottom()) {
+      continue;
+    }
+    GridDrawState state;
+    state.selected = row == d_->row;
+    int x = left;
+    for (int col = 0; col < ColCount(); ++col) {
+      const int width = d_->widths[col];
+      if (width > 0 && x + width > 0 && x < area.width()) {
+        canvas.SetBrushColor(window);
+        canvas.SetFontColor(windowText);
+        canvas.SetFont(font());
+        emit OnDrawCell(this, col, row, QRect(x, y, width, d_->rowHeight), state);
+      }
+      x += width;
+    }
+  }
+
+  canvas.SetBrushColor(window);
+  const int right = left + d_->TotalWidth();
+  if (right < area.width()) {
+    canvas.FillRect(QRect(right, 0, area.width() - right, area.height()));
+  }
+  if (y < area.height()) {
+    canvas.FillRect(QRect(0, y, area.width(), area.height() - y));
+  }
+  canvas.End();
+}
+
+void StringGrid::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  d_->UpdateScrollBars();
+}
+
+void StringGrid::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+      d_->MoveBy(-1);
+      break;
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+      d_->MoveBy(1);
+      break;
+    case Qt::Key_PageUp:
+      d_->MovePage(-1);
+      break;
+    case Qt::Key_PageDown:
+      d_->MovePage(1);
+      break;
+    case Qt::Key_Home:
+      SetRow(0);
+      break;
+    case Qt::Key_End:
+      SetRow(d_->rowCount - 1);
+      break;
+    case Qt::Key_Menu:
+      break;  // the menu opens on the release
+    default:
+      QAbstractScrollArea::keyPressEvent(event);
+      return;
+  }
+  event->accept();
+}
+
+void StringGrid::keyReleaseEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Menu && !event->isAutoRepeat()) {
+    d_->OpenPopup(viewport()->mapToGlobal(QPoint(0, 0)));
+    event->accept();
+    return;
+  }
+  QAbstractScrollArea::keyReleaseEvent(event);
+}
+
+void StringGrid::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    const QPoint point = event->position().toPoint();
+    // Only a press on a cell moves the selection: below the last row or right of the last
+    // column there is no cell.
+    const int row = RowAt(point);
+    if (row >= 0 && d_->ColAt(point.x()) >= 0) {
+      SetRow(row);
+    }
+    d_->selecting = true;
+  }
+  event->accept();
+}
+
+void StringGrid::mouseMoveEvent(QMouseEvent* event) {
+  // Dragging with the left button held carries the selection along; rows only, no column sizing.
+  if (d_->selecting && (event->buttons() & Qt::LeftButton) != 0) {
+    const int row = RowAt(event->position().toPoint());
+    if (row >= 0) {
+      SetRow(row);
+    }
+  }
+  event->accept();
+}
+
+void StringGrid::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    d_->selecting = false;
+  } else if (event->button() == Qt::RightButton &&
+             viewport()->rect().contains(event->position().toPoint())) {
+    d_->OpenPopup(event->globalPosition().toPoint());
+  }
+  event->accept();
+}
+
+void StringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    // The first click of the pair selected the row already; below the last row the double click
+    // still acts on the current row.
+    d_->selecting = true;
+    emit OnDblClick(this);
+  }
+  event->accept();
+}
+
+void StringGrid::wheelEvent(QWheelEvent* event) {
+  d_->wheelRemainder += event->angleDelta().y();
+  const int notches = d_->wheelRemainder / kWheelNotch;
+  d_->wheelRemainder -= notches * kWheelNotch;
+  if (notches != 0) {
+    // A notch towards the user (a negative delta) moves down the list.
+    d_->MoveBy(-notches);
+  }
+  event->accept();
+}
+
+void StringGrid::scrollContentsBy(int /*dx*/, int /*dy*/) {
+  viewport()->update();
+}
