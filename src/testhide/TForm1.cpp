@@ -271,7 +271,9 @@ void TForm1::ApplySectionWidths() {
 }
 
 void TForm1::HeaderControl1SectionResize(HeaderControl* /*HeaderControl*/, HeaderSection* Section) {
-  const int index = Section->Index();
+  // The column with the section's index follows the divider; a section beyond the grid's
+  // columns has none.
+  const int index = Section != nullptr ? Section->Index() : -1;
   if (index >= 0 && index < StringGrid1->ColCount()) {
     StringGrid1->SetColWidths(index, Section->Width());
   }
@@ -279,15 +281,47 @@ void TForm1::HeaderControl1SectionResize(HeaderControl* /*HeaderControl*/, Heade
 
 void TForm1::StringGrid1DrawCell(QObject* /*Sender*/, int ACol, int ARow, const QRect& Rect,
                                  GridDrawState State) {
+  // The title starts 2 pixels in; a mark pushes it to the mark's width plus 16. The handle is
+  // right-aligned in 8 characters, 30 pixels in.
+  constexpr int kTitleLeft = 2;
+  constexpr int kMarkLeft = 2;
+  constexpr int kTitleAfterMark = 16;
+  constexpr int kHandleLeft = 30;
+  constexpr int kHandleField = 8;
+
   GridCanvas& canvas = StringGrid1->Canvas();
   const QColor brush = canvas.BrushColor();
   const QColor fontColor = canvas.FontColor();
   if (State.selected) {
-    canvas.SetBrushColor(palette().color(QPalette::Highlight));
-    canvas.SetFontColor(palette().color(QPalette::HighlightedText));
+    // The active colours: the current row looks the same whether or not the window has the focus.
+    const QPalette& colours = StringGrid1->palette();
+    canvas.SetBrushColor(colours.color(QPalette::Active, QPalette::Highlight));
+    canvas.SetFontColor(colours.color(QPalette::Active, QPalette::HighlightedText));
   }
   canvas.FillRect(Rect);
-  canvas.TextOut(Rect.left(), Rect.top(), StringGrid1->Cells(ACol, ARow));
+  const QString text = StringGrid1->Cells(ACol, ARow);
+  switch (ACol) {
+    case 0:
+      if (!FListUpdating && !text.isEmpty()) {
+        int offset = kTitleLeft;
+        const auto* record = dynamic_cast<const WindowClass*>(StringGrid1->Objects(0, ARow));
+        if (record != nullptr && record->Bitmap != nullptr && !record->Bitmap->isNull()) {
+          canvas.DrawWithWhiteAsBrush(Rect.left() + kMarkLeft, Rect.top(), *record->Bitmap);
+          offset = record->Bitmap->width() + kTitleAfterMark;
+        }
+        canvas.TextOut(Rect.left() + offset, Rect.top(), text);
+      }
+      break;
+    case 1:
+      canvas.TextOut(Rect.left() + kHandleLeft, Rect.top(),
+                     QStringLiteral("%1").arg(text, kHandleField));
+      break;
+    case 2:
+      canvas.TextOut(Rect.left(), Rect.top(), text);
+      break;
+    default:
+      break;
+  }
   canvas.SetBrushColor(brush);
   canvas.SetFontColor(fontColor);
 }
