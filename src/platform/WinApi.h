@@ -53,7 +53,10 @@ inline constexpr UINT WM_SYSCOMMAND = 0x0112;
 inline constexpr WPARAM SC_MINIMIZE = 0xF020;
 
 inline constexpr DWORD ERROR_SUCCESS = 0;
+inline constexpr DWORD ERROR_INVALID_HANDLE = 6;
+inline constexpr DWORD ERROR_NO_MORE_FILES = 18;
 inline constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+inline constexpr DWORD ERROR_CALL_NOT_IMPLEMENTED = 120;
 inline constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 
 // Calls proc once per top-level window, top of the stacking order first, until it answers FALSE.
@@ -64,8 +67,28 @@ int GetWindowTextA(HWND window, char* buffer, int maxCount);
 // Answers 0 (and leaves *processId 0) when the window is gone or no process can be found.
 DWORD GetWindowThreadProcessId(HWND window, DWORD* processId);
 
-// A walk over /proc; 0 when the process services are missing.
+// A walk over the processes in /proc as they are at the call; 0 when the process services are
+// missing. Without TH32CS_SNAPPROCESS in flags the snapshot holds no process.
+//
+// Executable names are read lazily. processId names the process the caller is after (as the
+// original takes the process whose modules go into the snapshot):
+//   - processId != 0: only the entry whose th32ProcessID equals processId gets szExeFile; every
+//     other entry has an empty szExeFile. While that process runs, its entry comes first and the
+//     other processes are listed when the walk first goes past it (the order of a walk is not
+//     defined). So the usual walk checks one process and reads one name:
+//         HANDLE s = CreateToolhelp32Snapshot(TH32CS_SNAPALL, pid);
+//         PROCESSENTRY32 e; e.dwSize = sizeof e;
+//         for (BOOL ok = Process32First(s, &e); ok; ok = Process32Next(s, &e))
+//           if (e.th32ProcessID == pid) { use(e.szExeFile); break; }
+//         CloseHandle(s);
+//   - processId == 0: every process is listed at the call, ascending, and every entry gets its
+//     name (one read per entry walked: slower).
+// A name is the target of /proc/PID/exe (a full path, " (deleted)" dropped), else the first
+// word of /proc/PID/cmdline, else /proc/PID/comm, cut to 259 bytes on a UTF-8 boundary; empty
+// when none is readable. Of the other fields only dwSize (kept) and th32ProcessID are set.
 HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD processId);
+// FALSE with ERROR_INVALID_PARAMETER when entry->dwSize < 296, ERROR_INVALID_HANDLE for a handle
+// that names no open snapshot (0 included), ERROR_NO_MORE_FILES past the last entry.
 BOOL Process32First(HANDLE snapshot, PROCESSENTRY32* entry);
 BOOL Process32Next(HANDLE snapshot, PROCESSENTRY32* entry);
 BOOL CloseHandle(HANDLE handle);

@@ -1,0 +1,93 @@
+#include "platform/EnumPrefetch.h"
+
+#include "platform/ProcessIdReader.h"
+#include "platform/XConnection.h"
+
+namespace {
+thread_local const EnumPrefetch* activePrefetch = nullptr;
+}
+
+EnumPrefetch::EnumPrefetch(const XConnection& x, const std::vector<xcb_window_t>& windows) {
+  // Whatever earlier requests left behind must not count as news about these windows.
+  x.DrainEvents();
+  watch_ = std::make_unique<DestroyWatch>(x, windows);
+
+  // Round one: _NET_WM_NAME (its read also tells whether the window still exists) and the
+  // server's idea of the owning process.
+  const bool xres = x.HasXRes();
+  std::vector<xcb_get_property_cookie_t> netNames;
+  std::vector<xcb_res_query_client_ids_cookie_t> clientIds;
+  netNames.reserve(windows.size());
+  clientIds.reserve(xres ? windows.size() : 0);
+  for (xcb_window_t window : windows) {
+    netNames.push_back(TitleReader::SendNetWmName(x, window, TitleReader::kUsualLongs));
+    if (xres) clientIds.push_back(ProcessIdReader::SendXRes(x, window));
+  }
+
+  // Round two, only for what round one left open: WM_NAME where _NET_WM_NAME is unset, and
+  // _NET_WM_PID where the server could not tell the process.
+  struct Open {
+    std::size_t index;
+    bool needsName;
+    bool needsPid;
+    xcb_get_property_cookie_t wmName{};
+    xcb_get_property_cookie_t netWmPid{};
+  };
+  std::vector<Open> open;
+  std::vector<Facts> facts(windows.size());
+  std::vector<bool> gone(windows.size(), false);
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    const TitleReader::Property netName = TitleReader::ReceiveProperty(x, netNames[i]);
+    facts[i].pid = xres ? ProcessIdReader::ReceiveXRes(x, clientIds[i]) : 0;
+    if (netName.windowGone) {
+      gone[i] = true;
+      continue;
+    }
+    const bool needsName = !TitleReader::HasTitle(netName);
+    if (!needsName) facts[i].title = TitleReader::FromNetWmName(netName);
+    const bool needsPid = facts[i].pid == 0;
+    if (!needsName && !needsPid) continue;
+    Open item{i, needsName, needsPid};
+    if (needsName) item.wmName = TitleReader::SendWmName(x, windows[i], TitleReader::kUsualLongs);
+    if (needsPid) item.netWmPid = ProcessIdReader::SendNetWmPid(x, windows[i]);
+    open.push_back(item);
+  }
+  for (const Open& item : open) {
+    if (item.needsName) {
+      const TitleReader::Property wmName = TitleReader::ReceiveProperty(x, item.wmName);
+      facts[item.index].title = TitleReader::FromWmName(x, wmName);
+      if (wmName.windowGone) gone[item.index] = true;
+    }
+    if (item.needsPid) {
+      const ProcessIdReader::Result pid = ProcessIdReader::ReceiveNetWmPid(x, item.netWmPid);
+      facts[item.index].pid = pid.pid;
+      if (pid.windowGone) gone[item.index] = true;
+    }
+  }
+
+  windows_.reserve(windows.size());
+  facts_.reserve(windows.size());
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    if (gone[i]) continue;
+    windows_.push_back(windows[i]);
+    facts_.emplace(windows[i], std::move(facts[i]));
+  }
+}
+
+const EnumPrefetch::Facts* EnumPrefetch::Find(xcb_window_t window) const {
+  const auto found = facts_.find(window);
+  if (found == facts_.end() || watch_->Destroyed(window)) return nullptr;
+  return &found->second;
+}
+
+const EnumPrefetch* EnumPrefetch::Active() {
+  return activePrefetch;
+}
+
+EnumPrefetch::Scope::Scope(const EnumPrefetch& prefetch) : previous_(activePrefetch) {
+  activePrefetch = &prefetch;
+}
+
+EnumPrefetch::Scope::~Scope() {
+  activePrefetch = previous_;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// What the callbacks of one EnumWindows call will ask about each listed window (title, process id,
+// whether it still exists), fetched for all windows in two pipelined rounds before the first
+// callback runs. It answers only while that EnumWindows call runs on this thread; outside it every
+// question goes to the server.
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/DestroyWatch.h"
+#include "platform/TitleReader.h"
+
+class XConnection;
+
+class EnumPrefetch {
+ public:
+  struct Facts {
+    TitleReader::Title title;
+    std::uint32_t pid = 0;
+  };
+
+  // Windows found gone meanwhile are left out of Windows().
+  EnumPrefetch(const XConnection& x, const std::vector<xcb_window_t>& windows);
+  EnumPrefetch(const EnumPrefetch&) = delete;
+  EnumPrefetch& operator=(const EnumPrefetch&) = delete;
+
+  const std::vector<xcb_window_t>& Windows() const { return windows_; }
+  // nullptr for a window not listed, or destroyed since (as far as the server has told).
+  const Facts* Find(xcb_window_t window) const;
+  bool Watches(xcb_window_t window) const { return watch_->Watches(window); }
+  bool Destroyed(xcb_window_t window) const { return watch_->Destroyed(window); }
+
+  // The prefetch of the EnumWindows call running on this thread, or nullptr.
+  static const EnumPrefetch* Active();
+
+  // Makes a prefetch the active one for its lifetime; nested enumerations restore the outer one.
+  class Scope {
+   public:
+    explicit Scope(const EnumPrefetch& prefetch);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    const EnumPrefetch* previous_;
+  };
+
+ private:
+  std::vector<xcb_window_t> windows_;
+  std::unordered_map<xcb_window_t, Facts> facts_;
+  std::unique_ptr<DestroyWatch> watch_;
+};

@@ -1,0 +1,94 @@
+#include "platform/ProcessSnapshot.h"
+
+#include <dirent.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "platform/PlatformSeams.h"
+#include "platform/ProcessName.h"
+
+ProcessSnapshot::ProcessSnapshot(bool withProcesses, DWORD namedProcess)
+    : namedProcess_(namedProcess) {
+  if (!withProcesses) return;
+  if (namedProcess_ != 0 && ProcessRunning(namedProcess_)) {
+    processes_.push_back(namedProcess_);
+    othersPending_ = true;
+  } else {
+    processes_ = ListProcesses();
+  }
+}
+
+std::vector<DWORD> ProcessSnapshot::ListProcesses() {
+  std::vector<DWORD> processes;
+  const std::unique_ptr<DIR, int (*)(DIR*)> proc(::opendir("/proc"), &::closedir);
+  if (!proc) return processes;
+  processes.reserve(512);
+  while (const dirent* entry = ::readdir(proc.get())) {
+    const char* name = entry->d_name;
+    if (*name < '1' || *name > '9') continue;
+    DWORD pid = 0;
+    bool numeric = true;
+    for (const char* p = name; *p != '\0'; ++p) {
+      if (*p < '0' || *p > '9') {
+        numeric = false;
+        break;
+      }
+      pid = pid * 10 + static_cast<DWORD>(*p - '0');
+    }
+    if (numeric) processes.push_back(pid);
+  }
+  return processes;
+}
+
+bool ProcessSnapshot::ProcessRunning(DWORD pid) {
+  if (pid == 0) return false;
+#ifdef SYS_pidfd_open
+  // A pidfd names thread-group leaders only, so a thread's id (which /proc resolves but does not
+  // list) is refused as the listing would leave it out.
+  const long fd = ::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0u);
+  if (fd >= 0) {
+    ::close(static_cast<int>(fd));
+    return true;
+  }
+  if (errno == ESRCH || errno == EINVAL) return false;
+#endif
+  std::array<char, 32> path{};
+  std::snprintf(path.data(), path.size(), "/proc/%u", pid);
+  return ::access(path.data(), F_OK) == 0;
+}
+
+bool ProcessSnapshot::First(PROCESSENTRY32& entry) {
+  position_ = 0;
+  return Next(entry);
+}
+
+bool ProcessSnapshot::Next(PROCESSENTRY32& entry) {
+  if (position_ >= processes_.size() && othersPending_) {
+    othersPending_ = false;
+    for (DWORD pid : ListProcesses()) {
+      if (pid != namedProcess_) processes_.push_back(pid);
+    }
+  }
+  if (position_ >= processes_.size()) return false;
+  Fill(entry, processes_[position_++]);
+  return true;
+}
+
+void ProcessSnapshot::Fill(PROCESSENTRY32& entry, DWORD pid) const {
+  const DWORD size = entry.dwSize;
+  std::memset(&entry, 0, sizeof entry);
+  entry.dwSize = size;
+  entry.th32ProcessID = pid;
+  if (namedProcess_ != 0 && pid != namedProcess_) return;
+  const std::string name = ProcessName::Read(pid);
+  if (const auto& seam = PlatformSeams::Get().processNameRead) seam(pid);
+  const std::size_t length = ProcessName::FitLength(name, sizeof entry.szExeFile);
+  std::memcpy(entry.szExeFile, name.data(), length);
+  entry.szExeFile[length] = '\0';
+}

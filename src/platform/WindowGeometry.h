@@ -1,0 +1,37 @@
+#pragma once
+// A window's outer rectangle (the client grown by the frame the window manager draws around it,
+// as _NET_FRAME_EXTENTS tells) and moving that rectangle.
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+
+#include "platform/WinApi.h"
+
+class XConnection;
+
+class WindowGeometry {
+ public:
+  struct Extents {
+    std::int32_t left = 0;
+    std::int32_t right = 0;
+    std::int32_t top = 0;
+    std::int32_t bottom = 0;
+  };
+
+  // False (with the last error set) when the window is gone.
+  static bool OuterRect(const XConnection& x, xcb_window_t window, RECT& rect);
+  // Puts the outer top-left at (left, top) with the outer size width x height. A managed window
+  // is moved by its window manager through _NET_MOVERESIZE_WINDOW with NorthWest gravity, so the
+  // frame lands there whatever gravity the window declares; otherwise the window is configured
+  // directly, offset by its extents.
+  static bool MoveOuter(const XConnection& x, xcb_window_t window, int left, int top, int width,
+                        int height);
+
+  static xcb_get_property_cookie_t SendExtents(const XConnection& x, xcb_window_t window);
+  static Extents ReceiveExtents(const XConnection& x, xcb_get_property_cookie_t cookie);
+
+ private:
+  static bool WindowManagerSupports(const XConnection& x, xcb_get_property_cookie_t supported,
+                                    xcb_atom_t atom);
+};

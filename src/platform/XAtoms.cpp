@@ -1,0 +1,35 @@
+#include "platform/XAtoms.h"
+
+#include <array>
+#include <cstring>
+#include <utility>
+
+#include "platform/XReply.h"
+
+XAtoms XAtoms::Intern(xcb_connection_t* connection) {
+  XAtoms atoms;
+  const std::array<std::pair<const char*, xcb_atom_t*>, 11> names{{
+      {"WM_STATE", &atoms.wmState},
+      {"WM_CHANGE_STATE", &atoms.wmChangeState},
+      {"UTF8_STRING", &atoms.utf8String},
+      {"COMPOUND_TEXT", &atoms.compoundText},
+      {"_NET_WM_NAME", &atoms.netWmName},
+      {"_NET_WM_PID", &atoms.netWmPid},
+      {"_NET_CLIENT_LIST", &atoms.netClientList},
+      {"_NET_ACTIVE_WINDOW", &atoms.netActiveWindow},
+      {"_NET_FRAME_EXTENTS", &atoms.netFrameExtents},
+      {"_NET_MOVERESIZE_WINDOW", &atoms.netMoveResizeWindow},
+      {"_NET_SUPPORTED", &atoms.netSupported},
+  }};
+  std::array<xcb_intern_atom_cookie_t, names.size()> cookies{};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const char* name = names[i].first;
+    cookies[i] =
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    XReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookies[i], nullptr));
+    if (reply) *names[i].second = reply->atom;
+  }
+  return atoms;
+}

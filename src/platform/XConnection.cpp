@@ -1,0 +1,57 @@
+#include "platform/XConnection.h"
+
+#include <xcb/res.h>
+
+#include <memory>
+
+#include "platform/DestroyWatch.h"
+#include "platform/XReply.h"
+
+XConnection* XConnection::Instance() {
+  // Opened once; a process that started without a reachable display keeps failing cleanly.
+  static const std::unique_ptr<XConnection> instance = []() -> std::unique_ptr<XConnection> {
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+      xcb_disconnect(connection);
+      return nullptr;
+    }
+    return std::unique_ptr<XConnection>(new XConnection(connection, screenNumber));
+  }();
+  return instance.get();
+}
+
+XConnection::XConnection(xcb_connection_t* connection, int screenNumber) : connection_(connection) {
+  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+  for (int i = 0; screens.rem > 0; ++i, xcb_screen_next(&screens)) {
+    if (i == screenNumber) {
+      root_ = screens.data->root;
+      break;
+    }
+  }
+  // The extension query and the atoms travel together.
+  xcb_prefetch_extension_data(connection_, &xcb_res_id);
+  atoms_ = XAtoms::Intern(connection_);
+  const xcb_query_extension_reply_t* res = xcb_get_extension_data(connection_, &xcb_res_id);
+  hasXRes_ = res != nullptr && res->present != 0;
+}
+
+XConnection::~XConnection() {
+  xcb_disconnect(connection_);
+}
+
+bool XConnection::Broken() const {
+  return xcb_connection_has_error(connection_) != 0;
+}
+
+void XConnection::DrainEvents() const {
+  while (XReply<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {
+    if (observer_ != nullptr) observer_->Note(*event);
+  }
+}
+
+DestroyWatch* XConnection::SetEventObserver(DestroyWatch* observer) const {
+  DestroyWatch* previous = observer_;
+  observer_ = observer;
+  return previous;
+}

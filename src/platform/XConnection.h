@@ -1,0 +1,44 @@
+#pragma once
+// The program's own connection to the X server named by $DISPLAY, separate from the toolkit's,
+// opened on first use and kept for the life of the process.
+
+#include <xcb/xcb.h>
+
+#include "platform/XAtoms.h"
+
+class DestroyWatch;
+
+class XConnection {
+ public:
+  // The connection, or nullptr when no X server can be reached (then every window service fails
+  // as if the window did not exist).
+  static XConnection* Instance();
+
+  xcb_connection_t* Get() const { return connection_; }
+  xcb_window_t Root() const { return root_; }
+  const XAtoms& Atoms() const { return atoms_; }
+  // Whether the X-Resource extension can name a window's local client process.
+  bool HasXRes() const { return hasXRes_; }
+  bool Broken() const;
+
+  // Reads what arrived unasked (error events of unchecked requests about windows that vanished
+  // meanwhile, events selected by a DestroyWatch), shows it to the observer, if any, and discards
+  // it. Never blocks.
+  void DrainEvents() const;
+  // The services run on one thread at a time (the user interface's). Answers the observer this
+  // one replaces, for it to be restored (nested enumerations).
+  DestroyWatch* SetEventObserver(DestroyWatch* observer) const;
+
+  XConnection(const XConnection&) = delete;
+  XConnection& operator=(const XConnection&) = delete;
+  ~XConnection();
+
+ private:
+  XConnection(xcb_connection_t* connection, int screenNumber);
+
+  xcb_connection_t* connection_;
+  xcb_window_t root_ = XCB_WINDOW_NONE;
+  XAtoms atoms_;
+  bool hasXRes_ = false;
+  mutable DestroyWatch* observer_ = nullptr;
+};

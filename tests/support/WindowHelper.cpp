@@ -1,0 +1,117 @@
+#include "WindowHelper.h"
+
+#include <QDeadlineTimer>
+
+WindowHelper::WindowHelper() {
+  process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process_.start(Program(), {});
+  started_ = process_.waitForStarted(10000) && Command("sync").startsWith("ok");
+}
+
+WindowHelper::~WindowHelper() {
+  if (process_.state() == QProcess::NotRunning) return;
+  process_.write("quit\n");
+  process_.closeWriteChannel();
+  if (!process_.waitForFinished(3000)) {
+    process_.kill();
+    process_.waitForFinished(3000);
+  }
+}
+
+QString WindowHelper::Program() {
+  return QStringLiteral(QUANDREL_WINHELPER);
+}
+
+qint64 WindowHelper::Pid() const {
+  return process_.processId();
+}
+
+QByteArray WindowHelper::Encode(const QByteArray& value) {
+  return value.toPercentEncoding();
+}
+
+QByteArray WindowHelper::Command(const QByteArray& line, int timeoutMs) {
+  if (process_.state() != QProcess::Running) {
+    lastAnswer_ = "helper not running";
+    return {};
+  }
+  process_.write(line + '\n');
+  const QDeadlineTimer deadline(timeoutMs);
+  while (!process_.canReadLine()) {
+    if (deadline.hasExpired() || process_.state() != QProcess::Running ||
+        !process_.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+      if (process_.canReadLine()) break;
+      lastAnswer_ = "no answer to: " + line;
+      return {};
+    }
+  }
+  QByteArray answer = process_.readLine().trimmed();
+  lastAnswer_ = answer;
+  return answer;
+}
+
+bool WindowHelper::Ok(const QByteArray& line) {
+  return Command(line).startsWith("ok");
+}
+
+quint32 WindowHelper::Id(const QByteArray& line) {
+  const QByteArray answer = Command(line);
+  if (!answer.startsWith("ok ")) return 0;
+  return answer.mid(3).toUInt();
+}
+
+quint32 WindowHelper::Create(const Spec& spec) {
+  QByteArray line = "create";
+  if (spec.netWmName) line += " net=" + Encode(*spec.netWmName);
+  if (spec.wmName) line += " wm=" + Encode(*spec.wmName) + " wmtype=" + spec.wmNameType;
+  line += " map=" + QByteArray(spec.mapped ? "1" : "0");
+  line += " override=" + QByteArray(spec.overrideRedirect ? "1" : "0");
+  line += " x=" + QByteArray::number(spec.geometry.x()) +
+          " y=" + QByteArray::number(spec.geometry.y()) +
+          " w=" + QByteArray::number(spec.geometry.width()) +
+          " h=" + QByteArray::number(spec.geometry.height());
+  line += " gravity=" + QByteArray(spec.staticGravity ? "static" : "nw");
+  line += " pid=" + QByteArray(spec.setPid ? "1" : "0");
+  return Id(line);
+}
+
+quint32 WindowHelper::CreateTitled(const QByteArray& utf8Title) {
+  Spec spec;
+  spec.netWmName = utf8Title;
+  return Create(spec);
+}
+
+quint32 WindowHelper::CreateQt(const QString& title, const QRect& geometry) {
+  return Id("qt title=" + Encode(title.toUtf8()) + " x=" + QByteArray::number(geometry.x()) +
+            " y=" + QByteArray::number(geometry.y()) + " w=" +
+            QByteArray::number(geometry.width()) + " h=" + QByteArray::number(geometry.height()));
+}
+
+std::vector<quint32> WindowHelper::CreateMany(int n, const QByteArray& prefix) {
+  const QByteArray answer =
+      Command("count " + QByteArray::number(n) + " prefix=" + Encode(prefix), 60000);
+  if (!answer.startsWith("ok ")) return {};
+  std::vector<quint32> ids;
+  for (const QByteArray& word : answer.mid(3).split(' ')) ids.push_back(word.toUInt());
+  return ids;
+}
+
+bool WindowHelper::Rename(quint32 window, const QByteArray& utf8Title) {
+  return Ok("rename " + QByteArray::number(window) + " net=" + Encode(utf8Title));
+}
+
+bool WindowHelper::Map(quint32 window) {
+  return Ok("map " + QByteArray::number(window));
+}
+
+bool WindowHelper::Withdraw(quint32 window) {
+  return Ok("unmap " + QByteArray::number(window));
+}
+
+bool WindowHelper::Raise(quint32 window) {
+  return Ok("raise " + QByteArray::number(window));
+}
+
+bool WindowHelper::Destroy(quint32 window) {
+  return Ok("destroy " + QByteArray::number(window));
+}

@@ -1,0 +1,62 @@
+#pragma once
+// Test-side driver of quandrel-winhelper: starts the helper client (a separate process making
+// real top-level windows), sends it commands and reads each answer with a deadline. The helper
+// and its windows go away when this object does.
+
+#include <QByteArray>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <optional>
+#include <vector>
+
+class WindowHelper {
+ public:
+  struct Spec {
+    std::optional<QByteArray> netWmName;  // _NET_WM_NAME (UTF-8); none when empty optional
+    std::optional<QByteArray> wmName;     // WM_NAME bytes, of type wmNameType
+    QByteArray wmNameType = "STRING";     // STRING (Latin-1), UTF8_STRING or COMPOUND_TEXT
+    bool mapped = true;
+    bool overrideRedirect = false;
+    QRect geometry{100, 100, 200, 150};
+    bool staticGravity = false;  // else NorthWest
+    bool setPid = true;          // _NET_WM_PID
+  };
+
+  WindowHelper();
+  ~WindowHelper();
+  WindowHelper(const WindowHelper&) = delete;
+  WindowHelper& operator=(const WindowHelper&) = delete;
+
+  bool Started() const { return started_; }
+  qint64 Pid() const;
+  static QString Program();
+
+  // Sends one command line; answers the helper's reply line, or an empty array on timeout.
+  QByteArray Command(const QByteArray& line, int timeoutMs = 10000);
+  // The text of the last failed command, for test diagnostics.
+  const QByteArray& LastAnswer() const { return lastAnswer_; }
+
+  // Each answers the new window id, 0 on failure.
+  quint32 Create(const Spec& spec);
+  quint32 CreateTitled(const QByteArray& utf8Title);
+  quint32 CreateQt(const QString& title, const QRect& geometry);
+  // n mapped windows titled prefix + index; empty on failure.
+  std::vector<quint32> CreateMany(int n, const QByteArray& prefix = "Window ");
+
+  bool Rename(quint32 window, const QByteArray& utf8Title);
+  bool Map(quint32 window);
+  bool Withdraw(quint32 window);  // unmap as ICCCM has a client withdraw its window
+  bool Raise(quint32 window);     // a stacking request to the window manager
+  bool Destroy(quint32 window);
+
+  static QByteArray Encode(const QByteArray& value);
+
+ private:
+  bool Ok(const QByteArray& line);
+  quint32 Id(const QByteArray& line);
+
+  QProcess process_;
+  bool started_ = false;
+  QByteArray lastAnswer_;
+};

@@ -1,0 +1,59 @@
+#pragma once
+// A test-side look at the X server over its own connection: what the window manager made of a
+// window (WM_STATE, frame extents, where it is) and the stacking order. Window ids are X ids.
+
+#include <QByteArray>
+#include <QRect>
+#include <optional>
+#include <vector>
+
+struct xcb_connection_t;
+
+class XProbe {
+ public:
+  static constexpr int kNoWmState = -1;
+
+  struct Extents {
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+  };
+
+  XProbe();
+  ~XProbe();
+  XProbe(const XProbe&) = delete;
+  XProbe& operator=(const XProbe&) = delete;
+
+  bool Connected() const;
+
+  bool Exists(quint32 window);
+  bool Viewable(quint32 window);
+  // 0 Withdrawn, 1 Normal, 3 Iconic; kNoWmState when the window has no WM_STATE (or is gone).
+  int WmState(quint32 window);
+  // _NET_FRAME_EXTENTS; nullopt when not set.
+  std::optional<Extents> FrameExtents(quint32 window);
+  // The window's own area (inside its border) in root coordinates.
+  std::optional<QRect> RootGeometry(quint32 window);
+  // RootGeometry grown by the frame extents: what the window occupies on the screen.
+  std::optional<QRect> OuterGeometry(quint32 window);
+  // _NET_WM_NAME as stored.
+  QByteArray NetWmName(quint32 window);
+
+  // Children of the root, top of the stacking order first.
+  std::vector<quint32> RootChildrenTopFirst();
+  // The window manager's _NET_CLIENT_LIST_STACKING, top first.
+  std::vector<quint32> ClientStackingTopFirst();
+  std::vector<quint32> ClientList();
+  // The root child that holds the window (its frame when managed, the window itself if a root
+  // child); 0 when the window is gone.
+  quint32 TopAncestor(quint32 window);
+  quint32 ActiveWindow();
+
+ private:
+  quint32 Atom(const char* name);
+  std::vector<quint32> WindowList(quint32 window, const char* property);
+
+  xcb_connection_t* connection_ = nullptr;
+  quint32 root_ = 0;
+};

@@ -1,0 +1,57 @@
+#pragma once
+// Plain X windows made over the helper's own xcb connection, with exactly the properties a test
+// asks for.
+
+#include <xcb/xcb.h>
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <optional>
+
+struct RawWindowSpec {
+  std::optional<QByteArray> netWmName;  // _NET_WM_NAME as UTF8_STRING
+  std::optional<QByteArray> wmName;     // WM_NAME bytes
+  QByteArray wmNameType = "STRING";     // STRING, UTF8_STRING or COMPOUND_TEXT
+  bool mapped = true;
+  bool overrideRedirect = false;
+  int x = 100;
+  int y = 100;
+  int width = 200;
+  int height = 150;
+  bool staticGravity = false;  // else NorthWest, both declared in WM_NORMAL_HINTS
+  bool setPid = true;          // _NET_WM_PID
+};
+
+class RawWindows {
+ public:
+  RawWindows();
+  ~RawWindows();
+  RawWindows(const RawWindows&) = delete;
+  RawWindows& operator=(const RawWindows&) = delete;
+
+  bool Connected() const;
+  int FileDescriptor() const;
+  // Reads and drops what arrived; the windows need no event handling of their own.
+  void DrainEvents();
+
+  // Sends the requests without waiting.
+  xcb_window_t Create(const RawWindowSpec& spec);
+  void SetNetWmName(xcb_window_t window, const QByteArray& utf8);
+  void SetWmName(xcb_window_t window, const QByteArray& bytes, const QByteArray& type);
+  void Map(xcb_window_t window);
+  void Withdraw(xcb_window_t window);
+  void Destroy(xcb_window_t window);
+  void Raise(xcb_window_t window);
+
+  // A round trip after everything sent so far; an error text for the first X error met, if any.
+  QString Sync();
+
+ private:
+  xcb_atom_t Atom(const char* name);
+
+  xcb_connection_t* connection_ = nullptr;
+  xcb_screen_t* screen_ = nullptr;
+  QString firstError_;
+  QHash<QByteArray, xcb_atom_t> atoms_;
+};
