@@ -14,13 +14,13 @@ class HeaderSections : public QObject {
   explicit HeaderSections(HeaderControl* header);
   ~HeaderSections() override;
 
-  int Count() const;
-  HeaderSection* Items(int index) const;
-  HeaderSection* Add();  // a new section with the defaults of a new section
-  void Clear();
+  Q_INVOKABLE int Count() const;
+  Q_INVOKABLE HeaderSection* Items(int index) const;
+  Q_INVOKABLE HeaderSection* Add();  // a new section with the defaults of a new section
+  Q_INVOKABLE void Clear();
   // Holds back the display of section changes until the matching EndUpdate.
-  void BeginUpdate();
-  void EndUpdate();
+  Q_INVOKABLE void BeginUpdate();
+  Q_INVOKABLE void EndUpdate();
 
   HeaderControl* Header() const { return header_; }
   int IndexOf(const HeaderSection* section) const;

@@ -1,5 +1,382 @@
 #include "formstorage/TFormStorage.h"
 
-TFormStorage::TFormStorage(QWidget* parent) : QWidget(parent) { hide(); }
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSessionManager>
+#include <algorithm>
+#include <array>
+
+#include "components/TApplication.h"
+#include "components/TForm.h"
+#include "formstorage/FormPlacement.h"
+#include "formstorage/IniText.h"
+#include "formstorage/ItemCollection.h"
+#include "formstorage/PropertyText.h"
+#include "formstorage/TIniFile.h"
+#include "platform/WindowPlacement.h"
+
+namespace {
+
+// A count edited by hand could ask for any number of items; beyond this many the restore stops
+// making them, so that a damaged file cannot hold up the start.
+constexpr int kMaxItems = 1000;
+
+constexpr int kDesignedPixelsPerInch = 96;
+
+QString Blanks(const QString& text) {
+  qsizetype begin = 0;
+  qsizetype end = text.size();
+  while (begin < end && (text[begin] == u' ' || text[begin] == u'\t')) {
+    ++begin;
+  }
+  while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t')) {
+    --end;
+  }
+  return text.mid(begin, end - begin);
+}
+
+// Words of a position value: separated by blanks and commas, a run of them separating once.
+QStringList Words(const QString& value) {
+  static const QRegularExpression delimiters(QStringLiteral("[ ,]+"));
+  return value.split(delimiters, Qt::SkipEmptyParts);
+}
+
+int Word(const QStringList& words, int index, int fallback) {
+  if (index >= words.size()) {
+    return fallback;
+  }
+  return IniText::ToInteger(words[index]).value_or(fallback);
+}
+
+QString Position(int a, int b, int c, int d) {
+  return QStringLiteral("%1,%2,%3,%4").arg(a).arg(b).arg(c).arg(d);
+}
+
+}  // namespace
+
+TFormStorage::TFormStorage(QWidget* parent) : QWidget(parent) {
+  hide();
+}
 
 TFormStorage::~TFormStorage() = default;
+
+void TFormStorage::Loaded() {
+  form_ = qobject_cast<TForm*>(window());
+  if (form_ == nullptr) {
+    return;
+  }
+  const QList<QObject*> components = form_->findChildren<QObject*>();
+  entries_.clear();
+  for (const QString& text : storedProps_) {
+    const qsizetype dot = text.indexOf(u'.');
+    if (dot < 0) {
+      continue;
+    }
+    const QString componentName = Blanks(text.left(dot));
+    const QString propertyName = Blanks(text.mid(dot + 1));
+    if (componentName.isEmpty() || propertyName.isEmpty()) {
+      continue;
+    }
+    const auto found = std::find_if(components.begin(), components.end(), [&](QObject* c) {
+      return c->objectName().compare(componentName, Qt::CaseInsensitive) == 0;
+    });
+    if (found == components.end()) {
+      continue;
+    }
+    entries_.push_back(Entry{*found, propertyName, PropertyText::Find(*found, propertyName)});
+  }
+
+  placement_ = new FormPlacement(form_);
+  connect(form_, &TForm::BeforeFirstShow, this, &TFormStorage::FormShow);
+  connect(form_, &TForm::CloseQuery, this, &TFormStorage::FormCloseQuery);
+  connect(form_, &TForm::Destroying, this, &TFormStorage::FormDestroy);
+#ifndef QT_NO_SESSIONMANAGER
+  if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    connect(application, &QGuiApplication::commitDataRequest, this, &TFormStorage::SessionCommit);
+  }
+#endif
+}
+
+void TFormStorage::FormShow(TForm* form) {
+  if (placement_ == nullptr || form != form_) {
+    return;
+  }
+  placement_->SetMinTrackSize(QSize(minTrackWidth_, minTrackHeight_));
+  placement_->PrepareFirstShow(DesignedOuter());
+  Restore();
+}
+
+void TFormStorage::FormCloseQuery(TForm* /*form*/, bool& canClose) {
+  if (!canClose) {
+    return;
+  }
+  // Qt gives no defined way for an exception through a signal, so the error goes to the
+  // application's handler here, which shows it as it would at any event.
+  try {
+    Save(false);
+  } catch (...) {
+    TApplication::HandleException();
+  }
+}
+
+void TFormStorage::FormDestroy(TForm* /*form*/) {
+  if (written_) {
+    return;
+  }
+  // The form is destroyed after the event loop ended: no event dispatch would catch the error.
+  try {
+    Save(true);
+  } catch (...) {
+    TApplication::HandleException();
+  }
+}
+
+void TFormStorage::SessionCommit(QSessionManager& /*manager*/) {
+  try {
+    Save(false);
+  } catch (...) {
+    TApplication::HandleException();
+  }
+}
+
+QRect TFormStorage::DesignedOuter() const {
+  const QVariant designed = form_->property("OuterGeometry");
+  if (designed.metaType().id() == QMetaType::QRect && designed.toRect().isValid()) {
+    return designed.toRect();
+  }
+  return QRect(form_->pos(), form_->size());
+}
+
+QString TFormStorage::ScreenSuffix() const {
+  return QStringLiteral("(%1x%2)")
+      .arg(GetSystemMetrics(SM_CXSCREEN))
+      .arg(GetSystemMetrics(SM_CYSCREEN));
+}
+
+int TFormStorage::PixelsPerInch() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? qRound(screen->logicalDotsPerInchY()) : kDesignedPixelsPerInch;
+}
+
+void TFormStorage::Restore() {
+  written_ = false;
+  const TIniFile ini(iniFileName_);
+  try {
+    RestorePlacement(ini);
+  } catch (...) {
+    TApplication::HandleException();
+    return;
+  }
+  read_ = true;
+  RestoreProperties(ini);
+  if (form_ != nullptr && form_->metaObject()->indexOfMethod("ApplySectionWidths()") >= 0) {
+    QMetaObject::invokeMethod(form_, "ApplySectionWidths", Qt::DirectConnection);
+  }
+}
+
+void TFormStorage::RestorePlacement(const TIniFile& ini) {
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof(WINDOWPLACEMENT);
+  placement_->GetWindowPlacement(&placement);
+  const HWND window = placement_->Handle();
+  if (IsWindowVisible(window) == FALSE) {
+    // Applying the record then moves the window without showing it.
+    placement.showCmd = SW_HIDE;
+  }
+  placement.flags = static_cast<UINT>(
+      ini.ReadInteger(iniSection_, QStringLiteral("Flags"), static_cast<int>(placement.flags)));
+
+  const QString suffix = ScreenSuffix();
+  QString minMax = ini.ReadString(iniSection_, QStringLiteral("MinMaxPos") + suffix, QString());
+  if (minMax.isEmpty()) {
+    minMax = ini.ReadString(iniSection_, QStringLiteral("MinMaxPos"), QString());
+  }
+  QString normal = ini.ReadString(iniSection_, QStringLiteral("NormPos") + suffix, QString());
+  if (normal.isEmpty()) {
+    normal = ini.ReadString(iniSection_, QStringLiteral("NormPos"), QString());
+  }
+  if (!minMax.isEmpty()) {
+    const QStringList words = Words(minMax);
+    placement.ptMinPosition = POINT{Word(words, 0, 0), Word(words, 1, 0)};
+    placement.ptMaxPosition = POINT{Word(words, 2, 0), Word(words, 3, 0)};
+  }
+  if (!normal.isEmpty()) {
+    const QStringList words = Words(normal);
+    RECT& r = placement.rcNormalPosition;
+    r = RECT{Word(words, 0, r.left), Word(words, 1, r.top), Word(words, 2, r.right),
+             Word(words, 3, r.bottom)};
+  }
+  const int pixelsPerInch = PixelsPerInch();
+  const int storedPixelsPerInch =
+      ini.ReadInteger(iniSection_, QStringLiteral("PixelsPerInch"), pixelsPerInch);
+  if ((!minMax.isEmpty() || !normal.isEmpty()) && storedPixelsPerInch == pixelsPerInch &&
+      placement.rcNormalPosition.right > placement.rcNormalPosition.left) {
+    placement_->SetWindowPlacement(&placement);
+  }
+
+  switch (ini.ReadInteger(iniSection_, QStringLiteral("ShowCmd"), 0)) {
+    case 2:
+    case 6:
+    case 7:
+      placement_->ShowNormal();
+      placement_->PostMinimize();
+      break;
+    case 3:
+      placement_->ShowMaximized();
+      break;
+    default:
+      placement_->ShowNormal();
+      break;
+  }
+}
+
+void TFormStorage::Save(bool destroying) {
+  if (!read_ || placement_ == nullptr) {
+    return;
+  }
+  TIniFile ini(iniFileName_);
+  SavePlacement(ini, destroying);
+  SaveProperties(ini);
+  written_ = true;
+}
+
+void TFormStorage::SavePlacement(TIniFile& ini, bool destroying) {
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof(WINDOWPLACEMENT);
+  placement_->GetWindowPlacement(&placement);
+  if (IsIconic(placement_->Handle()) != FALSE) {
+    placement.showCmd = SW_SHOWMINIMIZED;
+  }
+  ini.WriteInteger(iniSection_, QStringLiteral("Flags"), static_cast<int>(placement.flags));
+  ini.WriteInteger(iniSection_, QStringLiteral("ShowCmd"), static_cast<int>(placement.showCmd));
+  ini.WriteInteger(iniSection_, QStringLiteral("PixelsPerInch"), PixelsPerInch());
+  const QString suffix = ScreenSuffix();
+  const QString minMax = Position(placement.ptMinPosition.x, placement.ptMinPosition.y,
+                                  placement.ptMaxPosition.x, placement.ptMaxPosition.y);
+  const RECT& r = placement.rcNormalPosition;
+  const QString normal = Position(r.left, r.top, r.right, r.bottom);
+  ini.WriteString(iniSection_, QStringLiteral("MinMaxPos") + suffix, minMax);
+  ini.WriteString(iniSection_, QStringLiteral("MinMaxPos"), minMax);
+  ini.WriteString(iniSection_, QStringLiteral("NormPos") + suffix, normal);
+  ini.WriteString(iniSection_, QStringLiteral("NormPos"), normal);
+  ini.WriteString(iniSection_, QStringLiteral("Visible"),
+                  destroying ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QString TFormStorage::ItemsSection(const Entry& entry) const {
+  return iniSection_ + u'.' + entry.component->objectName() + u'_' +
+         PropertyText::KeyName(entry.property);
+}
+
+void TFormStorage::ApplyProperty(const TIniFile& ini, const QString& section, const QString& key,
+                                 QObject* object, const QMetaProperty& property) {
+  if (!PropertyText::Storable(property)) {
+    return;
+  }
+  // A missing key leaves the property as it is, as its current value would. A line end never
+  // comes back from a key that is there, so it tells the two apart.
+  const QString missing(u'\n');
+  const QString read = ini.ReadString(section, key, missing);
+  if (read == missing) {
+    return;
+  }
+  PropertyText::Apply(object, property, IniText::Strip(read));
+}
+
+void TFormStorage::WriteProperty(TIniFile& ini, const QString& section, const QString& key,
+                                 const QObject* object, const QMetaProperty& property) {
+  const std::optional<QString> value = PropertyText::Format(object, property);
+  if (value) {
+    ini.WriteString(section, key, IniText::ForWriting(*value));
+  }
+}
+
+void TFormStorage::RestoreProperties(const TIniFile& ini) {
+  for (const Entry& entry : entries_) {
+    if (entry.component == nullptr || !entry.property.isValid()) {
+      continue;
+    }
+    // An error in one property leaves the others to follow.
+    try {
+      if (ItemCollection::Of(entry.component, entry.property)) {
+        RestoreCollection(ini, entry);
+      } else {
+        ApplyProperty(ini, iniSection_,
+                      entry.component->objectName() + u'_' + PropertyText::KeyName(entry.property),
+                      entry.component, entry.property);
+      }
+    } catch (...) {
+    }
+  }
+}
+
+void TFormStorage::RestoreCollection(const TIniFile& ini, const Entry& entry) {
+  const auto collection = ItemCollection::Of(entry.component, entry.property);
+  const int current = collection->Count();
+  const int count = ini.ReadInteger(
+      iniSection_, PropertyText::KeyName(entry.property) + QStringLiteral(".Count"), current);
+  collection->BeginUpdate();
+  try {
+    if (count != current) {
+      collection->Clear();
+      for (int i = 0; i < std::min(count, kMaxItems); ++i) {
+        collection->Add();
+      }
+    }
+    const QString section = ItemsSection(entry);
+    for (int i = 0; i < collection->Count(); ++i) {
+      QObject* item = collection->Items(i);
+      if (item == nullptr) {
+        continue;
+      }
+      for (const QMetaProperty& property : PropertyText::Published(item)) {
+        const QString key = QStringLiteral("Item%1_%2").arg(i).arg(PropertyText::KeyName(property));
+        try {
+          ApplyProperty(ini, section, key, item, property);
+        } catch (...) {
+        }
+      }
+    }
+  } catch (...) {
+    collection->EndUpdate();
+    throw;
+  }
+  collection->EndUpdate();
+}
+
+void TFormStorage::SaveProperties(TIniFile& ini) {
+  for (const Entry& entry : entries_) {
+    if (entry.component == nullptr || !entry.property.isValid()) {
+      continue;
+    }
+    if (ItemCollection::Of(entry.component, entry.property)) {
+      SaveCollection(ini, entry);
+    } else {
+      WriteProperty(ini, iniSection_,
+                    entry.component->objectName() + u'_' + PropertyText::KeyName(entry.property),
+                    entry.component, entry.property);
+    }
+  }
+}
+
+void TFormStorage::SaveCollection(TIniFile& ini, const Entry& entry) {
+  const auto collection = ItemCollection::Of(entry.component, entry.property);
+  const QString section = ItemsSection(entry);
+  ini.EraseSection(section);
+  const int count = collection->Count();
+  ini.WriteInteger(iniSection_, PropertyText::KeyName(entry.property) + QStringLiteral(".Count"),
+                   count);
+  for (int i = 0; i < count; ++i) {
+    const QObject* item = collection->Items(i);
+    if (item == nullptr) {
+      continue;
+    }
+    for (const QMetaProperty& property : PropertyText::Published(item)) {
+      WriteProperty(ini, section,
+                    QStringLiteral("Item%1_%2").arg(i).arg(PropertyText::KeyName(property)), item,
+                    property);
+    }
+  }
+}

@@ -1,7 +1,16 @@
 #pragma once
 
+#include <QMetaProperty>
+#include <QPointer>
+#include <QSize>
 #include <QStringList>
 #include <QWidget>
+#include <vector>
+
+class FormPlacement;
+class QSessionManager;
+class TForm;
+class TIniFile;
 
 // Keeps the main window's placement and a list of published properties of the form's components
 // in a private-profile settings file. It is configured in the form description and never called
@@ -32,10 +41,57 @@ class TFormStorage : public QWidget {
   int MinTrackHeight() const { return minTrackHeight_; }
   void setMinTrackHeight(int height) { minTrackHeight_ = height; }
 
+  // Set once the placement has been read at the form's first show.
+  bool ReadMark() const { return read_; }
+  // Set when a save has completed; cleared by every read.
+  bool WrittenMark() const { return written_; }
+
+  // The end of loading the form description: resolves the stored-property entries and takes
+  // over the form's show, close-query and destroy events.
+  Q_INVOKABLE void Loaded();
+
  private:
+  // One entry of StoredProps, resolved against the form's components.
+  struct Entry {
+    QPointer<QObject> component;
+    QString propertyName;    // as the entry names it
+    QMetaProperty property;  // invalid when the component has no such property
+  };
+
+  void FormShow(TForm* form);
+  void FormCloseQuery(TForm* form, bool& canClose);
+  void FormDestroy(TForm* form);
+  void SessionCommit(QSessionManager& manager);
+
+  // The outer rectangle the form was designed with: its "OuterGeometry" property when the form
+  // description sets one (the toolkit's own geometry of a form is its client area, without a
+  // position), else where the form is now.
+  QRect DesignedOuter() const;
+  void Restore();
+  void Save(bool destroying);
+  void RestorePlacement(const TIniFile& ini);
+  void SavePlacement(TIniFile& ini, bool destroying);
+  void RestoreProperties(const TIniFile& ini);
+  void SaveProperties(TIniFile& ini);
+  void RestoreCollection(const TIniFile& ini, const Entry& entry);
+  void SaveCollection(TIniFile& ini, const Entry& entry);
+  void ApplyProperty(const TIniFile& ini, const QString& section, const QString& key,
+                     QObject* object, const QMetaProperty& property);
+  void WriteProperty(TIniFile& ini, const QString& section, const QString& key,
+                     const QObject* object, const QMetaProperty& property);
+  QString ItemsSection(const Entry& entry) const;
+  QString ScreenSuffix() const;
+  static int PixelsPerInch();
+
   QString iniFileName_;
   QString iniSection_;
   QStringList storedProps_;
   int minTrackWidth_ = 0;
   int minTrackHeight_ = 0;
+
+  QPointer<TForm> form_;
+  FormPlacement* placement_ = nullptr;
+  std::vector<Entry> entries_;
+  bool read_ = false;
+  bool written_ = false;
 };

@@ -197,7 +197,9 @@ void TForm1::FormCreate(QObject* /*Sender*/) {
 void TForm1::Close1Click(QObject* /*Sender*/) {
   FListUpdating = true;
   FreeWindowObjects();
-  QCoreApplication::quit();
+  // Ends the message loop without a close request: Qt 6's quit() first closes every window,
+  // which would be the close box's road (the settings saved with "Visible" 0).
+  QCoreApplication::exit(0);
 }
 
 void TForm1::FreeWindowObjects() {

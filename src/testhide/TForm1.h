@@ -24,7 +24,7 @@ class TForm1 : public TForm, public Ui::TForm1 {
   bool ListUpdating() const { return FListUpdating; }
   // Gives each grid column the width of the header section with its index; the form storage
   // calls it after restoring the header.
-  void ApplySectionWidths();
+  Q_INVOKABLE void ApplySectionWidths();
 
  public slots:
   void CloseButtonClick(QObject* Sender);

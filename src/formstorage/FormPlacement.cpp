@@ -1,0 +1,213 @@
+#include "formstorage/FormPlacement.h"
+
+#include <QEvent>
+#include <QSocketNotifier>
+#include <QWidget>
+#include <algorithm>
+
+namespace {
+
+// How long the first show waits for the window manager to say what frame it will draw.
+constexpr int kFrameExtentsTimeoutMs = 1000;
+
+constexpr int kNormalState = 1;
+constexpr int kIconicState = 3;
+
+QRect Grow(const RECT& client, const FrameExtents& extents) {
+  return QRect(QPoint(client.left - extents.left, client.top - extents.top),
+               QPoint(client.right + extents.right - 1, client.bottom + extents.bottom - 1));
+}
+
+}  // namespace
+
+FormPlacement::FormPlacement(QWidget* form)
+    : QObject(form), form_(form), x_(XPlacement::Instance()) {
+  form_->installEventFilter(this);
+}
+
+FormPlacement::~FormPlacement() = default;
+
+HWND FormPlacement::Handle() const {
+  return form_->testAttribute(Qt::WA_WState_Created) ? static_cast<HWND>(form_->winId()) : 0;
+}
+
+void FormPlacement::PrepareFirstShow(const QRect& designedOuter) {
+  const auto window = static_cast<HWND>(form_->winId());
+  if (x_ != nullptr) {
+    x_->Watch(window);
+    extents_ = x_->RequestFrameExtents(window, kFrameExtentsTimeoutMs, &extentsKnown_);
+    if (notifier_ == nullptr) {
+      notifier_ = new QSocketNotifier(x_->FileDescriptor(), QSocketNotifier::Read, this);
+      connect(notifier_, &QSocketNotifier::activated, this, &FormPlacement::EventsArrived);
+    }
+  }
+  ApplyMinimumSize();
+  Place(designedOuter);
+  sizePending_ = !extentsKnown_;
+  EventsArrived();
+}
+
+void FormPlacement::SetMinTrackSize(const QSize& outer) {
+  minTrack_ = outer;
+  ApplyMinimumSize();
+}
+
+void FormPlacement::ApplyMinimumSize() {
+  // The limits are outer sizes; the toolkit's minimum is the client's, whatever frame is drawn.
+  const int width =
+      minTrack_.width() > 0 ? std::max(0, minTrack_.width() - extents_.left - extents_.right) : 0;
+  const int height =
+      minTrack_.height() > 0 ? std::max(0, minTrack_.height() - extents_.top - extents_.bottom) : 0;
+  form_->setMinimumSize(width, height);
+}
+
+void FormPlacement::Place(const QRect& outer) {
+  normalOuter_ = outer;
+  // The toolkit places a form by its client area (its windows declare static gravity), so the
+  // client goes inside the frame the window manager draws.
+  form_->setGeometry(outer.left() + extents_.left, outer.top() + extents_.top,
+                     std::max(1, outer.width() - extents_.left - extents_.right),
+                     std::max(1, outer.height() - extents_.top - extents_.bottom));
+}
+
+void FormPlacement::EventsArrived() {
+  if (x_ == nullptr || handlingEvents_) {
+    return;
+  }
+  handlingEvents_ = true;
+  const bool changed = x_->ProcessEvents();
+  if (changed) {
+    FollowExtents();
+  }
+  handlingEvents_ = false;
+}
+
+void FormPlacement::FollowExtents() {
+  const HWND window = Handle();
+  if (window == 0) {
+    return;
+  }
+  const auto extents = x_->ReadFrameExtents(window);
+  if (!extents || *extents == extents_) {
+    return;
+  }
+  extents_ = *extents;
+  extentsKnown_ = true;
+  ApplyMinimumSize();
+  if (sizePending_ && normalOuter_) {
+    sizePending_ = false;
+    const XPlacement::WindowState state = x_->ReadState(window);
+    if (!state.maximized && state.wmState != kIconicState) {
+      Place(*normalOuter_);
+    }
+  }
+}
+
+std::optional<QRect> FormPlacement::CurrentNormalOuter() {
+  const HWND window = Handle();
+  if (x_ == nullptr || window == 0) {
+    return std::nullopt;
+  }
+  const XPlacement::WindowState state = x_->ReadState(window);
+  const bool shown = state.wmState == kNormalState || (state.wmState < 0 && state.mapped);
+  if (!state.exists || !shown || state.maximized) {
+    return std::nullopt;
+  }
+  const auto client = x_->ClientRect(window);
+  if (!client) {
+    return std::nullopt;
+  }
+  const FrameExtents extents = x_->ReadFrameExtents(window).value_or(extents_);
+  return Grow(*client, extents);
+}
+
+bool FormPlacement::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == form_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+      form_->isVisible()) {
+    if (const auto outer = CurrentNormalOuter()) {
+      normalOuter_ = outer;
+    }
+    EventsArrived();
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+BOOL FormPlacement::GetWindowPlacement(WINDOWPLACEMENT* placement) {
+  if (placement == nullptr) {
+    return FALSE;
+  }
+  const HWND window = Handle();
+  XPlacement::WindowState state;
+  if (x_ != nullptr && window != 0) {
+    state = x_->ReadState(window);
+  }
+  const bool iconic = state.wmState == kIconicState;
+  placement->length = sizeof(WINDOWPLACEMENT);
+  placement->showCmd =
+      iconic ? SW_SHOWMINIMIZED : (state.maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+  placement->flags = iconic && state.maximized ? WPF_RESTORETOMAXIMIZED : 0;
+  // Minimized and maximized positions have no meaning on X11.
+  placement->ptMinPosition = POINT{-1, -1};
+  placement->ptMaxPosition = POINT{-1, -1};
+  if (const auto outer = CurrentNormalOuter()) {
+    normalOuter_ = outer;
+  }
+  QRect normal = normalOuter_.value_or(
+      QRect(form_->pos(),
+            form_->size() + QSize(extents_.left + extents_.right, extents_.top + extents_.bottom)));
+  const POINT origin = x_ != nullptr ? x_->WorkAreaOrigin() : POINT{0, 0};
+  normal.translate(-origin.x, -origin.y);
+  placement->rcNormalPosition = RECT{normal.left(), normal.top(), normal.left() + normal.width(),
+                                     normal.top() + normal.height()};
+  EventsArrived();
+  return TRUE;
+}
+
+BOOL FormPlacement::SetWindowPlacement(const WINDOWPLACEMENT* placement) {
+  if (placement == nullptr) {
+    return FALSE;
+  }
+  const RECT& r = placement->rcNormalPosition;
+  const POINT origin = x_ != nullptr ? x_->WorkAreaOrigin() : POINT{0, 0};
+  const QRect outer(r.left + origin.x, r.top + origin.y, r.right - r.left, r.bottom - r.top);
+  const Qt::WindowStates states = form_->windowState();
+  if (states & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
+    // The normal rectangle of a maximized or iconified form is where it returns to.
+    form_->setWindowState(states &
+                          ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+    Place(outer);
+    form_->setWindowState(states);
+  } else {
+    Place(outer);
+  }
+  switch (placement->showCmd) {
+    case SW_HIDE:
+      break;
+    case SW_SHOWMINIMIZED:
+      ShowNormal();
+      PostMinimize();
+      break;
+    case SW_SHOWMAXIMIZED:
+      ShowMaximized();
+      break;
+    default:
+      ShowNormal();
+      break;
+  }
+  return TRUE;
+}
+
+void FormPlacement::ShowNormal() {
+  form_->setWindowState(form_->windowState() &
+                        ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+}
+
+void FormPlacement::ShowMaximized() {
+  form_->setWindowState((form_->windowState() & ~(Qt::WindowMinimized | Qt::WindowFullScreen)) |
+                        Qt::WindowMaximized);
+}
+
+void FormPlacement::PostMinimize() {
+  PostMessageA(static_cast<HWND>(form_->winId()), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EventsArrived();
+}

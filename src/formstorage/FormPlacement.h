@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QObject>
+#include <QRect>
+#include <QSize>
+#include <optional>
+
+#include "platform/WindowPlacement.h"
+#include "platform/XPlacement.h"
+
+class QSocketNotifier;
+class QWidget;
+
+// The placement of a top-level form through the original placement record. Rectangles of the
+// record are outer rectangles (frame included) in workspace coordinates; the toolkit places the
+// form by its frame's top-left and sizes it by its client area, so the frame extents the window
+// manager reports are added and taken away here. The normal rectangle is followed while the form
+// is neither maximized nor iconified, so that it is known in those states too.
+class FormPlacement : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit FormPlacement(QWidget* form);
+  ~FormPlacement() override;
+
+  // Before the first show: asks the window manager for the frame it will draw, and places the
+  // form with the outer rectangle (screen coordinates) it was designed with.
+  void PrepareFirstShow(const QRect& designedOuter);
+  // The smallest outer size the user can give the form; a 0 leaves that limit to the platform.
+  void SetMinTrackSize(const QSize& outer);
+
+  HWND Handle() const;
+  BOOL GetWindowPlacement(WINDOWPLACEMENT* placement);
+  // Takes the record's normal rectangle; a show command other than SW_HIDE (0) also sets the
+  // state: normal, maximized, or iconified once the window manager manages the window.
+  BOOL SetWindowPlacement(const WINDOWPLACEMENT* placement);
+  // The form's states, as the restore sets them before the first show.
+  void ShowNormal();
+  void ShowMaximized();
+  // Posts the request to iconify the form (PostMessageA, WM_SYSCOMMAND, SC_MINIMIZE): carried out
+  // by the event loop once the window manager manages the window.
+  void PostMinimize();
+
+  FrameExtents Extents() const { return extents_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Handles what arrived on the placement connection. Called by the socket notifier and after
+  // every request of this class, since a reply read may bring events along that the notifier
+  // then no longer reports.
+  void EventsArrived();
+  // Takes the frame extents the window carries now: the minimum size follows them, and a size set
+  // before they were known is set again.
+  void FollowExtents();
+  void ApplyMinimumSize();
+  void Place(const QRect& outer);
+  // The outer rectangle in screen coordinates while the form is shown in its normal state.
+  std::optional<QRect> CurrentNormalOuter();
+
+  QWidget* form_;
+  XPlacement* x_;
+  QSocketNotifier* notifier_ = nullptr;
+  FrameExtents extents_;
+  bool extentsKnown_ = false;
+  // The size was set before the frame was known: corrected once the extents arrive.
+  bool sizePending_ = false;
+  bool handlingEvents_ = false;
+  QSize minTrack_;
+  std::optional<QRect> normalOuter_;
+};

@@ -1,0 +1,43 @@
+#pragma once
+// The private-profile (INI) file functions under the names the program was written against.
+//
+// Lines are 8-bit text ("[" section "]" opens a section, key "=" value is an entry); section names
+// and keys compare without regard to letter case; CR LF line ends read like LF. A bare file name
+// lives in the user's configuration directory ($XDG_CONFIG_HOME, else ~/.config), the place this
+// platform gives a settings name without a directory.
+//
+// Every write replaces the whole file atomically: the new content goes to a temporary file in the
+// same directory, which is then renamed over the old one with the old file's mode, so a crash
+// never leaves half a file behind.
+
+#include <string>
+
+#include "platform/WinApi.h"
+
+// Copies the value of key in section into returned (at most size - 1 characters, then a NUL)
+// and answers the number of characters copied. Blanks around the value are dropped and one pair
+// of matching quotes (single or double) enclosing the whole value is removed. A missing key, a
+// missing section or a missing file gives defaultValue (nullptr counts as ""). With a null key
+// the section's keys are listed instead, with a null section the sections: each followed by a
+// NUL, the list closed by one more NUL.
+DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
+                               char* returned, DWORD size, const char* fileName);
+
+// Writes value under key in section: an existing key's value is replaced in place, a new key is
+// appended at the end of its section, a missing section is appended at the end of the file, and
+// the first write creates the file. A null key erases the section with all its keys; a null
+// value erases the key. Answers FALSE when the write is refused (the file or its directory may
+// not be written); then nothing has changed.
+BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
+                                const char* fileName);
+
+// Where the profile functions keep a file of the given name.
+class ProfileFile {
+ public:
+  // A bare name (no "/") lies in the user's configuration directory; any other name is taken
+  // as it is.
+  static std::string Resolve(const std::string& fileName);
+  // The user's configuration directory: $XDG_CONFIG_HOME when it is an absolute path, else
+  // ~/.config.
+  static std::string ConfigDirectory();
+};

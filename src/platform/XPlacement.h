@@ -1,0 +1,85 @@
+#pragma once
+// The program's connection to the X server for the placement of its own top-level window: the
+// frame the window manager draws around it, its ICCCM and EWMH states, the work area and the
+// screen size. Separate from the toolkit's connection and from the window services' one, so that
+// the events it asks for (property changes of the program's window) arrive here and nowhere else.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+
+#include "platform/WindowPlacement.h"
+
+struct xcb_connection_t;
+
+struct FrameExtents {
+  std::int32_t left = 0;
+  std::int32_t right = 0;
+  std::int32_t top = 0;
+  std::int32_t bottom = 0;
+
+  bool operator==(const FrameExtents&) const = default;
+};
+
+class XPlacement {
+ public:
+  struct WindowState {
+    bool exists = false;
+    bool mapped = false;     // the window itself is mapped (viewable or not)
+    int wmState = -1;        // WM_STATE: 0 withdrawn, 1 normal, 3 iconic; -1 when absent
+    bool maximized = false;  // _NET_WM_STATE holds both maximized states
+  };
+
+  // The connection, or nullptr when no X server can be reached.
+  static XPlacement* Instance();
+
+  XPlacement(const XPlacement&) = delete;
+  XPlacement& operator=(const XPlacement&) = delete;
+  ~XPlacement();
+
+  // For a socket notifier of the caller's event loop: readable when events arrived.
+  int FileDescriptor() const;
+  // Asks for the property changes of the window (its frame extents, its states).
+  void Watch(HWND window);
+  // Handles every event that arrived without blocking: carries out posted minimizes whose
+  // window is now managed. Answers whether the frame extents of a watched window changed.
+  bool ProcessEvents();
+
+  // Whether a window manager announces itself (_NET_SUPPORTING_WM_CHECK).
+  bool HasWindowManager();
+  // The frame the window manager will draw around the window, asked for before the window is
+  // mapped (_NET_REQUEST_FRAME_EXTENTS) and awaited for at most timeoutMs. *known is false when
+  // the window manager gave no answer in time; then the extents are 0 until they arrive. Without
+  // a window manager there is no frame.
+  FrameExtents RequestFrameExtents(HWND window, int timeoutMs, bool* known);
+  // _NET_FRAME_EXTENTS as the window carries it now; nullopt when it carries none.
+  std::optional<FrameExtents> ReadFrameExtents(HWND window);
+
+  WindowState ReadState(HWND window);
+  // The window's area in root coordinates (without frame); nullopt when it is gone.
+  std::optional<RECT> ClientRect(HWND window);
+  // The origin of the current desktop's work area (_NET_WORKAREA), (0, 0) without one.
+  POINT WorkAreaOrigin();
+  // The root window's size in pixels.
+  std::optional<POINT> ScreenSize();
+
+  // Iconifies a managed window (the ICCCM WM_CHANGE_STATE request).
+  bool Iconify(HWND window);
+  // Iconifies the window at once when it is managed, otherwise as soon as it is.
+  bool PostMinimize(HWND window);
+
+ private:
+  struct Atoms;
+
+  XPlacement(xcb_connection_t* connection, int screenNumber);
+  // Answers whether the event reports a change of a watched window's frame extents.
+  bool HandleEvent(const void* event);  // an xcb event
+  bool Supports(std::uint32_t atom);
+
+  xcb_connection_t* connection_;
+  std::uint32_t root_ = 0;
+  std::unique_ptr<Atoms> atoms_;
+  std::set<HWND> watched_;
+  std::set<HWND> pendingMinimize_;
+};
