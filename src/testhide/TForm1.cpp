@@ -166,6 +166,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   }
   auto* key = static_cast<QKeyEvent*>(event);
   if (watched == Xpos || watched == YPos) {
+    // Tab and Backtab move between the form's controls; the fields never see them as typing.
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+      return TForm::eventFilter(watched, event);
+    }
     const QString text = key->text();
     if (text.size() == 1 && key->key() != Qt::Key_Delete && text.at(0).unicode() < 0x80) {
       char typed = static_cast<char>(text.at(0).unicode());
