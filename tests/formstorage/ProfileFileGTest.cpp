@@ -1,0 +1,340 @@
+// The private-profile file functions on real files: the read rules, the write rules, refusals,
+// and damaged files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "formstorage/IniText.h"
+#include "formstorage/ProfileFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "profile-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const fs::path& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary);
+  out << content;
+}
+
+struct Read {
+  std::string value;
+  DWORD length;
+};
+
+Read Get(const fs::path& file, const char* section, const char* key, const char* fallback,
+         DWORD size = 2048) {
+  std::vector<char> buffer(size + 1, '#');
+  const DWORD length =
+      GetPrivateProfileStringA(section, key, fallback, buffer.data(), size, file.c_str());
+  return Read{std::string(buffer.data(), length), length};
+}
+
+struct ReadCase {
+  const char* name;
+  std::optional<std::string> content;  // nullopt: no file
+  const char* section;
+  const char* key;
+  const char* fallback;
+  std::string expected;
+};
+
+class ProfileRead : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ProfileRead, ReturnsValueByTheRules) {
+  const ReadCase& c = GetParam();
+  TempDir dir;
+  const fs::path file = dir.Path() / "test.ini";
+  if (c.content) {
+    WriteAll(file, *c.content);
+  }
+  const Read read = Get(file, c.section, c.key, c.fallback);
+  EXPECT_EQ(read.value, c.expected);
+  EXPECT_EQ(read.length, c.expected.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProfileRead,
+    testing::Values(
+        ReadCase{"plain", "[S]\nkey=value\n", "S", "key", "d", "value"},
+        ReadCase{"blanksDropped", "[S]\nkey=  \t value with inner  \t \n", "S", "key", "d",
+                 "value with inner"},
+        ReadCase{"blanksAroundKeyAndSection", "  [ S ]  \n  key  = v\n", "S", "key", "d", "v"},
+        ReadCase{"doubleQuotesRemoved", "[S]\nkey=\"quoted value\"\n", "S", "key", "d",
+                 "quoted value"},
+        ReadCase{"singleQuotesRemoved", "[S]\nkey= 'x' \n", "S", "key", "d", "x"},
+        ReadCase{"onlyOnePairRemoved", "[S]\nkey=\"\"a\"\"\n", "S", "key", "d", "\"a\""},
+        ReadCase{"mismatchedQuotesKept", "[S]\nkey=\"a'\n", "S", "key", "d", "\"a'"},
+        ReadCase{"loneQuoteKept", "[S]\nkey=\"\n", "S", "key", "d", "\""},
+        ReadCase{"innerQuotesKept", "[S]\nkey=a \"b\" c\n", "S", "key", "d", "a \"b\" c"},
+        ReadCase{"sectionCaseIgnored", "[Window Position]\nk=1\n", "WINDOW position", "k", "d",
+                 "1"},
+        ReadCase{"keyCaseIgnored", "[S]\nXpos_Text=12\n", "S", "XPOS_TEXT", "d", "12"},
+        ReadCase{"missingKeyGivesDefault", "[S]\nother=1\n", "S", "key", "fallback", "fallback"},
+        ReadCase{"missingSectionGivesDefault", "[T]\nkey=1\n", "S", "key", "fallback", "fallback"},
+        ReadCase{"missingFileGivesDefault", std::nullopt, "S", "key", "fallback", "fallback"},
+        ReadCase{"nullDefaultIsEmpty", "[S]\n", "S", "key", nullptr, ""},
+        ReadCase{"keyOfOtherSectionNotFound", "[A]\nkey=a\n[B]\nx=1\n", "B", "key", "d", "d"},
+        ReadCase{"firstOfTwoEntries", "[S]\nkey=1\nkey=2\n", "S", "key", "d", "1"},
+        ReadCase{"emptyValue", "[S]\nkey=\n", "S", "key", "d", ""},
+        ReadCase{"equalsInValue", "[S]\nkey=a=b\n", "S", "key", "d", "a=b"},
+        ReadCase{"crlfLineEnds", "[S]\r\nkey=value\r\nnext=\"q\"\r\n", "S", "next", "d", "q"},
+        ReadCase{"crlfValueHasNoCr", "[S]\r\nkey=value\r\n", "S", "key", "d", "value"},
+        ReadCase{"lastLineWithoutLineEnd", "[S]\nkey=value", "S", "key", "d", "value"},
+        ReadCase{"utf8BytesKept", "[S]\nkey=\xC3\xA4\xE2\x82\xAC\n", "S", "key", "d",
+                 "\xC3\xA4\xE2\x82\xAC"}),
+    [](const testing::TestParamInfo<ReadCase>& p) { return std::string(p.param.name); });
+
+TEST(ProfileReadLimits, AtMost2047CharactersFromA2048Buffer) {
+  TempDir dir;
+  const fs::path file = dir.Path() / "long.ini";
+  const std::string value(5000, 'v');
+  WriteAll(file, "[S]\nkey=" + value + "\n");
+  const Read read = Get(file, "S", "key", "d");
+  EXPECT_EQ(read.length, 2047u);
+  EXPECT_EQ(read.value, value.substr(0, 2047));
+  // A smaller buffer cuts at its size less one, the closing NUL included.
+  std::vector<char> small(4, '#');
+  EXPECT_EQ(GetPrivateProfileStringA("S", "key", "", small.data(), 4, file.c_str()), 3u);
+  EXPECT_EQ(std::string(small.data()), "vvv");
+}
+
+TEST(ProfileReadLimits, ListsKeysAndSections) {
+  TempDir dir;
+  const fs::path file = dir.Path() / "list.ini";
+  WriteAll(file, "[A]\nk1=1\nk2=2\n\n[B]\nx=3\n");
+  std::vector<char> buffer(64, '#');
+  DWORD n = GetPrivateProfileStringA("a", nullptr, "", buffer.data(), 64, file.c_str());
+  EXPECT_EQ(std::string(buffer.data(), n), std::string("k1\0k2\0", 6));
+  n = GetPrivateProfileStringA(nullptr, nullptr, "", buffer.data(), 64, file.c_str());
+  EXPECT_EQ(std::string(buffer.data(), n), std::string("A\0B\0", 4));
+}
+
+struct WriteStep {
+  const char* section;
+  const char* key;    // nullptr erases the section
+  const char* value;  // nullptr erases the key
+};
+
+struct WriteCase {
+  const char* name;
+  std::optional<std::string> content;
+  std::vector<WriteStep> steps;
+  std::string expected;
+};
+
+class ProfileWrite : public testing::TestWithParam<WriteCase> {};
+
+TEST_P(ProfileWrite, ChangesTheFileByTheRules) {
+  const WriteCase& c = GetParam();
+  TempDir dir;
+  const fs::path file = dir.Path() / "test.ini";
+  if (c.content) {
+    WriteAll(file, *c.content);
+  }
+  for (const WriteStep& step : c.steps) {
+    ASSERT_EQ(WritePrivateProfileStringA(step.section, step.key, step.value, file.c_str()), TRUE);
+  }
+  EXPECT_EQ(ReadAll(file), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProfileWrite,
+    testing::Values(
+        WriteCase{"firstWriteCreatesTheFile", std::nullopt, {{"S", "key", "v"}}, "[S]\nkey=v\n"},
+        WriteCase{"replaceInPlace",
+                  "[S]\na=1\nkey=old\nb=2\n",
+                  {{"s", "KEY", "new"}},
+                  "[S]\na=1\nkey=new\nb=2\n"},
+        WriteCase{"appendAtEndOfSection",
+                  "[S]\na=1\n\n[T]\nb=2\n",
+                  {{"S", "c", "3"}},
+                  "[S]\na=1\nc=3\n\n[T]\nb=2\n"},
+        WriteCase{
+            "newSectionAtEndOfFile", "[S]\na=1\n", {{"T", "b", "2"}}, "[S]\na=1\n\n[T]\nb=2\n"},
+        WriteCase{"eraseSection",
+                  "[S]\na=1\n\n[T]\nb=2\n\n[U]\nc=3\n",
+                  {{"t", nullptr, nullptr}},
+                  "[S]\na=1\n\n[U]\nc=3\n"},
+        WriteCase{"eraseLastSectionAndWriteItAnew",
+                  "[S]\na=1\n\n[T]\nb=2\n",
+                  {{"T", nullptr, nullptr}, {"S", "c", "3"}, {"T", "d", "4"}},
+                  "[S]\na=1\nc=3\n\n[T]\nd=4\n"},
+        WriteCase{"eraseKey", "[S]\na=1\nb=2\n", {{"S", "a", nullptr}}, "[S]\nb=2\n"},
+        WriteCase{"valueWrittenAsGiven", std::nullopt, {{"S", "k", " \"q\" "}}, "[S]\nk= \"q\" \n"},
+        WriteCase{"crlfFileKeepsCrlf",
+                  "[S]\r\na=1\r\n",
+                  {{"S", "a", "2"}, {"S", "b", "3"}},
+                  "[S]\r\na=2\r\nb=3\r\n"},
+        WriteCase{"otherLinesKeptByteForByte",
+                  "; comment\n[S]\nodd line\na = 1\n",
+                  {{"S", "a", "2"}},
+                  "; comment\n[S]\nodd line\na =2\n"}),
+    [](const testing::TestParamInfo<WriteCase>& p) { return std::string(p.param.name); });
+
+TEST(ProfileWriteRefusal, ReadOnlyFileRefusesAndStaysUnchanged) {
+  TempDir dir;
+  const fs::path file = dir.Path() / "ro.ini";
+  WriteAll(file, "[S]\na=1\n");
+  ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+  EXPECT_EQ(WritePrivateProfileStringA("S", "a", "2", file.c_str()), FALSE);
+  EXPECT_EQ(WritePrivateProfileStringA("S", nullptr, nullptr, file.c_str()), FALSE);
+  // Even a write that would change nothing is refused.
+  EXPECT_EQ(WritePrivateProfileStringA("S", "a", "1", file.c_str()), FALSE);
+  EXPECT_EQ(ReadAll(file), "[S]\na=1\n");
+  EXPECT_EQ(Get(file, "S", "a", "d").value, "1");
+}
+
+TEST(ProfileWriteRefusal, DirectoryWithoutWritePermissionRefuses) {
+  TempDir dir;
+  const fs::path locked = dir.Path() / "locked";
+  fs::create_directory(locked);
+  const fs::path existing = locked / "old.ini";
+  WriteAll(existing, "[S]\na=1\n");
+  ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+  EXPECT_EQ(WritePrivateProfileStringA("S", "a", "1", (locked / "new.ini").c_str()), FALSE);
+  EXPECT_FALSE(fs::exists(locked / "new.ini"));
+  EXPECT_EQ(WritePrivateProfileStringA("S", "a", "2", existing.c_str()), FALSE);
+  EXPECT_EQ(ReadAll(existing), "[S]\na=1\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(locked), fs::directory_iterator()), 1);
+}
+
+TEST(ProfileWriteAtomic, KeepsModeAndLeavesNoTemporaryFile) {
+  TempDir dir;
+  const fs::path file = dir.Path() / "mode.ini";
+  WriteAll(file, "[S]\na=1\n");
+  ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+  ASSERT_EQ(WritePrivateProfileStringA("S", "a", "2", file.c_str()), TRUE);
+  struct stat info {};
+  ASSERT_EQ(stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+TEST(ProfileDamage, BinaryGarbageLongLinesAndNoLineEndsReadWithoutACrash) {
+  TempDir dir;
+  const fs::path file = dir.Path() / "garbage.ini";
+  std::mt19937 random(12345);
+  std::string garbage;
+  for (int i = 0; i < 3'000'000; ++i) {
+    garbage.push_back(static_cast<char>(random() % 256));
+  }
+  // No line ends at all, NULs, brackets and equals signs among the bytes, a very long "value".
+  garbage.erase(std::remove(garbage.begin(), garbage.end(), '\n'), garbage.end());
+  garbage = "[S]key=" + garbage + "[S]\rkey=\0x";
+  WriteAll(file, garbage);
+  const Read read = Get(file, "S", "key", "fallback");
+  EXPECT_LE(read.length, 2047u);
+  EXPECT_EQ(Get(file, "Window Position", "Flags", "none").value, "none");
+  // A write to the damaged file works and keeps the bytes that were there.
+  ASSERT_EQ(WritePrivateProfileStringA("T", "k", "v", file.c_str()), TRUE);
+  EXPECT_EQ(Get(file, "T", "k", "d").value, "v");
+}
+
+TEST(ProfileLocation, BareNameLivesInTheConfigDirectory) {
+  TempDir dir;
+  const fs::path config = dir.Path() / "config" / "nested";
+  ASSERT_EQ(setenv("XDG_CONFIG_HOME", config.c_str(), 1), 0);
+  EXPECT_EQ(ProfileFile::Resolve("Quandrel.ini"), (config / "Quandrel.ini").string());
+  ASSERT_EQ(WritePrivateProfileStringA("S", "k", "v", "Quandrel.ini"), TRUE);
+  EXPECT_EQ(ReadAll(config / "Quandrel.ini"), "[S]\nk=v\n");
+  EXPECT_EQ(Get("Quandrel.ini", "S", "k", "d").value, "v");
+  // A relative XDG_CONFIG_HOME is not a configuration directory; ~/.config is.
+  ASSERT_EQ(setenv("XDG_CONFIG_HOME", "relative", 1), 0);
+  ASSERT_EQ(setenv("HOME", dir.Path().c_str(), 1), 0);
+  EXPECT_EQ(ProfileFile::Resolve("Quandrel.ini"), (dir.Path() / ".config/Quandrel.ini").string());
+  unsetenv("XDG_CONFIG_HOME");
+}
+
+struct IntegerCase {
+  const char* text;
+  std::optional<int> expected;
+};
+
+class IniInteger : public testing::TestWithParam<IntegerCase> {};
+
+TEST_P(IniInteger, DecimalAndHexadecimal) {
+  EXPECT_EQ(IniText::ToInteger(QString::fromUtf8(GetParam().text)), GetParam().expected)
+      << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, IniInteger,
+    testing::Values(IntegerCase{"0", 0}, IntegerCase{"318", 318}, IntegerCase{"-1", -1},
+                    IntegerCase{"+7", 7}, IntegerCase{"$1F", 31}, IntegerCase{"0x10", 16},
+                    IntegerCase{"0X10", 16}, IntegerCase{"x10", 16}, IntegerCase{"X1a", 26},
+                    IntegerCase{"-$10", -16}, IntegerCase{"-0x10", -16},
+                    IntegerCase{"$FFFFFFFF", -1}, IntegerCase{"2147483647", 2147483647},
+                    IntegerCase{"-2147483648", -2147483647 - 1},
+                    IntegerCase{"2147483648", std::nullopt}, IntegerCase{"", std::nullopt},
+                    IntegerCase{"12a", std::nullopt}, IntegerCase{"$", std::nullopt},
+                    IntegerCase{"0x", std::nullopt}, IntegerCase{"- 1", std::nullopt},
+                    IntegerCase{"1.5", std::nullopt}, IntegerCase{"$1G", std::nullopt},
+                    IntegerCase{"$100000000", std::nullopt}));
+
+struct WritingCase {
+  const char* text;
+  const char* expected;
+};
+
+class IniWriting : public testing::TestWithParam<WritingCase> {};
+
+TEST_P(IniWriting, StripsAndQuotes) {
+  EXPECT_EQ(IniText::ForWriting(QString::fromUtf8(GetParam().text)).toStdString(),
+            GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, IniWriting,
+                         testing::Values(WritingCase{"  text \t", "text"},
+                                         WritingCase{"\x01\x1F a b \x7F", "a b \x7F"},
+                                         WritingCase{"\"quoted\"", "\"\"quoted\"\""},
+                                         WritingCase{" 'single' ", "\"'single'\""},
+                                         WritingCase{"\"half", "\"half"},
+                                         WritingCase{"'mixed\"", "'mixed\""}, WritingCase{"", ""},
+                                         WritingCase{"\"", "\""}));
+
+// What is written reads back as it was (blanks around it apart).
+TEST(IniRoundTrip, QuotedTextsSurviveAWriteAndARead) {
+  TempDir dir;
+  const fs::path file = dir.Path() / "round.ini";
+  for (const char* text : {"\"both\"", "'both'", "\"", "'", "''", "\"\"", "a\"b\"", "\"x'"}) {
+    const std::string written = IniText::ForWriting(QString::fromUtf8(text)).toStdString();
+    ASSERT_EQ(WritePrivateProfileStringA("S", "k", written.c_str(), file.c_str()), TRUE);
+    EXPECT_EQ(Get(file, "S", "k", "d").value, text);
+  }
+}
+
+}  // namespace
