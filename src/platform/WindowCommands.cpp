@@ -7,19 +7,6 @@
 #include "platform/XConnection.h"
 #include "platform/XReply.h"
 
-bool WindowCommands::Check(const XConnection& x, xcb_void_cookie_t cookie) {
-  XReply<xcb_generic_error_t> error(xcb_request_check(x.Get(), cookie));
-  if (error) {
-    LastError::SetFromX(*error);
-    return false;
-  }
-  if (x.Broken()) {
-    LastError::Set(ERROR_INVALID_WINDOW_HANDLE);
-    return false;
-  }
-  return true;
-}
-
 WindowCommands::Outcome WindowCommands::Show(const XConnection& x, xcb_window_t window,
                                              int command) {
   Outcome outcome;
@@ -48,7 +35,7 @@ WindowCommands::Outcome WindowCommands::Show(const XConnection& x, xcb_window_t 
 
   if (command == SW_HIDE) {
     // ICCCM 4.1.4: unmap, and tell the window manager with a synthetic UnmapNotify on the root.
-    const xcb_void_cookie_t unmap = xcb_unmap_window_checked(c, window);
+    xcb_unmap_window(c, window);
     xcb_unmap_notify_event_t notify{};
     notify.response_type = XCB_UNMAP_NOTIFY;
     notify.event = x.Root();
@@ -56,7 +43,8 @@ WindowCommands::Outcome WindowCommands::Show(const XConnection& x, xcb_window_t 
     xcb_send_event(c, 0, x.Root(),
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&notify));
-    outcome.ok = Check(x, unmap);
+    xcb_flush(c);
+    outcome.ok = true;
     return outcome;
   }
 
@@ -66,19 +54,23 @@ WindowCommands::Outcome WindowCommands::Show(const XConnection& x, xcb_window_t 
       outcome.ok = true;
       return outcome;
     case WmState::Normal:
+      xcb_map_window(c, window);
       RootMessage::Send(x, window, x.Atoms().netActiveWindow,
                         {RootMessage::kSourcePager, XCB_CURRENT_TIME, 0, 0, 0});
-      outcome.ok = Check(x, xcb_map_window_checked(c, window));
-      return outcome;
+      break;
     case WmState::Withdrawn:
       if (attributes->override_redirect != 0) {
         // No window manager stacks it: raise it directly.
         const std::uint32_t above = XCB_STACK_MODE_ABOVE;
         xcb_configure_window(c, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
       }
-      outcome.ok = Check(x, xcb_map_window_checked(c, window));
-      return outcome;
+      xcb_map_window(c, window);
+      break;
   }
+  // The window existed a moment ago; should it vanish before these requests arrive, their errors
+  // come as events and are dropped, as a show of a vanished window reports nothing.
+  xcb_flush(c);
+  outcome.ok = true;
   return outcome;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Showing and minimizing another program's window through its window manager. Every command
-// returns after a bounded exchange with the X server (one read of the window's state, then the
-// request with its check); none waits for the window manager or the window's own program.
+// costs one round trip to the X server (a read of the window's state, or the check after a
+// message to the window manager); none waits for the window manager or the window's program.
 
 #include <xcb/xcb.h>
 
@@ -19,8 +19,4 @@ class WindowCommands {
   static Outcome Show(const XConnection& x, xcb_window_t window, int command);
   // Asks the window manager to iconify the window (ICCCM WM_CHANGE_STATE to IconicState).
   static bool Iconify(const XConnection& x, xcb_window_t window);
-
- private:
-  // Waits for the checked request and records its error, if any, as the last error.
-  static bool Check(const XConnection& x, xcb_void_cookie_t cookie);
 };

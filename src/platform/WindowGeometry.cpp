@@ -26,6 +26,8 @@ constexpr std::uint32_t kSupportedLongs = 4096;
 constexpr std::uint32_t kNorthWestGravity = 1;
 constexpr std::uint32_t kMoveResizeAll = 0xF << 8;  // x, y, width and height present
 constexpr std::uint32_t kMaxWindowSize = std::numeric_limits<std::uint16_t>::max();
+constexpr std::int64_t kMinCoordinate = std::numeric_limits<std::int16_t>::min();
+constexpr std::int64_t kMaxCoordinate = std::numeric_limits<std::int16_t>::max();
 
 }  // namespace
 
@@ -113,8 +115,13 @@ bool WindowGeometry::MoveOuter(const XConnection& x, xcb_window_t window, int le
   const std::int64_t clientWidth = std::int64_t{width} - extents.left - extents.right - 2 * border;
   const std::int64_t clientHeight =
       std::int64_t{height} - extents.top - extents.bottom - 2 * border;
+  const std::int64_t clientLeft = std::int64_t{left} + extents.left;
+  const std::int64_t clientTop = std::int64_t{top} + extents.top;
+  // X coordinates are 16-bit signed, sizes 16-bit unsigned.
+  const auto outsideX = [](std::int64_t v) { return v < kMinCoordinate || v > kMaxCoordinate; };
   if (clientWidth <= 0 || clientHeight <= 0 || clientWidth > kMaxWindowSize ||
-      clientHeight > kMaxWindowSize) {
+      clientHeight > kMaxWindowSize || outsideX(left) || outsideX(top) || outsideX(clientLeft) ||
+      outsideX(clientTop)) {
     LastError::Set(ERROR_INVALID_PARAMETER);
     return false;
   }
@@ -127,30 +134,18 @@ bool WindowGeometry::MoveOuter(const XConnection& x, xcb_window_t window, int le
         {kNorthWestGravity | kMoveResizeAll | (RootMessage::kSourcePager << 12),
          static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(top),
          static_cast<std::uint32_t>(clientWidth), static_cast<std::uint32_t>(clientHeight)});
-    rawError = nullptr;
-    XReply<xcb_get_window_attributes_reply_t> check(
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), &rawError));
-    XReply<xcb_generic_error_t> checkError(rawError);
-    if (!check) {
-      RecordFailure(checkError.get());
-      return false;
-    }
+    xcb_flush(c);
     return true;
   }
 
   // X places a window by the outer corner of its border; the frame extents, if any, lie outside.
-  const std::array<std::uint32_t, 4> values{static_cast<std::uint32_t>(left + extents.left),
-                                            static_cast<std::uint32_t>(top + extents.top),
-                                            static_cast<std::uint32_t>(clientWidth),
-                                            static_cast<std::uint32_t>(clientHeight)};
-  XReply<xcb_generic_error_t> error(xcb_request_check(
-      c, xcb_configure_window_checked(c, window,
-                                      XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
-                                          XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
-                                      values.data())));
-  if (error) {
-    LastError::SetFromX(*error);
-    return false;
-  }
+  const std::array<std::uint32_t, 4> values{
+      static_cast<std::uint32_t>(clientLeft), static_cast<std::uint32_t>(clientTop),
+      static_cast<std::uint32_t>(clientWidth), static_cast<std::uint32_t>(clientHeight)};
+  xcb_configure_window(c, window,
+                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                           XCB_CONFIG_WINDOW_HEIGHT,
+                       values.data());
+  xcb_flush(c);
   return true;
 }

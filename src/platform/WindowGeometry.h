@@ -21,7 +21,9 @@ class WindowGeometry {
 
   // False (with the last error set) when the window is gone.
   static bool OuterRect(const XConnection& x, xcb_window_t window, RECT& rect);
-  // Puts the outer top-left at (left, top) with the outer size width x height. A managed window
+  // Puts the outer top-left at (left, top) with the outer size width x height, in one round trip:
+  // the read of the window's frame and state tells whether the window exists and how to move it;
+  // the move itself is not waited for. A managed window
   // is moved by its window manager through _NET_MOVERESIZE_WINDOW with NorthWest gravity, so the
   // frame lands there whatever gravity the window declares; otherwise the window is configured
   // directly, offset by its extents.

@@ -1,0 +1,317 @@
+// EnumWindows, IsWindow, GetWindowTextA and GetWindowThreadProcessId against a real X server and
+// window manager, on windows made by the helper client.
+
+#include <QtTest>
+#include <algorithm>
+#include <vector>
+
+#include "platform/PlatformSeams.h"
+#include "platform/WinApi.h"
+#include "support/Wait.h"
+#include "support/WindowHelper.h"
+#include "support/XProbe.h"
+
+namespace {
+
+struct Listing {
+  std::vector<HWND> windows;
+  std::function<BOOL(HWND)> onWindow;  // optional; answers whether to go on
+};
+
+BOOL CALLBACK_Collect(HWND window, LPARAM param) {
+  auto* listing = reinterpret_cast<Listing*>(param);
+  listing->windows.push_back(window);
+  return listing->onWindow ? listing->onWindow(window) : TRUE;
+}
+
+std::vector<HWND> ListWindows() {
+  Listing listing;
+  EnumWindows(&CALLBACK_Collect, reinterpret_cast<LPARAM>(&listing));
+  return listing.windows;
+}
+
+std::ptrdiff_t IndexOf(const std::vector<HWND>& list, HWND window) {
+  const auto found = std::find(list.begin(), list.end(), window);
+  return found == list.end() ? -1 : found - list.begin();
+}
+
+QByteArray TitleOf(HWND window) {
+  char buffer[255];
+  const int length = GetWindowTextA(window, buffer, 255);
+  return QByteArray(buffer, length);
+}
+
+}  // namespace
+
+class EnumWindowsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void cleanup();
+
+  void listsTopFirstFollowingTheStackingOrder();
+  void listsClientsInsteadOfFramesAndEveryKindOfTopLevel();
+  void stopsWhenTheCallbackAnswersFalse();
+  void noticesAWindowDestroyedBeforeItsCallback();
+  void isWindowFalseAfterDestroy();
+  void titles_data();
+  void titles();
+  void processIdIsTheCreatingProcess();
+
+ private:
+  HWND CreateManaged(const QByteArray& title);
+
+  std::unique_ptr<WindowHelper> helper_;
+  XProbe probe_;
+};
+
+void EnumWindowsTest::initTestCase() {
+  QVERIFY2(probe_.Connected(), "no X display");
+  helper_ = std::make_unique<WindowHelper>();
+  QVERIFY2(helper_->Started(), helper_->LastAnswer().constData());
+}
+
+void EnumWindowsTest::cleanup() {
+  PlatformSeams::Reset();
+}
+
+HWND EnumWindowsTest::CreateManaged(const QByteArray& title) {
+  const HWND window = helper_->CreateTitled(title);
+  if (window == 0) return 0;
+  if (!WaitFor(
+          [&] { return probe_.WmState(window) == 1 && probe_.TopAncestor(window) != window; })) {
+    return 0;
+  }
+  return window;
+}
+
+void EnumWindowsTest::listsTopFirstFollowingTheStackingOrder() {
+  const HWND bottom = CreateManaged("stack bottom");
+  const HWND middle = CreateManaged("stack middle");
+  const HWND top = CreateManaged("stack top");
+  QVERIFY(bottom != 0 && middle != 0 && top != 0);
+  // The window manager stacks each new window above the earlier ones.
+  QVERIFY(WaitFor([&] {
+    const auto stacking = probe_.ClientStackingTopFirst();
+    return IndexOf(stacking, top) < IndexOf(stacking, middle) &&
+           IndexOf(stacking, middle) < IndexOf(stacking, bottom);
+  }));
+
+  std::vector<HWND> list = ListWindows();
+  QVERIFY(IndexOf(list, top) >= 0);
+  QVERIFY(IndexOf(list, top) < IndexOf(list, middle));
+  QVERIFY(IndexOf(list, middle) < IndexOf(list, bottom));
+
+  // Each listed window stands for one root child, in the root's stacking order, top first.
+  std::vector<quint32> tops;
+  for (HWND window : list) tops.push_back(probe_.TopAncestor(window));
+  QCOMPARE(tops, probe_.RootChildrenTopFirst());
+
+  QVERIFY(helper_->Raise(bottom));
+  QVERIFY(WaitFor([&] { return probe_.ClientStackingTopFirst().front() == bottom; }));
+  list = ListWindows();
+  QVERIFY(IndexOf(list, bottom) < IndexOf(list, top));
+  QVERIFY(IndexOf(list, top) < IndexOf(list, middle));
+
+  for (HWND window : {bottom, middle, top}) QVERIFY(helper_->Destroy(window));
+}
+
+void EnumWindowsTest::listsClientsInsteadOfFramesAndEveryKindOfTopLevel() {
+  const HWND managed = CreateManaged("framed");
+  QVERIFY(managed != 0);
+  const quint32 frame = probe_.TopAncestor(managed);
+  QVERIFY(frame != managed);
+
+  WindowHelper::Spec hiddenSpec;
+  hiddenSpec.netWmName = "never shown";
+  hiddenSpec.mapped = false;
+  const HWND hidden = helper_->Create(hiddenSpec);
+  WindowHelper::Spec popupSpec;
+  popupSpec.netWmName = "override redirect";
+  popupSpec.overrideRedirect = true;
+  const HWND popup = helper_->Create(popupSpec);
+  const HWND minimized = CreateManaged("minimized");
+  QVERIFY(hidden != 0 && popup != 0 && minimized != 0);
+  QVERIFY(probe_.Viewable(popup));
+  SendMessageA(minimized, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  QVERIFY(WaitFor([&] { return probe_.WmState(minimized) == 3; }));
+  QVERIFY(!probe_.Viewable(probe_.TopAncestor(minimized)));
+
+  const std::vector<HWND> list = ListWindows();
+  QVERIFY(IndexOf(list, managed) >= 0);
+  QCOMPARE(IndexOf(list, frame), -1);
+  QVERIFY(IndexOf(list, hidden) >= 0);
+  QVERIFY(IndexOf(list, popup) >= 0);
+  QVERIFY(IndexOf(list, minimized) >= 0);
+
+  for (HWND window : {managed, hidden, popup, minimized}) QVERIFY(helper_->Destroy(window));
+}
+
+void EnumWindowsTest::stopsWhenTheCallbackAnswersFalse() {
+  const HWND window = CreateManaged("one of several");
+  QVERIFY(window != 0);
+  QVERIFY(ListWindows().size() > 2);
+
+  Listing listing;
+  listing.onWindow = [&](HWND) { return listing.windows.size() < 2 ? TRUE : FALSE; };
+  QCOMPARE(EnumWindows(&CALLBACK_Collect, reinterpret_cast<LPARAM>(&listing)), FALSE);
+  QCOMPARE(listing.windows.size(), std::size_t{2});
+  QVERIFY(helper_->Destroy(window));
+}
+
+void EnumWindowsTest::noticesAWindowDestroyedBeforeItsCallback() {
+  const HWND doomed = CreateManaged("destroyed mid-enumeration");
+  const HWND survivor = CreateManaged("survives the enumeration");
+  QVERIFY(doomed != 0 && survivor != 0);
+
+  PlatformSeams::Get().beforeEnumCallback = [&](HWND window) {
+    if (window == doomed) QVERIFY(helper_->Destroy(doomed));
+  };
+  struct Seen {
+    BOOL doomedExists = TRUE;
+    BOOL survivorExists = FALSE;
+    DWORD doomedPid = 1;
+    int doomedTitleLength = -1;
+    bool sawDoomed = false;
+  } seen;
+  Listing listing;
+  listing.onWindow = [&](HWND window) {
+    if (window == doomed) {
+      seen.sawDoomed = true;
+      seen.doomedExists = IsWindow(window);
+      GetWindowThreadProcessId(window, &seen.doomedPid);
+      seen.doomedTitleLength = static_cast<int>(TitleOf(window).size());
+    }
+    if (window == survivor) seen.survivorExists = IsWindow(window);
+    return TRUE;
+  };
+  EnumWindows(&CALLBACK_Collect, reinterpret_cast<LPARAM>(&listing));
+
+  QVERIFY(seen.sawDoomed);
+  QCOMPARE(seen.doomedExists, FALSE);
+  QCOMPARE(seen.doomedPid, DWORD{0});
+  QCOMPARE(seen.doomedTitleLength, 0);
+  QCOMPARE(seen.survivorExists, TRUE);
+  QVERIFY(helper_->Destroy(survivor));
+}
+
+void EnumWindowsTest::isWindowFalseAfterDestroy() {
+  const HWND window = helper_->CreateTitled("short-lived");
+  QVERIFY(window != 0);
+  QCOMPARE(IsWindow(window), TRUE);
+  QVERIFY(helper_->Destroy(window));
+  QCOMPARE(IsWindow(window), FALSE);
+  QCOMPARE(IsWindow(0), FALSE);
+  SetLastError(0);
+  char buffer[255] = "x";
+  QCOMPARE(GetWindowTextA(window, buffer, 255), 0);
+  QCOMPARE(buffer[0], '\0');
+  QCOMPARE(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+  DWORD pid = 1;
+  QCOMPARE(GetWindowThreadProcessId(window, &pid), DWORD{0});
+  QCOMPARE(pid, DWORD{0});
+}
+
+void EnumWindowsTest::titles_data() {
+  QTest::addColumn<QByteArray>("netWmName");  // "-" for none
+  QTest::addColumn<QByteArray>("wmName");     // "-" for none
+  QTest::addColumn<QByteArray>("wmNameType");
+  QTest::addColumn<QByteArray>("expected");
+
+  const QByteArray none = "-";
+  const QByteArray a254(254, 'a');
+  QTest::newRow("_NET_WM_NAME") << QByteArray("Grüße") << none << QByteArray("STRING")
+                                << QByteArray("Grüße");
+  QTest::newRow("_NET_WM_NAME before WM_NAME") << QByteArray("modern") << QByteArray("legacy")
+                                               << QByteArray("STRING") << QByteArray("modern");
+  QTest::newRow("WM_NAME Latin-1 converted")
+      << none << QByteArray("Caf\xe9 \xa9") << QByteArray("STRING") << QByteArray("Café ©");
+  QTest::newRow("WM_NAME UTF8_STRING")
+      << none << QByteArray("Ünïcode") << QByteArray("UTF8_STRING") << QByteArray("Ünïcode");
+  QTest::newRow("WM_NAME COMPOUND_TEXT")
+      << none << QByteArray("Caf\xe9") << QByteArray("COMPOUND_TEXT") << QByteArray("Café");
+  QTest::newRow("empty _NET_WM_NAME falls back")
+      << QByteArray("") << QByteArray("fallback") << QByteArray("STRING") << QByteArray("fallback");
+  QTest::newRow("no title") << none << none << QByteArray("STRING") << QByteArray("");
+  QTest::newRow("300 bytes cut to 254")
+      << QByteArray(300, 'x') << none << QByteArray("STRING") << QByteArray(254, 'x');
+  QTest::newRow("exactly 254 bytes") << a254 << none << QByteArray("STRING") << a254;
+  QTest::newRow("two-byte character across the cut")
+      << QByteArray(253, 'a') + "é" << none << QByteArray("STRING") << QByteArray(253, 'a');
+  QTest::newRow("two-byte character ending at the cut")
+      << QByteArray(252, 'a') + "é" + "z" << none << QByteArray("STRING")
+      << QByteArray(252, 'a') + "é";
+  QTest::newRow("three-byte character across the cut")
+      << QByteArray(252, 'a') + "€" << none << QByteArray("STRING") << QByteArray(252, 'a');
+  QTest::newRow("four-byte character across the cut")
+      << QByteArray(251, 'a') + "\xF0\x9F\x98\x80" << none << QByteArray("STRING")
+      << QByteArray(251, 'a');
+  QByteArray latin1Long(300, '\xe9');
+  QByteArray utf8Cut;
+  for (int i = 0; i < 127; ++i) utf8Cut += "é";
+  QTest::newRow("long Latin-1 WM_NAME cut after conversion")
+      << none << latin1Long << QByteArray("STRING") << utf8Cut;
+}
+
+void EnumWindowsTest::titles() {
+  QFETCH(QByteArray, netWmName);
+  QFETCH(QByteArray, wmName);
+  QFETCH(QByteArray, wmNameType);
+  QFETCH(QByteArray, expected);
+
+  // Unmapped, so that no window manager is busy framing it while the list is taken.
+  WindowHelper::Spec spec;
+  spec.mapped = false;
+  if (netWmName != "-") spec.netWmName = netWmName;
+  if (wmName != "-") spec.wmName = wmName;
+  spec.wmNameType = wmNameType;
+  const HWND window = helper_->Create(spec);
+  QVERIFY2(window != 0, helper_->LastAnswer().constData());
+
+  // Outside an enumeration the title comes from the server directly...
+  QCOMPARE(TitleOf(window), expected);
+  // ...inside one from what the enumeration fetched beforehand.
+  QByteArray listed = "not listed";
+  Listing listing;
+  listing.onWindow = [&](HWND w) {
+    if (w == window) listed = TitleOf(w);
+    return TRUE;
+  };
+  EnumWindows(&CALLBACK_Collect, reinterpret_cast<LPARAM>(&listing));
+  QCOMPARE(listed, expected);
+
+  // A smaller buffer cuts on a character boundary too.
+  char small[4];
+  const int length = GetWindowTextA(window, small, 4);
+  QCOMPARE(QByteArray(small, length), expected.left(length));
+  QVERIFY(length <= 3);
+  QCOMPARE(small[length], '\0');
+  QVERIFY(helper_->Destroy(window));
+}
+
+void EnumWindowsTest::processIdIsTheCreatingProcess() {
+  // Without _NET_WM_PID the server's own record of the client names the process.
+  WindowHelper::Spec spec;
+  spec.netWmName = "no pid property";
+  spec.setPid = false;
+  spec.mapped = false;
+  const HWND window = helper_->Create(spec);
+  QVERIFY(window != 0);
+  DWORD pid = 0;
+  QCOMPARE(GetWindowThreadProcessId(window, &pid), static_cast<DWORD>(helper_->Pid()));
+  QCOMPARE(pid, static_cast<DWORD>(helper_->Pid()));
+
+  DWORD listedPid = 0;
+  Listing listing;
+  listing.onWindow = [&](HWND w) {
+    if (w == window) GetWindowThreadProcessId(w, &listedPid);
+    return TRUE;
+  };
+  EnumWindows(&CALLBACK_Collect, reinterpret_cast<LPARAM>(&listing));
+  QCOMPARE(listedPid, static_cast<DWORD>(helper_->Pid()));
+  QVERIFY(helper_->Destroy(window));
+}
+
+QTEST_MAIN(EnumWindowsTest)
+#include "EnumWindowsTest.moc"

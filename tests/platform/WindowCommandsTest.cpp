@@ -1,0 +1,227 @@
+// ShowWindow, SendMessageA, CloseWindow, GetWindowRect and MoveWindow against a real X server and
+// openbox, on windows made by the helper client: each command's effect is read back from the
+// server once the window manager has carried it out.
+
+#include <QtTest>
+
+#include "platform/WinApi.h"
+#include "support/Wait.h"
+#include "support/WindowHelper.h"
+#include "support/XProbe.h"
+
+namespace {
+constexpr int kNormal = 1;
+constexpr int kIconic = 3;
+
+QRect ToQRect(const RECT& rect) {
+  return QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
+}
+}  // namespace
+
+class WindowCommandsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+
+  void showMapsAWithdrawnWindow();
+  void showActivatesANormalWindow();
+  void showLeavesAnIconicWindowIconic();
+  void minimizeAndCloseIconify();
+  void commandsOnADestroyedWindow();
+  void rectIsTheOuterFrame();
+  void moveKeepsTheOuterSize_data();
+  void moveKeepsTheOuterSize();
+  void moveRefusesASizeSmallerThanTheFrame();
+
+ private:
+  // A mapped window, once the window manager has framed it.
+  HWND CreateFramed(const QByteArray& title, bool staticGravity = false);
+
+  std::unique_ptr<WindowHelper> helper_;
+  XProbe probe_;
+};
+
+void WindowCommandsTest::initTestCase() {
+  QVERIFY2(probe_.Connected(), "no X display");
+  helper_ = std::make_unique<WindowHelper>();
+  QVERIFY2(helper_->Started(), helper_->LastAnswer().constData());
+}
+
+HWND WindowCommandsTest::CreateFramed(const QByteArray& title, bool staticGravity) {
+  WindowHelper::Spec spec;
+  spec.netWmName = title;
+  spec.staticGravity = staticGravity;
+  spec.geometry = QRect(120, 140, 220, 130);
+  const HWND window = helper_->Create(spec);
+  if (window == 0) return 0;
+  const bool framed = WaitFor([&] {
+    return probe_.WmState(window) == kNormal && probe_.FrameExtents(window).has_value() &&
+           probe_.Viewable(window);
+  });
+  return framed ? window : 0;
+}
+
+void WindowCommandsTest::showMapsAWithdrawnWindow() {
+  WindowHelper::Spec spec;
+  spec.netWmName = "withdrawn";
+  spec.mapped = false;
+  const HWND window = helper_->Create(spec);
+  QVERIFY(window != 0);
+  QCOMPARE(probe_.WmState(window), XProbe::kNoWmState);
+
+  QCOMPARE(ShowWindow(window, SW_SHOW), FALSE);  // it was not visible
+  QVERIFY(WaitFor([&] { return probe_.WmState(window) == kNormal && probe_.Viewable(window); }));
+  QVERIFY(helper_->Destroy(window));
+}
+
+void WindowCommandsTest::showActivatesANormalWindow() {
+  const HWND lower = CreateFramed("lower");
+  const HWND upper = CreateFramed("upper");
+  QVERIFY(lower != 0 && upper != 0);
+  QVERIFY(WaitFor([&] { return probe_.ClientStackingTopFirst().front() == upper; }));
+
+  QCOMPARE(ShowWindow(lower, SW_SHOW), TRUE);
+  QVERIFY(WaitFor([&] {
+    return probe_.ActiveWindow() == lower && probe_.ClientStackingTopFirst().front() == lower;
+  }));
+  QCOMPARE(probe_.WmState(lower), kNormal);
+  for (HWND window : {lower, upper}) QVERIFY(helper_->Destroy(window));
+}
+
+void WindowCommandsTest::showLeavesAnIconicWindowIconic() {
+  const HWND minimized = CreateFramed("minimized");
+  const HWND marker = CreateFramed("marker");
+  QVERIFY(minimized != 0 && marker != 0);
+  SendMessageA(minimized, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  QVERIFY(WaitFor([&] { return probe_.WmState(minimized) == kIconic; }));
+
+  QCOMPARE(ShowWindow(minimized, SW_SHOW), TRUE);
+  // The window manager handles requests in order: once the marker, shown after, is active, any
+  // effect of the first show has happened too.
+  QCOMPARE(ShowWindow(marker, SW_SHOW), TRUE);
+  QVERIFY(WaitFor([&] { return probe_.ActiveWindow() == marker; }));
+  QCOMPARE(probe_.WmState(minimized), kIconic);
+  QVERIFY(!probe_.Viewable(minimized));
+  for (HWND window : {minimized, marker}) QVERIFY(helper_->Destroy(window));
+}
+
+void WindowCommandsTest::minimizeAndCloseIconify() {
+  const HWND byMessage = CreateFramed("minimized by message");
+  const HWND byClose = CreateFramed("minimized by CloseWindow");
+  QVERIFY(byMessage != 0 && byClose != 0);
+
+  QCOMPARE(SendMessageA(byMessage, WM_SYSCOMMAND, SC_MINIMIZE, 0), LRESULT{0});
+  QVERIFY(CloseWindow(byClose) != FALSE);
+  QVERIFY(WaitFor(
+      [&] { return probe_.WmState(byMessage) == kIconic && probe_.WmState(byClose) == kIconic; }));
+  // Minimized, not destroyed.
+  QVERIFY(probe_.Exists(byMessage) && probe_.Exists(byClose));
+
+  // Other messages do nothing and answer 0. The window manager handles requests in order, so
+  // once a later minimize has happened, anything the earlier messages did would have too.
+  const HWND untouched = CreateFramed("untouched");
+  const HWND marker = CreateFramed("marker");
+  QVERIFY(untouched != 0 && marker != 0);
+  QCOMPARE(SendMessageA(untouched, WM_SYSCOMMAND, 0xF060, 0), LRESULT{0});  // SC_CLOSE
+  QCOMPARE(SendMessageA(untouched, 0x0010, 0, 0), LRESULT{0});              // WM_CLOSE
+  SendMessageA(marker, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  QVERIFY(WaitFor([&] { return probe_.WmState(marker) == kIconic; }));
+  QCOMPARE(probe_.WmState(untouched), kNormal);
+  QVERIFY(probe_.Viewable(untouched));
+  for (HWND window : {byMessage, byClose, untouched, marker}) QVERIFY(helper_->Destroy(window));
+}
+
+void WindowCommandsTest::commandsOnADestroyedWindow() {
+  const HWND window = CreateFramed("destroyed");
+  QVERIFY(window != 0);
+  QVERIFY(helper_->Destroy(window));
+
+  SetLastError(0);
+  QCOMPARE(CloseWindow(window), FALSE);
+  QCOMPARE(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+  SetLastError(0);
+  QCOMPARE(MoveWindow(window, 10, 10, 200, 200, TRUE), FALSE);
+  QCOMPARE(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+  SetLastError(0);
+  RECT rect{1, 2, 3, 4};
+  QCOMPARE(GetWindowRect(window, &rect), FALSE);
+  QCOMPARE(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+  SetLastError(0);
+  QCOMPARE(ShowWindow(window, SW_SHOW), FALSE);
+  QCOMPARE(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+  SetLastError(0);
+  QCOMPARE(SendMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0), LRESULT{0});
+  QCOMPARE(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+}
+
+void WindowCommandsTest::rectIsTheOuterFrame() {
+  const HWND window = CreateFramed("measured");
+  QVERIFY(window != 0);
+  const XProbe::Extents extents = *probe_.FrameExtents(window);
+  QVERIFY(extents.top > 0);  // openbox draws a title bar
+  RECT rect{};
+  QCOMPARE(GetWindowRect(window, &rect), TRUE);
+  QCOMPARE(ToQRect(rect), *probe_.OuterGeometry(window));
+  const QRect client = *probe_.RootGeometry(window);
+  QCOMPARE(rect.top, client.top() - extents.top);
+  QCOMPARE(rect.left, client.left() - extents.left);
+  QCOMPARE(rect.right - rect.left, client.width() + extents.left + extents.right);
+  QCOMPARE(rect.bottom - rect.top, client.height() + extents.top + extents.bottom);
+  QVERIFY(helper_->Destroy(window));
+}
+
+void WindowCommandsTest::moveKeepsTheOuterSize_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::newRow("NorthWest gravity") << "nw";
+  QTest::newRow("Static gravity") << "static";
+  QTest::newRow("Qt window (Static gravity)") << "qt";
+}
+
+void WindowCommandsTest::moveKeepsTheOuterSize() {
+  QFETCH(QString, kind);
+  HWND window = 0;
+  if (kind == "qt") {
+    window = helper_->CreateQt("Qt window", QRect(150, 160, 260, 170));
+    QVERIFY(window != 0);
+    QVERIFY(WaitFor([&] {
+      return probe_.WmState(window) == kNormal && probe_.FrameExtents(window).has_value() &&
+             probe_.Viewable(window);
+    }));
+  } else {
+    window = CreateFramed("moved", kind == "static");
+  }
+  QVERIFY(window != 0);
+
+  RECT before{};
+  QCOMPARE(GetWindowRect(window, &before), TRUE);
+  const int width = before.right - before.left;
+  const int height = before.bottom - before.top;
+  QCOMPARE(MoveWindow(window, -5, 10, width, height, TRUE), TRUE);
+  const QRect wanted(-5, 10, width, height);
+  QVERIFY2(WaitFor([&] { return probe_.OuterGeometry(window) == wanted; }),
+           qPrintable(QStringLiteral("outer %1,%2 %3x%4")
+                          .arg(probe_.OuterGeometry(window)->x())
+                          .arg(probe_.OuterGeometry(window)->y())
+                          .arg(probe_.OuterGeometry(window)->width())
+                          .arg(probe_.OuterGeometry(window)->height())));
+  RECT after{};
+  QCOMPARE(GetWindowRect(window, &after), TRUE);
+  QCOMPARE(ToQRect(after), wanted);
+  QVERIFY(helper_->Destroy(window));
+}
+
+void WindowCommandsTest::moveRefusesASizeSmallerThanTheFrame() {
+  const HWND window = CreateFramed("too small");
+  QVERIFY(window != 0);
+  const XProbe::Extents extents = *probe_.FrameExtents(window);
+  SetLastError(0);
+  QCOMPARE(MoveWindow(window, 0, 0, extents.left + extents.right, 100, TRUE), FALSE);
+  QCOMPARE(GetLastError(), ERROR_INVALID_PARAMETER);
+  QCOMPARE(MoveWindow(window, 0, 0, 100, 0, TRUE), FALSE);
+  QCOMPARE(GetLastError(), ERROR_INVALID_PARAMETER);
+  QVERIFY(helper_->Destroy(window));
+}
+
+QTEST_MAIN(WindowCommandsTest)
+#include "WindowCommandsTest.moc"
