@@ -3,9 +3,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "components/HeaderSection.h"
 #include "components/HeaderSections.h"
-
-class HeaderSection;
 
 // A flat header bar whose sections the user resizes by dragging their dividers. While a divider
 // is dragged, every change of the section's width is reported through OnSectionResize; widths

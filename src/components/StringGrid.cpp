@@ -418,8 +418,13 @@ void StringGrid::mouseReleaseEvent(QMouseEvent* event) {
 
 void StringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
-    // The first click of the pair selected the row already; below the last row the double click
-    // still acts on the current row.
+    // The second press of the pair arrives as this event: it selects like a press, so the double
+    // click acts on the row under the mouse, or on the current row below the last one.
+    const QPoint point = event->position().toPoint();
+    const int row = RowAt(point);
+    if (row >= 0 && d_->ColAt(point.x()) >= 0) {
+      SetRow(row);
+    }
     d_->selecting = true;
     emit OnDblClick(this);
   }

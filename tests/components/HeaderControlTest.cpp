@@ -1,0 +1,438 @@
+// The header bar and its sections on a real display: the published properties as the form
+// storage reads and writes them, the width limits, dragging dividers, and the section texts.
+#include <QMetaEnum>
+#include <QMetaProperty>
+#include <QSignalSpy>
+#include <QtTest>
+#include <memory>
+
+#include "Wait.h"
+#include "components/HeaderControl.h"
+#include "components/HeaderSection.h"
+#include "components/HeaderSections.h"
+
+namespace {
+
+constexpr int kHeight = 19;
+
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* watched) { watched->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      ++count;
+    }
+    return false;
+  }
+};
+
+QStringList Keys(const QMetaEnum& enumeration) {
+  QStringList keys;
+  for (int i = 0; i < enumeration.keyCount(); ++i) {
+    keys << QString::fromLatin1(enumeration.key(i));
+  }
+  return keys;
+}
+
+// The columns of a picture that hold anything but the background, within [from, to).
+std::pair<int, int> InkColumns(const QImage& image, int from, int to, const QColor& background) {
+  int first = -1;
+  int last = -1;
+  for (int x = from; x < to; ++x) {
+    for (int y = 0; y < image.height(); ++y) {
+      if (image.pixelColor(x, y) != background) {
+        first = first < 0 ? x : first;
+        last = x;
+        break;
+      }
+    }
+  }
+  return {first, last};
+}
+
+}  // namespace
+
+class HeaderControlTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void publishedPropertiesByName();
+  void enumerationsByIdentifier_data();
+  void enumerationsByIdentifier();
+  void newSectionHasTheDefaults();
+  void widthLimits_data();
+  void widthLimits();
+  void sectionItemsDescribeTheSections();
+  void draggingADividerReportsEveryWidthLive();
+  void dragStopsAtTheSectionLimits();
+  void widthSetFromCodeIsNotReported();
+  void leftStaysWhereTheAlignmentPutsIt();
+  void updateBracketsHoldBackTheDisplay();
+  void sectionTextFollowsItsAlignment_data();
+  void sectionTextFollowsItsAlignment();
+  void clickOnASectionThatAllowsIt();
+  void takesNoFocus();
+  void removedSectionLeavesTheCollection();
+
+ private:
+  HeaderSection* AddSection(const QString& text, int width);
+
+  std::unique_ptr<HeaderControl> header_;
+};
+
+void HeaderControlTest::init() {
+  header_ = std::make_unique<HeaderControl>();
+  header_->setGeometry(100, 100, 600, kHeight);
+  header_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(header_.get()));
+}
+
+void HeaderControlTest::cleanup() {
+  header_.reset();
+}
+
+HeaderSection* HeaderControlTest::AddSection(const QString& text, int width) {
+  HeaderSection* section = header_->Sections()->Add();
+  section->SetText(text);
+  section->SetWidth(width);
+  return section;
+}
+
+void HeaderControlTest::publishedPropertiesByName() {
+  const QMetaObject& meta = HeaderSection::staticMetaObject;
+  QStringList names;
+  for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+    names << QString::fromLatin1(meta.property(i).name());
+  }
+  QCOMPARE(names, QStringList({"Alignment", "AllowClick", "AutoSize", "BiDiMode", "MaxWidth",
+                               "MinWidth", "ParentBiDiMode", "Style", "Text", "Width"}));
+  for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+    QVERIFY(meta.property(i).isReadable());
+    QVERIFY(meta.property(i).isWritable());
+  }
+  QCOMPARE(Keys(QMetaEnum::fromType<HeaderSection::TAlignment>()),
+           QStringList({"taLeftJustify", "taRightJustify", "taCenter"}));
+  QCOMPARE(Keys(QMetaEnum::fromType<HeaderSection::TBiDiMode>()),
+           QStringList({"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign",
+                        "bdRightToLeftReadingOnly"}));
+  QCOMPARE(Keys(QMetaEnum::fromType<HeaderSection::THeaderSectionStyle>()),
+           QStringList({"hsText", "hsOwnerDraw"}));
+
+  // The bar hands out its sections and left edge by name too.
+  QCOMPARE(header_->property("Sections").value<HeaderSections*>(), header_->Sections());
+  QCOMPARE(header_->property("Left").toInt(), header_->Left());
+}
+
+void HeaderControlTest::enumerationsByIdentifier_data() {
+  QTest::addColumn<QString>("property");
+  QTest::addColumn<QString>("identifier");
+  QTest::newRow("alignment") << "Alignment"
+                             << "taCenter";
+  QTest::newRow("alignment right") << "Alignment"
+                                   << "taRightJustify";
+  QTest::newRow("direction") << "BiDiMode"
+                             << "bdRightToLeftReadingOnly";
+  QTest::newRow("style") << "Style"
+                         << "hsOwnerDraw";
+}
+
+void HeaderControlTest::enumerationsByIdentifier() {
+  QFETCH(QString, property);
+  QFETCH(QString, identifier);
+  HeaderSection* section = header_->Sections()->Add();
+  const QMetaObject* meta = section->metaObject();
+  const QMetaProperty metaProperty = meta->property(meta->indexOfProperty(qPrintable(property)));
+  QVERIFY(metaProperty.isEnumType());
+  QVERIFY(metaProperty.write(section, identifier));
+  const int value = metaProperty.read(section).toInt();
+  QCOMPARE(QString::fromLatin1(metaProperty.enumerator().valueToKey(value)), identifier);
+  // A word that is no identifier changes nothing.
+  QVERIFY(!metaProperty.write(section, QStringLiteral("taSideways")));
+  QCOMPARE(metaProperty.read(section).toInt(), value);
+}
+
+void HeaderControlTest::newSectionHasTheDefaults() {
+  AddSection(QStringLiteral("before"), 80);
+  HeaderSection* section = header_->Sections()->Add();
+  QCOMPARE(header_->Sections()->Count(), 2);
+  QCOMPARE(section->Index(), 1);
+  QCOMPARE(header_->Sections()->Items(1), section);
+  QCOMPARE(section->Width(), 50);
+  QCOMPARE(section->MinWidth(), 0);
+  QCOMPARE(section->MaxWidth(), 10000);
+  QCOMPARE(section->Text(), QString());
+  QCOMPARE(section->Alignment(), HeaderSection::taLeftJustify);
+  QVERIFY(section->AllowClick());
+  QVERIFY(!section->AutoSize());
+  QCOMPARE(section->Style(), HeaderSection::hsText);
+  QVERIFY(section->ParentBiDiMode());
+  QCOMPARE(section->BiDiMode(), HeaderSection::bdLeftToRight);
+
+  // The reading direction comes from the bar, until a section is given its own.
+  header_->setLayoutDirection(Qt::RightToLeft);
+  QCOMPARE(section->BiDiMode(), HeaderSection::bdRightToLeft);
+  QCOMPARE(header_->Sections()->Add()->BiDiMode(), HeaderSection::bdRightToLeft);
+  section->SetBiDiMode(HeaderSection::bdLeftToRight);
+  QVERIFY(!section->ParentBiDiMode());
+  header_->setLayoutDirection(Qt::LeftToRight);
+  header_->setLayoutDirection(Qt::RightToLeft);
+  QCOMPARE(section->BiDiMode(), HeaderSection::bdLeftToRight);
+  section->SetParentBiDiMode(true);
+  QCOMPARE(section->BiDiMode(), HeaderSection::bdRightToLeft);
+}
+
+void HeaderControlTest::widthLimits_data() {
+  QTest::addColumn<QString>("property");
+  QTest::addColumn<int>("value");
+  QTest::addColumn<int>("minWidth");
+  QTest::addColumn<int>("maxWidth");
+  QTest::addColumn<int>("width");
+  // Starting from MinWidth 10, MaxWidth 200, Width 100.
+  QTest::newRow("width inside") << "Width" << 150 << 10 << 200 << 150;
+  QTest::newRow("width above max") << "Width" << 500 << 10 << 200 << 200;
+  QTest::newRow("width below min") << "Width" << 3 << 10 << 200 << 10;
+  QTest::newRow("width negative") << "Width" << -40 << 10 << 200 << 10;
+  QTest::newRow("max above 10000") << "MaxWidth" << 20000 << 10 << 10000 << 100;
+  QTest::newRow("max below min") << "MaxWidth" << 5 << 10 << 10 << 10;
+  QTest::newRow("max below width") << "MaxWidth" << 60 << 10 << 60 << 60;
+  QTest::newRow("min negative") << "MinWidth" << -7 << 0 << 200 << 100;
+  QTest::newRow("min above max") << "MinWidth" << 300 << 200 << 200 << 200;
+  QTest::newRow("min above width") << "MinWidth" << 120 << 120 << 200 << 120;
+}
+
+void HeaderControlTest::widthLimits() {
+  QFETCH(QString, property);
+  QFETCH(int, value);
+  QFETCH(int, minWidth);
+  QFETCH(int, maxWidth);
+  QFETCH(int, width);
+  HeaderSection* section = header_->Sections()->Add();
+  section->SetMaxWidth(200);
+  section->SetMinWidth(10);
+  section->SetWidth(100);
+  // Written by name, as the form storage writes it.
+  QVERIFY(section->setProperty(qPrintable(property), value));
+  QCOMPARE(section->MinWidth(), minWidth);
+  QCOMPARE(section->MaxWidth(), maxWidth);
+  QCOMPARE(section->Width(), width);
+}
+
+void HeaderControlTest::sectionItemsDescribeTheSections() {
+  header_->setProperty(
+      "SectionItems",
+      QStringList({"Alignment=taCenter;AllowClick=False;Text=First;Width=120",
+                   "Style=hsOwnerDraw;BiDiMode=bdRightToLeft;MaxWidth=90;Width=300;Unknown=1"}));
+  HeaderSections* sections = header_->Sections();
+  QCOMPARE(sections->Count(), 2);
+  QCOMPARE(sections->Items(0)->Text(), QStringLiteral("First"));
+  QCOMPARE(sections->Items(0)->Width(), 120);
+  QCOMPARE(sections->Items(0)->Alignment(), HeaderSection::taCenter);
+  QVERIFY(!sections->Items(0)->AllowClick());
+  QCOMPARE(sections->Items(1)->Style(), HeaderSection::hsOwnerDraw);
+  QCOMPARE(sections->Items(1)->BiDiMode(), HeaderSection::bdRightToLeft);
+  QVERIFY(!sections->Items(1)->ParentBiDiMode());
+  QCOMPARE(sections->Items(1)->Width(), 90);
+  QVERIFY(!sections->Items(1)->property("Unknown").isValid());
+  QCOMPARE(header_->SectionItems().at(0),
+           QStringLiteral("Alignment=taCenter;AllowClick=false;AutoSize=false;"
+                          "BiDiMode=bdLeftToRight;MaxWidth=10000;MinWidth=0;ParentBiDiMode=true;"
+                          "Style=hsText;Text=First;Width=120"));
+  // Read back and written again, the description gives the same sections.
+  const QStringList items = header_->SectionItems();
+  header_->SetSectionItems(items);
+  QCOMPARE(header_->SectionItems(), items);
+}
+
+void HeaderControlTest::draggingADividerReportsEveryWidthLive() {
+  AddSection(QStringLiteral("Window Title"), 318);
+  HeaderSection* second = AddSection(QStringLiteral("Window Handle"), 100);
+  AddSection(QStringLiteral("Owner Application"), 150);
+  QSignalSpy resized(header_.get(), &HeaderControl::OnSectionResize);
+  const int divider = 318 + 100;
+  QCOMPARE(header_->cursor().shape(), Qt::ArrowCursor);
+  QTest::mouseMove(header_.get(), QPoint(divider - 1, 9));
+  QVERIFY(WaitFor([&] { return header_->cursor().shape() == Qt::SplitHCursor; }));
+
+  QTest::mousePress(header_.get(), Qt::LeftButton, {}, QPoint(divider - 1, 9));
+  QCOMPARE(resized.count(), 0);
+  QTest::mouseMove(header_.get(), QPoint(divider + 19, 9));
+  QCOMPARE(second->Width(), 120);
+  QCOMPARE(resized.count(), 1);
+  QCOMPARE(resized.at(0).at(0).value<HeaderControl*>(), header_.get());
+  QCOMPARE(resized.at(0).at(1).value<HeaderSection*>(), second);
+  QTest::mouseMove(header_.get(), QPoint(divider - 41, 9));
+  QCOMPARE(second->Width(), 60);
+  QCOMPARE(resized.count(), 2);
+  // A move that leaves the width as it is reports nothing.
+  QTest::mouseMove(header_.get(), QPoint(divider - 41, 12));
+  QCOMPARE(resized.count(), 2);
+  QTest::mouseRelease(header_.get(), Qt::LeftButton, {}, QPoint(divider - 41, 12));
+  QCOMPARE(resized.count(), 2);
+  QCOMPARE(header_->Sections()->Items(0)->Width(), 318);
+  QCOMPARE(header_->Sections()->Items(2)->Width(), 150);
+  // After the release, moving the mouse sizes nothing.
+  QTest::mouseMove(header_.get(), QPoint(500, 9));
+  QCOMPARE(second->Width(), 60);
+  QCOMPARE(resized.count(), 2);
+}
+
+void HeaderControlTest::dragStopsAtTheSectionLimits() {
+  HeaderSection* first = AddSection(QStringLiteral("a"), 100);
+  first->SetMinWidth(40);
+  first->SetMaxWidth(150);
+  QSignalSpy resized(header_.get(), &HeaderControl::OnSectionResize);
+  QTest::mousePress(header_.get(), Qt::LeftButton, {}, QPoint(100, 9));
+  QTest::mouseMove(header_.get(), QPoint(5, 9));
+  QCOMPARE(first->Width(), 40);
+  QTest::mouseMove(header_.get(), QPoint(400, 9));
+  QCOMPARE(first->Width(), 150);
+  QTest::mouseRelease(header_.get(), Qt::LeftButton, {}, QPoint(400, 9));
+  QCOMPARE(resized.count(), 2);
+
+  // A section dragged down to nothing can be pulled out again: where two dividers meet, the
+  // later section's is taken.
+  first->SetMinWidth(0);
+  first->SetWidth(100);
+  HeaderSection* second = AddSection(QStringLiteral("b"), 80);
+  QTest::mousePress(header_.get(), Qt::LeftButton, {}, QPoint(180, 9));
+  QTest::mouseMove(header_.get(), QPoint(90, 9));
+  QTest::mouseRelease(header_.get(), Qt::LeftButton, {}, QPoint(90, 9));
+  QCOMPARE(second->Width(), 0);
+  QTest::mousePress(header_.get(), Qt::LeftButton, {}, QPoint(100, 9));
+  QTest::mouseMove(header_.get(), QPoint(130, 9));
+  QTest::mouseRelease(header_.get(), Qt::LeftButton, {}, QPoint(130, 9));
+  QCOMPARE(first->Width(), 100);
+  QCOMPARE(second->Width(), 30);
+}
+
+void HeaderControlTest::widthSetFromCodeIsNotReported() {
+  HeaderSection* section = AddSection(QStringLiteral("a"), 100);
+  QSignalSpy resized(header_.get(), &HeaderControl::OnSectionResize);
+  section->SetWidth(70);
+  section->setProperty("Width", 90);
+  section->SetMaxWidth(50);
+  QCOMPARE(section->Width(), 50);
+  QCOMPARE(resized.count(), 0);
+}
+
+void HeaderControlTest::leftStaysWhereTheAlignmentPutsIt() {
+  QWidget parent;
+  auto* header = new HeaderControl(&parent);
+  header->setGeometry(0, 46, 300, kHeight);
+  header->SetLeft(50);
+  QCOMPARE(header->Left(), 0);
+  QVERIFY(header->setProperty("Left", 50));
+  QCOMPARE(header->x(), 0);
+  QCOMPARE(header->property("Left").toInt(), 0);
+}
+
+void HeaderControlTest::updateBracketsHoldBackTheDisplay() {
+  HeaderSection* section = AddSection(QStringLiteral("a"), 100);
+  PaintCounter paints(header_.get());
+  // Outside an update, a change is on the screen once the posted events are handled.
+  section->SetText(QStringLiteral("b"));
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  QCOMPARE(paints.count, 1);
+
+  header_->Sections()->BeginUpdate();
+  section->SetText(QStringLiteral("c"));
+  section->SetWidth(140);
+  header_->Sections()->Add();
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  QCOMPARE(paints.count, 1);
+  header_->Sections()->EndUpdate();
+  QVERIFY(WaitFor([&] { return paints.count == 2; }));
+}
+
+void HeaderControlTest::sectionTextFollowsItsAlignment_data() {
+  QTest::addColumn<int>("alignment");
+  QTest::addColumn<int>("direction");
+  QTest::addColumn<QString>("where");
+  QTest::newRow("left") << int(HeaderSection::taLeftJustify) << int(HeaderSection::bdLeftToRight)
+                        << "left";
+  QTest::newRow("right") << int(HeaderSection::taRightJustify) << int(HeaderSection::bdLeftToRight)
+                         << "right";
+  QTest::newRow("centre") << int(HeaderSection::taCenter) << int(HeaderSection::bdLeftToRight)
+                          << "centre";
+  QTest::newRow("left, mirrored") << int(HeaderSection::taLeftJustify)
+                                  << int(HeaderSection::bdRightToLeft) << "right";
+  QTest::newRow("left, reading only") << int(HeaderSection::taLeftJustify)
+                                      << int(HeaderSection::bdRightToLeftReadingOnly) << "left";
+}
+
+void HeaderControlTest::sectionTextFollowsItsAlignment() {
+  QFETCH(int, alignment);
+  QFETCH(int, direction);
+  QFETCH(QString, where);
+  AddSection(QStringLiteral("first"), 100);
+  HeaderSection* section = AddSection(QStringLiteral("Window Handle"), 200);
+  section->SetAlignment(static_cast<HeaderSection::TAlignment>(alignment));
+  section->SetBiDiMode(static_cast<HeaderSection::TBiDiMode>(direction));
+  const QImage image = header_->grab().toImage();
+  const QColor face = header_->palette().color(QPalette::Active, QPalette::Button);
+  // Inside the section, clear of its divider and the bar's bottom edge.
+  const QImage inside = image.copy(0, 0, image.width(), kHeight - 2);
+  const auto [first, last] = InkColumns(inside, 100, 300 - 3, face);
+  QVERIFY(first > 100);
+  const int textWidth = last - first + 1;
+  QVERIFY(textWidth > 30);
+  if (where == "left") {
+    QVERIFY2(first - 100 <= 6, qPrintable(QString::number(first)));
+  } else if (where == "right") {
+    QVERIFY2(300 - last <= 8, qPrintable(QString::number(last)));
+  } else {
+    QVERIFY2(std::abs((first + last) / 2 - 200) <= 2, qPrintable(QString::number(first)));
+  }
+  // An owner-drawn section leaves its text to its owner.
+  section->SetStyle(HeaderSection::hsOwnerDraw);
+  const QImage ownerDrawn = header_->grab().toImage().copy(0, 0, image.width(), kHeight - 2);
+  QCOMPARE(InkColumns(ownerDrawn, 100, 300 - 3, face).first, -1);
+}
+
+void HeaderControlTest::clickOnASectionThatAllowsIt() {
+  AddSection(QStringLiteral("a"), 100);
+  HeaderSection* second = AddSection(QStringLiteral("b"), 100);
+  QSignalSpy clicked(header_.get(), &HeaderControl::OnSectionClick);
+  QTest::mouseClick(header_.get(), Qt::LeftButton, {}, QPoint(150, 9));
+  QCOMPARE(clicked.count(), 1);
+  QCOMPARE(clicked.at(0).at(1).value<HeaderSection*>(), second);
+  second->SetAllowClick(false);
+  QTest::mouseClick(header_.get(), Qt::LeftButton, {}, QPoint(150, 9));
+  QCOMPARE(clicked.count(), 1);
+  // A divider drag is no click.
+  second->SetAllowClick(true);
+  QTest::mousePress(header_.get(), Qt::LeftButton, {}, QPoint(200, 9));
+  QTest::mouseRelease(header_.get(), Qt::LeftButton, {}, QPoint(200, 9));
+  QCOMPARE(clicked.count(), 1);
+}
+
+void HeaderControlTest::takesNoFocus() {
+  QCOMPARE(header_->focusPolicy(), Qt::NoFocus);
+  AddSection(QStringLiteral("a"), 100);
+  QTest::mouseClick(header_.get(), Qt::LeftButton, {}, QPoint(50, 9));
+  QVERIFY(!header_->hasFocus());
+}
+
+void HeaderControlTest::removedSectionLeavesTheCollection() {
+  AddSection(QStringLiteral("a"), 100);
+  HeaderSection* second = AddSection(QStringLiteral("b"), 100);
+  AddSection(QStringLiteral("c"), 100);
+  delete second;
+  QCOMPARE(header_->Sections()->Count(), 2);
+  QCOMPARE(header_->Sections()->Items(1)->Text(), QStringLiteral("c"));
+  QCOMPARE(header_->Sections()->Items(1)->Index(), 1);
+  header_->Sections()->Clear();
+  QCOMPARE(header_->Sections()->Count(), 0);
+  header_->grab();  // paints an empty bar
+}
+
+QTEST_MAIN(HeaderControlTest)
+#include "HeaderControlTest.moc"
