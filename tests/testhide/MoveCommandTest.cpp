@@ -1,0 +1,262 @@
+// Move: the outer frame of a real window of another process goes to the typed coordinates, and
+// every failure ends in the one error box with nothing else changed.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <optional>
+
+#include "ModalBoxCatcher.h"
+#include "Wait.h"
+#include "WindowHelper.h"
+#include "XProbe.h"
+#include "components/TApplication.h"
+#include "testhide/TForm1.h"
+
+namespace {
+
+constexpr int kNormalState = 1;
+const QString kMoveMessage =
+    QStringLiteral("An error ocurred while trying to move the selected window");
+
+enum class Kind { NorthWest, StaticRaw, QtWindow };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Kind)
+
+class MoveCommandTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+  void moveTakesTheOuterTopLeftAndKeepsTheSize_data();
+  void moveTakesTheOuterTopLeftAndKeepsTheSize();
+  void failuresShowTheMoveErrorAndKeepEverything_data();
+  void failuresShowTheMoveErrorAndKeepEverything();
+  void failedCloseBeforeDoesNotFailAGoodMove();
+
+ private:
+  quint32 Make(Kind kind, const QRect& geometry);
+  bool Managed(quint32 window);
+  void Rebuild() { form_->RefreshButton->click(); }
+  bool Select(quint32 window);
+  static void Type(QLineEdit* edit, const QString& text);
+
+  XProbe probe_;
+  std::unique_ptr<QTemporaryDir> config_;
+  std::unique_ptr<WindowHelper> helper_;
+  std::unique_ptr<TForm1> form_;
+};
+
+void MoveCommandTest::initTestCase() {
+  QVERIFY(probe_.Connected());
+}
+
+void MoveCommandTest::init() {
+  config_ = std::make_unique<QTemporaryDir>();
+  qputenv("XDG_CONFIG_HOME", config_->path().toLocal8Bit());
+  helper_ = std::make_unique<WindowHelper>();
+  QVERIFY(helper_->Started());
+  form_ = std::make_unique<TForm1>();
+  form_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+}
+
+void MoveCommandTest::cleanup() {
+  form_.reset();
+  helper_.reset();
+  config_.reset();
+}
+
+quint32 MoveCommandTest::Make(Kind kind, const QRect& geometry) {
+  quint32 window = 0;
+  if (kind == Kind::QtWindow) {
+    window = helper_->CreateQt(QStringLiteral("Qt window"), geometry);
+  } else {
+    WindowHelper::Spec spec;
+    spec.netWmName = QByteArray("Raw window");
+    spec.geometry = geometry;
+    spec.staticGravity = kind == Kind::StaticRaw;
+    window = helper_->Create(spec);
+  }
+  if (window == 0) {
+    qWarning("helper: %s", helper_->LastAnswer().constData());
+  }
+  return window;
+}
+
+bool MoveCommandTest::Managed(quint32 window) {
+  return WaitFor([&] {
+    return probe_.WmState(window) == kNormalState && probe_.Viewable(window) &&
+           probe_.FrameExtents(window).has_value();
+  });
+}
+
+bool MoveCommandTest::Select(quint32 window) {
+  const QString id = QString::number(window);
+  for (int row = 0; row < form_->StringGrid1->RowCount(); ++row) {
+    if (form_->StringGrid1->Cells(1, row) == id) {
+      form_->StringGrid1->SetRow(row);
+      return form_->StringGrid1->Row() == row;
+    }
+  }
+  return false;
+}
+
+void MoveCommandTest::Type(QLineEdit* edit, const QString& text) {
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  QTest::keyClicks(edit, text);
+}
+
+void MoveCommandTest::moveTakesTheOuterTopLeftAndKeepsTheSize_data() {
+  QTest::addColumn<Kind>("kind");
+  QTest::newRow("NorthWest gravity") << Kind::NorthWest;
+  QTest::newRow("Static gravity") << Kind::StaticRaw;
+  QTest::newRow("Qt window (Static gravity)") << Kind::QtWindow;
+}
+
+void MoveCommandTest::moveTakesTheOuterTopLeftAndKeepsTheSize() {
+  QFETCH(Kind, kind);
+  const quint32 window = Make(kind, QRect(300, 200, 230, 140));
+  QVERIFY(window != 0);
+  QVERIFY(Managed(window));
+  const std::optional<QRect> before = probe_.OuterGeometry(window);
+  QVERIFY(before.has_value());
+  QVERIFY(before->topLeft() != QPoint(-5, 10));
+  Rebuild();
+  QVERIFY(Select(window));
+
+  Type(form_->Xpos, QStringLiteral("-5"));
+  Type(form_->YPos, QStringLiteral("10"));
+  QCOMPARE(form_->Xpos->text(), QStringLiteral("-5"));
+  QCOMPARE(form_->YPos->text(), QStringLiteral("10"));
+  QVERIFY(form_->MoveButton->isEnabled());
+
+  ModalBoxCatcher boxes;
+  QTest::mouseClick(form_->MoveButton, Qt::LeftButton);
+  QVERIFY2(WaitFor([&] {
+             const std::optional<QRect> now = probe_.OuterGeometry(window);
+             return now.has_value() && now->topLeft() == QPoint(-5, 10);
+           }),
+           qPrintable(QStringLiteral("outer geometry %1,%2 %3x%4")
+                          .arg(probe_.OuterGeometry(window).value_or(QRect()).x())
+                          .arg(probe_.OuterGeometry(window).value_or(QRect()).y())
+                          .arg(probe_.OuterGeometry(window).value_or(QRect()).width())
+                          .arg(probe_.OuterGeometry(window).value_or(QRect()).height())));
+  QCOMPARE(probe_.OuterGeometry(window)->size(), before->size());
+  QCOMPARE(boxes.Count(), 0);
+  QCOMPARE(form_->Xpos->text(), QStringLiteral("-5"));
+  QCOMPARE(form_->YPos->text(), QStringLiteral("10"));
+}
+
+void MoveCommandTest::failuresShowTheMoveErrorAndKeepEverything_data() {
+  QTest::addColumn<QString>("x");
+  QTest::addColumn<QString>("y");
+  QTest::addColumn<bool>("vanished");
+  QTest::newRow("vanished window") << "40"
+                                   << "50" << true;
+  QTest::newRow("X a lone minus") << "-"
+                                  << "50" << false;
+  QTest::newRow("X minus after a digit") << "4-"
+                                         << "50" << false;
+  QTest::newRow("Y minus after a digit") << "40"
+                                         << "5-0" << false;
+  QTest::newRow("X pasted 12a") << "12a"
+                                << "50" << false;
+  QTest::newRow("Y pasted blank after digits") << "40"
+                                               << "50 " << false;
+  QTest::newRow("X empty") << ""
+                           << "50" << false;
+  QTest::newRow("Y empty") << "40"
+                           << "" << false;
+  QTest::newRow("X beyond 32 bits") << "2147483648"
+                                    << "50" << false;
+}
+
+void MoveCommandTest::failuresShowTheMoveErrorAndKeepEverything() {
+  QFETCH(QString, x);
+  QFETCH(QString, y);
+  QFETCH(bool, vanished);
+  const quint32 window = Make(Kind::NorthWest, QRect(300, 200, 230, 140));
+  QVERIFY(window != 0);
+  QVERIFY(Managed(window));
+  const std::optional<QRect> before = probe_.OuterGeometry(window);
+  QVERIFY(before.has_value());
+  Rebuild();
+  QVERIFY(Select(window));
+  const int rows = form_->StringGrid1->RowCount();
+  const int row = form_->StringGrid1->Row();
+  // Text the key filter would let through is typed; the rest stands for pasted text.
+  form_->Xpos->setText(x);
+  form_->YPos->setText(y);
+  if (vanished) {
+    QVERIFY(helper_->Destroy(window));
+    QVERIFY(WaitFor([&] { return !probe_.Exists(window); }));
+  }
+
+  ModalBoxCatcher boxes;
+  // An empty field switches the button off; the handler still has to cope when reached.
+  if (form_->MoveButton->isEnabled()) {
+    QTest::mouseClick(form_->MoveButton, Qt::LeftButton);
+  } else {
+    form_->MoveButtonClick(form_->MoveButton);
+  }
+  QVERIFY(boxes.WaitForBoxes(1));
+  QCOMPARE(boxes.Count(), 1);
+  const ModalBoxCatcher::Box& box = boxes.Boxes().front();
+  QCOMPARE(box.text, kMoveMessage);
+  QCOMPARE(box.caption, QStringLiteral("Error"));
+  QCOMPARE(box.icon, QMessageBox::Critical);
+  QVERIFY(box.okPressed);
+  QCOMPARE(form_->Xpos->text(), x);
+  QCOMPARE(form_->YPos->text(), y);
+  QCOMPARE(form_->StringGrid1->RowCount(), rows);
+  QCOMPARE(form_->StringGrid1->Row(), row);
+  if (!vanished) {
+    QCOMPARE(probe_.OuterGeometry(window), before);
+  }
+}
+
+void MoveCommandTest::failedCloseBeforeDoesNotFailAGoodMove() {
+  const quint32 good = Make(Kind::NorthWest, QRect(300, 200, 230, 140));
+  const quint32 doomed = Make(Kind::NorthWest, QRect(100, 100, 120, 90));
+  QVERIFY(good != 0 && doomed != 0);
+  QVERIFY(Managed(good) && Managed(doomed));
+  Rebuild();
+  QVERIFY(Select(doomed));
+  QVERIFY(helper_->Destroy(doomed));
+  QVERIFY(WaitFor([&] { return !probe_.Exists(doomed); }));
+  {
+    ModalBoxCatcher boxes;
+    QTest::mouseClick(form_->CloseButton, Qt::LeftButton);
+    QVERIFY(boxes.WaitForBoxes(1));
+    QVERIFY(boxes.Boxes().front().text.endsWith(QStringLiteral(" : 1400")));
+  }
+
+  QVERIFY(Select(good));
+  Type(form_->Xpos, QStringLiteral("33"));
+  Type(form_->YPos, QStringLiteral("44"));
+  // The failed close left its code behind on this thread, where the move runs too.
+  QCOMPARE(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+  ModalBoxCatcher boxes;
+  QTest::mouseClick(form_->MoveButton, Qt::LeftButton);
+  QVERIFY(WaitFor([&] {
+    const std::optional<QRect> now = probe_.OuterGeometry(good);
+    return now.has_value() && now->topLeft() == QPoint(33, 44);
+  }));
+  QVERIFY2(boxes.Count() == 0, qPrintable(boxes.Texts().join(u'|')));
+}
+
+int main(int argc, char** argv) {
+  TApplication app(argc, argv);
+  TApplication::setApplicationName(QStringLiteral("Quandrel"));
+  MoveCommandTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "MoveCommandTest.moc"
