@@ -3,6 +3,8 @@
 // the services only check them for emptiness. Not thread-safe: set them while no service runs.
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "platform/WinApi.h"
 
@@ -16,6 +18,9 @@ struct PlatformSeams {
   std::function<void()> nextSnapshotWalk;
   // Runs with the process id each time a walk reads a process's executable name.
   std::function<void(DWORD)> processNameRead;
+  // Replaces the executable name read for a process when it answers a value (e.g. an empty name,
+  // which no process on a running system reports on demand).
+  std::function<std::optional<std::string>(DWORD)> processNameOverride;
 
   static PlatformSeams& Get();
   // Empties every hook.

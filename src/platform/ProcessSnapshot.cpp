@@ -86,8 +86,11 @@ void ProcessSnapshot::Fill(PROCESSENTRY32& entry, DWORD pid) const {
   entry.dwSize = size;
   entry.th32ProcessID = pid;
   if (namedProcess_ != 0 && pid != namedProcess_) return;
-  const std::string name = ProcessName::Read(pid);
+  std::string name = ProcessName::Read(pid);
   if (const auto& seam = PlatformSeams::Get().processNameRead) seam(pid);
+  if (const auto& seam = PlatformSeams::Get().processNameOverride) {
+    if (auto replaced = seam(pid)) name = std::move(*replaced);
+  }
   const std::size_t length = ProcessName::FitLength(name, sizeof entry.szExeFile);
   std::memcpy(entry.szExeFile, name.data(), length);
   entry.szExeFile[length] = '\0';

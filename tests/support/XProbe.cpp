@@ -150,3 +150,9 @@ quint32 XProbe::ActiveWindow() {
   const std::vector<quint32> active = WindowList(root_, "_NET_ACTIVE_WINDOW");
   return active.empty() ? 0 : active.front();
 }
+
+void XProbe::KillClient(quint32 window) {
+  if (connection_ == nullptr) return;
+  xcb_kill_client(connection_, window);
+  std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+}

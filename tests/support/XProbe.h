@@ -49,6 +49,9 @@ class XProbe {
   // child); 0 when the window is gone.
   quint32 TopAncestor(quint32 window);
   quint32 ActiveWindow();
+  // Destroys every resource of the client that made the window, even one retained after its
+  // process ended.
+  void KillClient(quint32 window);
 
  private:
   quint32 Atom(const char* name);

@@ -38,8 +38,10 @@ void FontScalingTest::controlsScaleWithTheTextHeight() {
 }
 
 int main(int argc, char** argv) {
-  // The logical dots per inch Qt reports for every screen, set before the application exists.
+  // A screen of 144 logical dots per inch without Qt's own scaling of device pixels, set before
+  // the application exists: the text then comes out higher than designed.
   qputenv("QT_FONT_DPI", "144");
+  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   TApplication app(argc, argv);
   FontScalingTest test;
   return QTest::qExec(&test, argc, argv);

@@ -13,9 +13,9 @@
 #include <memory>
 #include <stdexcept>
 
-#include "BoxWatcher.h"
 #include "components/MessageBoxes.h"
 #include "components/TApplication.h"
+#include "support/BoxWatcher.h"
 #include "testhide/TForm1.h"
 
 class StartupTest : public QObject {
@@ -28,7 +28,6 @@ class StartupTest : public QObject {
   void commandPanelDoesNotReactYetLooksNormal();
   void tabSkipsTheSwitchedOffPanel();
   void altAcceleratorsWorkFromAnyControl();
-  void altXEndsTheMessageLoop();
   void plainLettersOnTheGridAndButtonsOnly();
   void popupItemsCarryTheirCaptions();
   void exceptionTextFullStopRule_data();
@@ -36,6 +35,8 @@ class StartupTest : public QObject {
   void uncaughtExceptionReachesTheBoxAndTheProgramGoesOn();
   void boxesAreCentredAndClosedByEnterAndEsc_data();
   void boxesAreCentredAndClosedByEnterAndEsc();
+  // Last: once the application has been told to quit, no modal loop runs any more.
+  void altXEndsTheMessageLoop();
 
  private:
   std::unique_ptr<QTemporaryDir> config_;

@@ -5,11 +5,11 @@
 #include <memory>
 #include <new>
 
-#include "BoxWatcher.h"
-#include "WindowHelper.h"
-#include "XProbe.h"
 #include "components/TApplication.h"
 #include "platform/PlatformSeams.h"
+#include "support/BoxWatcher.h"
+#include "support/WindowHelper.h"
+#include "support/XProbe.h"
 #include "testhide/TForm1.h"
 #include "testhide/WindowClass.h"
 
@@ -47,6 +47,11 @@ class WindowListTest : public QObject {
 
  private:
   void Rebuild() { form_->RefreshButtonClick(form_->RefreshButton); }
+  // A mapped window is listed as the client inside its frame once the window manager has taken
+  // it; until then the frame stands alone.
+  bool Managed(quint32 window) {
+    return window != 0 && QTest::qWaitFor([&] { return probe_.WmState(window) == 1; }, 5000);
+  }
   int RowOf(quint32 window) const;
   Row RowAt(int row) const;
   QString HelperName() const { return QFileInfo(WindowHelper::Program()).fileName(); }
@@ -126,6 +131,7 @@ void WindowListTest::rowsShowTitleHandleAndOwner() {
   }
   const quint32 window = helper_->Create(spec);
   QVERIFY2(window != 0, helper_->LastAnswer().constData());
+  QVERIFY(Managed(window));
   Rebuild();
   const int row = RowOf(window);
   QVERIFY(row >= 0);
@@ -142,7 +148,7 @@ void WindowListTest::rowsShowTitleHandleAndOwner() {
 void WindowListTest::windowsOfOneProcessShareTheOwner() {
   const quint32 a = helper_->CreateTitled("First of two");
   const quint32 b = helper_->CreateTitled("Second of two");
-  QVERIFY(a != 0 && b != 0);
+  QVERIFY(Managed(a) && Managed(b));
   Rebuild();
   QVERIFY(RowOf(a) >= 0 && RowOf(b) >= 0);
   QCOMPARE(RowAt(RowOf(a)).owner, HelperName());
@@ -152,7 +158,7 @@ void WindowListTest::windowsOfOneProcessShareTheOwner() {
 void WindowListTest::orderFollowsTheStackingOrderTopFirst() {
   const quint32 lower = helper_->CreateTitled("Made first");
   const quint32 upper = helper_->CreateTitled("Made second");
-  QVERIFY(lower != 0 && upper != 0);
+  QVERIFY(Managed(lower) && Managed(upper));
   const auto stackedAbove = [this](quint32 a, quint32 b) {
     const auto order = probe_.RootChildrenTopFirst();
     const auto ia = std::find(order.begin(), order.end(), probe_.TopAncestor(a));
@@ -194,8 +200,7 @@ void WindowListTest::hiddenAndUnmanagedWindowsAreListed() {
   const quint32 h = helper_->Create(hidden);
   const quint32 u = helper_->Create(unmanaged);
   const quint32 withdrawn = helper_->CreateTitled("Withdrawn later");
-  QVERIFY(h != 0 && u != 0 && withdrawn != 0);
-  QVERIFY(QTest::qWaitFor([&] { return probe_.WmState(withdrawn) == 1; }, 5000));
+  QVERIFY(h != 0 && u != 0 && Managed(withdrawn));
   QVERIFY(helper_->Withdraw(withdrawn));
   QVERIFY(QTest::qWaitFor([&] { return probe_.WmState(withdrawn) != 1; }, 5000));
   Rebuild();
@@ -213,7 +218,7 @@ void WindowListTest::ownMainWindowIsListed() {
 }
 
 void WindowListTest::twoRebuildsGiveTheSameRows() {
-  QVERIFY(helper_->CreateTitled("Steady") != 0);
+  QVERIFY(Managed(helper_->CreateTitled("Steady")));
   Rebuild();
   const auto snapshot = [this] {
     QStringList rows;
@@ -226,7 +231,11 @@ void WindowListTest::twoRebuildsGiveTheSameRows() {
   const QStringList first = snapshot();
   QVERIFY(first.size() > 1);
   Rebuild();
-  QCOMPARE(snapshot(), first);
+  const QStringList second = snapshot();
+  if (second != first) {
+    qWarning() << "first:" << first << "second:" << second;
+  }
+  QCOMPARE(second, first);
   // Every row carries a record and non-empty title and handle texts; no trailing empty row.
   for (int row = 0; row < form_->StringGrid1->RowCount(); ++row) {
     QVERIFY(RowAt(row).record != nullptr);
@@ -241,8 +250,7 @@ void WindowListTest::vanishedWindowIsSkippedAndTheRestListed() {
   const quint32 below = helper_->CreateTitled("Below the vanishing one");
   const quint32 vanishing = helper_->CreateTitled("Vanishing");
   const quint32 above = helper_->CreateTitled("Above the vanishing one");
-  QVERIFY(below != 0 && vanishing != 0 && above != 0);
-  QVERIFY(QTest::qWaitFor([&] { return probe_.WmState(below) == 1; }, 5000));
+  QVERIFY(Managed(below) && Managed(vanishing) && Managed(above));
   bool destroyed = false;
   PlatformSeams::Get().beforeEnumCallback = [&](HWND window) {
     if (window == vanishing && !destroyed) {
@@ -260,11 +268,11 @@ void WindowListTest::vanishedWindowIsSkippedAndTheRestListed() {
 void WindowListTest::ownerOfAnEndedProcessIsEmptyLaterRowsKeepTheirs() {
   // A second helper leaves its window behind when it ends, so the window outlives its process.
   const quint32 later = helper_->CreateTitled("Made before the orphan");
-  QVERIFY(later != 0);
+  QVERIFY(Managed(later));
   auto ending = std::make_unique<WindowHelper>();
   QVERIFY(ending->Started());
   const quint32 orphan = ending->CreateTitled("Orphan");
-  QVERIFY(orphan != 0);
+  QVERIFY(Managed(orphan));
   QVERIFY(ending->Command("retain").startsWith("ok"));
   ending.reset();
   QVERIFY(probe_.Exists(orphan));
@@ -280,7 +288,7 @@ void WindowListTest::ownerOfAnEndedProcessIsEmptyLaterRowsKeepTheirs() {
 
 void WindowListTest::emptyExecutableNameShowsUnknown() {
   const quint32 window = helper_->CreateTitled("Nameless owner");
-  QVERIFY(window != 0);
+  QVERIFY(Managed(window));
   const DWORD pid = static_cast<DWORD>(helper_->Pid());
   PlatformSeams::Get().processNameOverride = [pid](DWORD process) -> std::optional<std::string> {
     if (process == pid) {
@@ -294,7 +302,7 @@ void WindowListTest::emptyExecutableNameShowsUnknown() {
 }
 
 void WindowListTest::noProcessServicesGiveEmptyOwnersWithoutMessage() {
-  QVERIFY(helper_->CreateTitled("No services") != 0);
+  QVERIFY(Managed(helper_->CreateTitled("No services")));
   PlatformSeams::Get().processServicesMissing = true;
   BoxWatcher watcher;
   Rebuild();
@@ -307,7 +315,7 @@ void WindowListTest::noProcessServicesGiveEmptyOwnersWithoutMessage() {
 
 void WindowListTest::failingWalkShowsTheMessageOnceAndGoesOn() {
   const quint32 window = helper_->CreateTitled("Walk fails for me");
-  QVERIFY(window != 0);
+  QVERIFY(Managed(window));
   // The walk for this one window fails; its owner stays empty and the others are found.
   PlatformSeams::Get().beforeEnumCallback = [window](HWND listed) {
     if (listed == window) {
@@ -327,8 +335,7 @@ void WindowListTest::failingWalkShowsTheMessageOnceAndGoesOn() {
 
 void WindowListTest::commandLettersWorkOnTheGridOnceLoaded() {
   const quint32 window = helper_->CreateTitled("Lettered");
-  QVERIFY(window != 0);
-  QVERIFY(QTest::qWaitFor([&] { return probe_.WmState(window) == 1; }, 5000));
+  QVERIFY(Managed(window));
   QTest::keyClick(form_->StringGrid1, Qt::Key_W);
   QVERIFY(!form_->ListUpdating());
   form_->StringGrid1->SetRow(RowOf(window));

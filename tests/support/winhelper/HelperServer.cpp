@@ -81,6 +81,11 @@ QByteArray HelperServer::Handle(const HelperCommand& command) {
   if (verb == "rename") return Rename(command);
   if (verb == "destroy") return Destroy(command);
   if (verb == "pid") return "ok " + QByteArray::number(::getpid());
+  if (verb == "retain") {
+    // The windows outlive this process, as a client that ended with RetainPermanent leaves them.
+    windows_.RetainWindows();
+    return Synced();
+  }
   if (verb == "sync" || verb == "quit") {
     SyncQt();
     return Synced();

@@ -149,3 +149,7 @@ QString RawWindows::Sync() {
   firstError_.clear();
   return error;
 }
+
+void RawWindows::RetainWindows() {
+  xcb_set_close_down_mode(connection_, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
+}

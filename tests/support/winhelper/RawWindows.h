@@ -43,6 +43,8 @@ class RawWindows {
   void Withdraw(xcb_window_t window);
   void Destroy(xcb_window_t window);
   void Raise(xcb_window_t window);
+  // Lets the windows outlive this process (close-down mode RetainPermanent).
+  void RetainWindows();
 
   // A round trip after everything sent so far; an error text for the first X error met, if any.
   QString Sync();
