@@ -443,5 +443,7 @@ void StringGrid::wheelEvent(QWheelEvent* event) {
 }
 
 void StringGrid::scrollContentsBy(int /*dx*/, int /*dy*/) {
-  viewport()->update();
+  // A row count lowered while the columns are filled can move the view; the last EndUpdate
+  // repaints it then.
+  d_->CellsChanged();
 }

@@ -209,18 +209,28 @@ void StringGridTest::cellsOutsideTheGridAreIgnored() {
 
 void StringGridTest::updateBracketsHoldBackRepaintUntilTheLastEnd() {
   PaintCounter paints(grid_->viewport());
+  // Scrolled to the end, so that lowering the row count below moves the view too (still with
+  // more rows than fit, so that no scroll bar comes or goes).
+  Fill(40);
+  grid_->SetRow(39);
+  QCOMPARE(grid_->TopRow(), 40 - kVisibleRows);
+  // The scroll bar that came with the rows has settled and its repaint is done.
+  QVERIFY(WaitFor([&] { return grid_->verticalScrollBar()->isVisible(); }));
+  barrier_->Pass();
   barrier_->Pass();
   paints.count = 0;
 
   grid_->Cols(0).BeginUpdate();
   grid_->Cols(1).BeginUpdate();
-  grid_->SetRowCount(4);
+  grid_->SetRowCount(20);
+  QCOMPARE(grid_->TopRow(), 20 - kVisibleRows);
   grid_->SetCells(0, 0, QStringLiteral("a"));
   grid_->Cols(1).SetStrings(1, QStringLiteral("b"));
   grid_->Cols(2).SetStrings(2, QStringLiteral("written to a column not in an update"));
   grid_->SetRow(3);
   barrier_->Pass();
   QCOMPARE(paints.count, 0);
+  QCOMPARE(grid_->TopRow(), 3);
 
   grid_->Cols(0).EndUpdate();
   barrier_->Pass();
