@@ -3,6 +3,7 @@
 // handed to the check and then dismissed by pressing the given key on it, as a user would.
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
@@ -25,7 +26,8 @@ class BoxWatcher {
   Qt::Key key_;
   std::function<void(QMessageBox*)> check_;
   QTimer timer_;
-  QMessageBox* last_ = nullptr;
+  // Guarded: boxes made one after the other on the stack may share an address.
+  QPointer<QMessageBox> last_;
   int seen_ = 0;
   QStringList texts_;
   QStringList captions_;
