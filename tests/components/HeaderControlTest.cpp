@@ -79,6 +79,7 @@ class HeaderControlTest : public QObject {
   void clickOnASectionThatAllowsIt();
   void takesNoFocus();
   void removedSectionLeavesTheCollection();
+  void autoSizeSectionsShareTheRest();
 
  private:
   HeaderSection* AddSection(const QString& text, int width);
@@ -432,6 +433,26 @@ void HeaderControlTest::removedSectionLeavesTheCollection() {
   header_->Sections()->Clear();
   QCOMPARE(header_->Sections()->Count(), 0);
   header_->grab();  // paints an empty bar
+}
+
+void HeaderControlTest::autoSizeSectionsShareTheRest() {
+  AddSection(QStringLiteral("fixed"), 100);
+  HeaderSection* stretching = AddSection(QStringLiteral("rest"), 50);
+  stretching->SetAutoSize(true);
+  QCOMPARE(stretching->Width(), 500);
+  header_->resize(700, kHeight);
+  QCOMPARE(stretching->Width(), 600);
+  HeaderSection* another = AddSection(QStringLiteral("more"), 50);
+  another->SetAutoSize(true);
+  QCOMPARE(stretching->Width() + another->Width(), 600);
+  QCOMPARE(stretching->Width(), 300);
+  // Never beyond a section's own limit.
+  another->SetMaxWidth(100);
+  QCOMPARE(another->Width(), 100);
+  stretching->SetAutoSize(false);
+  another->SetAutoSize(false);
+  header_->resize(300, kHeight);
+  QCOMPARE(stretching->Width(), 300);
 }
 
 QTEST_MAIN(HeaderControlTest)

@@ -84,6 +84,7 @@ class StringGridTest : public QObject {
   void mouseButtonsAndTheCurrentRow_data();
   void mouseButtonsAndTheCurrentRow();
   void doubleClickIsReportedAlsoBelowTheLastRow();
+  void draggingWithTheLeftButtonCarriesTheSelection();
   void popupOpensWhenTheRightButtonIsReleased();
   void popupOpensWhenTheMenuKeyIsReleased();
   void clickAndTabGiveTheGridTheFocus();
@@ -368,6 +369,18 @@ void StringGridTest::doubleClickIsReportedAlsoBelowTheLastRow() {
   QTest::mouseDClick(grid_->viewport(), Qt::LeftButton, {}, QPoint(40, 8 * kRowHeight));
   QCOMPARE(clicks.count(), 2);
   QCOMPARE(grid_->Row(), 2);
+}
+
+void StringGridTest::draggingWithTheLeftButtonCarriesTheSelection() {
+  Fill(8);
+  QTest::mousePress(grid_->viewport(), Qt::LeftButton, {}, RowPoint(1));
+  QTest::mouseMove(grid_->viewport(), RowPoint(4));
+  QCOMPARE(grid_->Row(), 4);
+  QTest::mouseMove(grid_->viewport(), QPoint(40, 9 * kRowHeight));  // below the last row
+  QCOMPARE(grid_->Row(), 4);
+  QTest::mouseRelease(grid_->viewport(), Qt::LeftButton, {}, QPoint(40, 9 * kRowHeight));
+  QTest::mouseMove(grid_->viewport(), RowPoint(6));
+  QCOMPARE(grid_->Row(), 4);
 }
 
 void StringGridTest::popupOpensWhenTheRightButtonIsReleased() {
