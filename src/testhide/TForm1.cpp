@@ -124,6 +124,8 @@ void TForm1::ScaleToFont() {
     }
   }
   resize(qRound(width() * scale_), qRound(height() * scale_));
+  // Rows must stay as high as their text, or they would overlap.
+  StringGrid1->SetDefaultRowHeight(qRound(StringGrid1->DefaultRowHeight() * scale_));
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
@@ -250,7 +252,8 @@ std::string TForm1::GetProcessExeName(DWORD processId) {
   std::string result;
   HANDLE snapshot = nullptr;
   try {
-    snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPALL, 0);
+    // Naming the process lets the snapshot read only that entry's executable name.
+    snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPALL, processId);
     PROCESSENTRY32 entry{};
     entry.dwSize = sizeof(PROCESSENTRY32);
     bool more = Process32First(snapshot, &entry) != FALSE;

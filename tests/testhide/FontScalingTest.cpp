@@ -35,6 +35,8 @@ void FontScalingTest::controlsScaleWithTheTextHeight() {
   QCOMPARE(form.HeaderControl1->geometry().top(), scaled(46));
   QCOMPARE(form.HeaderControl1->height(), scaled(19));
   QCOMPARE(form.StringGrid1->geometry().top(), scaled(65));
+  QCOMPARE(form.StringGrid1->DefaultRowHeight(), scaled(14));
+  QVERIFY(form.StringGrid1->DefaultRowHeight() >= textHeight);
 }
 
 int main(int argc, char** argv) {
