@@ -4,6 +4,7 @@
 #include <QSocketNotifier>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -58,16 +59,23 @@ void FormPlacement::ApplyMinimumSize() {
       minTrack_.width() > 0 ? std::max(0, minTrack_.width() - extents_.left - extents_.right) : 0;
   const int height =
       minTrack_.height() > 0 ? std::max(0, minTrack_.height() - extents_.top - extents_.bottom) : 0;
-  form_->setMinimumSize(width, height);
+  const qreal ratio = form_->devicePixelRatioF();
+  form_->setMinimumSize(static_cast<int>(std::ceil(width / ratio)),
+                        static_cast<int>(std::ceil(height / ratio)));
 }
 
 void FormPlacement::Place(const QRect& outer) {
   normalOuter_ = outer;
   // The toolkit places a form by its client area (its windows declare static gravity), so the
-  // client goes inside the frame the window manager draws.
-  form_->setGeometry(outer.left() + extents_.left, outer.top() + extents_.top,
+  // client goes inside the frame the window manager draws. Outer rectangles are in the screen's
+  // pixels, the toolkit's geometry in its logical pixels.
+  const qreal ratio = form_->devicePixelRatioF();
+  const QRect client(outer.left() + extents_.left, outer.top() + extents_.top,
                      std::max(1, outer.width() - extents_.left - extents_.right),
                      std::max(1, outer.height() - extents_.top - extents_.bottom));
+  form_->setGeometry(qRound(client.x() / ratio), qRound(client.y() / ratio),
+                     std::max(1, qRound(client.width() / ratio)),
+                     std::max(1, qRound(client.height() / ratio)));
 }
 
 void FormPlacement::EventsArrived() {
@@ -152,9 +160,11 @@ BOOL FormPlacement::GetWindowPlacement(WINDOWPLACEMENT* placement) {
   if (const auto outer = CurrentNormalOuter()) {
     normalOuter_ = outer;
   }
+  const qreal ratio = form_->devicePixelRatioF();
   QRect normal = normalOuter_.value_or(
-      QRect(form_->pos(),
-            form_->size() + QSize(extents_.left + extents_.right, extents_.top + extents_.bottom)));
+      QRect(QPoint(qRound(form_->x() * ratio), qRound(form_->y() * ratio)),
+            QSize(qRound(form_->width() * ratio) + extents_.left + extents_.right,
+                  qRound(form_->height() * ratio) + extents_.top + extents_.bottom)));
   const POINT origin = x_ != nullptr ? x_->WorkAreaOrigin() : POINT{0, 0};
   normal.translate(-origin.x, -origin.y);
   placement->rcNormalPosition = RECT{normal.left(), normal.top(), normal.left() + normal.width(),

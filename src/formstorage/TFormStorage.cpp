@@ -157,7 +157,10 @@ QString TFormStorage::ScreenSuffix() const {
 
 int TFormStorage::PixelsPerInch() {
   const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen != nullptr ? qRound(screen->logicalDotsPerInchY()) : kDesignedPixelsPerInch;
+  // The toolkit scales its logical pixels by the device pixel ratio; the screen's setting is
+  // the product of the two.
+  return screen != nullptr ? qRound(screen->logicalDotsPerInchY() * screen->devicePixelRatio())
+                           : kDesignedPixelsPerInch;
 }
 
 void TFormStorage::Restore() {

@@ -1,0 +1,385 @@
+// The settings file as the real program writes and reads it across restarts, each run on a
+// private display with openbox: what "E&xit" and the close box write, the window's placement and
+// state coming back, screen sizes and pixels per inch, refused writes, a damaged file and the
+// minimum size.
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <random>
+
+#include "PrivateDisplay.h"
+#include "QuandrelProcess.h"
+#include "Wait.h"
+
+namespace {
+
+const QRect kDesigned(190, 121, 595, 359);
+
+QString ExampleFile(const QSize& screen, int pixelsPerInch, const QRect& outer) {
+  const QString size = QStringLiteral("(%1x%2)").arg(screen.width()).arg(screen.height());
+  const QString normal = QStringLiteral("%1,%2,%3,%4")
+                             .arg(outer.left())
+                             .arg(outer.top())
+                             .arg(outer.left() + outer.width())
+                             .arg(outer.top() + outer.height());
+  QString text = QStringLiteral(
+                     "[Window Position]\n"
+                     "Flags=0\n"
+                     "ShowCmd=1\n"
+                     "PixelsPerInch=%1\n"
+                     "MinMaxPos%2=-1,-1,-1,-1\n"
+                     "MinMaxPos=-1,-1,-1,-1\n"
+                     "NormPos%2=%3\n"
+                     "NormPos=%3\n"
+                     "Visible=1\n"
+                     "HeaderControl1_Left=0\n"
+                     "Sections.Count=3\n"
+                     "Xpos_Text=0\n"
+                     "YPos_Text=0\n"
+                     "\n"
+                     "[Window Position.HeaderControl1_Sections]\n")
+                     .arg(pixelsPerInch)
+                     .arg(size, normal);
+  const char* texts[] = {"Window Title", "Window Handle", "Owner Application"};
+  const int widths[] = {318, 100, 150};
+  for (int i = 0; i < 3; ++i) {
+    const QString item = QStringLiteral("Item%1_").arg(i);
+    text += item + "Alignment=taCenter\n" + item + "AllowClick=True\n" + item + "AutoSize=False\n" +
+            item + "BiDiMode=bdLeftToRight\n" + item + "MaxWidth=10000\n" + item + "MinWidth=0\n" +
+            item + "ParentBiDiMode=True\n" + item + "Style=hsText\n" + item + "Text=" + texts[i] +
+            "\n" + item + "Width=" + QString::number(widths[i]) + "\n";
+  }
+  return text;
+}
+
+QByteArray ReadFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString Value(const QByteArray& content, const QString& key) {
+  for (const QByteArray& line : content.split('\n')) {
+    const QString text = QString::fromUtf8(line);
+    if (text.startsWith(key + u'=')) {
+      return text.mid(key.size() + 1);
+    }
+  }
+  return QStringLiteral("<missing>");
+}
+
+}  // namespace
+
+class SettingsFileTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+  void firstRunEndedWithExitWritesTheExample();
+  void closeBoxWritesVisibleZeroAndPlacementComesBack();
+  void maximizedRoundTrip();
+  void minimizedRoundTrip();
+  void screenSizesKeepTheirOwnKeys();
+  void otherPixelsPerInchKeepsTheDesignedPlace();
+  void refusedWriteShowsTheBox_data();
+  void refusedWriteShowsTheBox();
+  void damagedFileIsReadWithoutACrash();
+  void windowRefusesToBeSizedBelowTheMinimum();
+
+ private:
+  // Runs the program on the display until it shows its window; ends it as asked.
+  std::unique_ptr<QuandrelProcess> Run(PrivateDisplay& display);
+  QString IniPath() const { return config_->path() + QStringLiteral("/Quandrel.ini"); }
+
+  std::unique_ptr<QTemporaryDir> config_;
+};
+
+void SettingsFileTest::init() {
+  config_ = std::make_unique<QTemporaryDir>();
+}
+
+void SettingsFileTest::cleanup() {
+  QFile::setPermissions(config_->path(),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  config_.reset();
+}
+
+std::unique_ptr<QuandrelProcess> SettingsFileTest::Run(PrivateDisplay& display) {
+  auto program = std::make_unique<QuandrelProcess>(display, config_->path());
+  if (program->Start() == 0) {
+    qWarning("%s", program->Output().constData());
+    return nullptr;
+  }
+  return program;
+}
+
+void SettingsFileTest::firstRunEndedWithExitWritesTheExample() {
+  PrivateDisplay display(QSize(1024, 768));
+  QVERIFY2(display.Ready(), qPrintable(display.Error()));
+  auto program = Run(display);
+  QVERIFY(program != nullptr);
+  // Without a settings file the window comes up where it was designed, frame included.
+  QVERIFY(WaitFor([&] { return display.OuterRect(program->Window()) == kDesigned; }));
+  QVERIFY(program->Exit());
+  int boxes = -1;
+  QCOMPARE(program->Finish(&boxes), 0);
+  QCOMPARE(boxes, 0);
+  const QStringList written = QString::fromUtf8(ReadFile(IniPath())).split(u'\n');
+  const QStringList expected = ExampleFile(QSize(1024, 768), 96, kDesigned).split(u'\n');
+  QCOMPARE(written, expected);
+}
+
+void SettingsFileTest::closeBoxWritesVisibleZeroAndPlacementComesBack() {
+  PrivateDisplay display(QSize(1024, 768));
+  QVERIFY2(display.Ready(), qPrintable(display.Error()));
+  const QRect moved(300, 200, 640, 400);
+  {
+    auto program = Run(display);
+    QVERIFY(program != nullptr);
+    QVERIFY(display.RequestOuterRect(program->Window(), moved));
+    QVERIFY(WaitFor([&] { return display.OuterRect(program->Window()) == moved; }));
+    QVERIFY(display.RequestClose(program->Window()));
+    int boxes = -1;
+    QCOMPARE(program->Finish(&boxes), 0);
+    QCOMPARE(boxes, 0);
+  }
+  const QByteArray content = ReadFile(IniPath());
+  QCOMPARE(Value(content, QStringLiteral("Visible")), QStringLiteral("0"));
+  QCOMPARE(Value(content, QStringLiteral("NormPos")), QStringLiteral("300,200,940,600"));
+  {
+    auto program = Run(display);
+    QVERIFY(program != nullptr);
+    QVERIFY2(WaitFor([&] { return display.OuterRect(program->Window()) == moved; }),
+             qPrintable(QStringLiteral("%1").arg(display.OuterRect(program->Window())->x())));
+    QVERIFY(program->Exit());
+    QCOMPARE(program->Finish(nullptr), 0);
+  }
+  QCOMPARE(Value(ReadFile(IniPath()), QStringLiteral("Visible")), QStringLiteral("1"));
+}
+
+void SettingsFileTest::maximizedRoundTrip() {
+  PrivateDisplay display(QSize(1024, 768));
+  QVERIFY2(display.Ready(), qPrintable(display.Error()));
+  const QRect normal(120, 80, 700, 420);
+  {
+    auto program = Run(display);
+    QVERIFY(program != nullptr);
+    QVERIFY(display.RequestOuterRect(program->Window(), normal));
+    QVERIFY(WaitFor([&] { return display.OuterRect(program->Window()) == normal; }));
+    QVERIFY(program->Exit());
+    QCOMPARE(program->Finish(nullptr), 0);
+  }
+  {
+    auto program = Run(display);
+    QVERIFY(program != nullptr);
+    QVERIFY(WaitFor([&] { return display.OuterRect(program->Window()) == normal; }));
+    QVERIFY(display.RequestMaximized(program->Window(), true));
+    QVERIFY(WaitFor([&] { return display.Maximized(program->Window()); }));
+    QVERIFY(program->Exit());
+    QCOMPARE(program->Finish(nullptr), 0);
+  }
+  const QByteArray content = ReadFile(IniPath());
+  QCOMPARE(Value(content, QStringLiteral("ShowCmd")), QStringLiteral("3"));
+  QCOMPARE(Value(content, QStringLiteral("NormPos")), QStringLiteral("120,80,820,500"));
+  auto program = Run(display);
+  QVERIFY(program != nullptr);
+  QVERIFY(WaitFor([&] { return display.Maximized(program->Window()); }));
+  QVERIFY(WaitFor([&] { return display.OuterRect(program->Window())->width() == 1024; }));
+  // Restoring it gives the rectangle it had before it was maximized.
+  QVERIFY(display.RequestMaximized(program->Window(), false));
+  QVERIFY(WaitFor([&] { return display.OuterRect(program->Window()) == normal; }));
+  QVERIFY(program->Exit());
+  QCOMPARE(program->Finish(nullptr), 0);
+  QCOMPARE(Value(ReadFile(IniPath()), QStringLiteral("ShowCmd")), QStringLiteral("1"));
+}
+
+void SettingsFileTest::minimizedRoundTrip() {
+  PrivateDisplay display(QSize(1024, 768));
+  QVERIFY2(display.Ready(), qPrintable(display.Error()));
+  {
+    auto program = Run(display);
+    QVERIFY(program != nullptr);
+    QVERIFY(display.RequestIconic(program->Window()));
+    QVERIFY(WaitFor([&] { return display.WmState(program->Window()) == 3; }));
+    // Ended from the taskbar while minimized: a close request to the iconified window.
+    QVERIFY(display.RequestClose(program->Window()));
+    QCOMPARE(program->Finish(nullptr), 0);
+  }
+  const QByteArray content = ReadFile(IniPath());
+  QCOMPARE(Value(content, QStringLiteral("ShowCmd")), QStringLiteral("2"));
+  QCOMPARE(Value(content, QStringLiteral("Flags")), QStringLiteral("0"));
+  QCOMPARE(Value(content, QStringLiteral("NormPos")), QStringLiteral("190,121,785,480"));
+  auto program = Run(display);
+  QVERIFY(program != nullptr);
+  // The window is shown and the application then minimizes itself.
+  QVERIFY(WaitFor([&] { return display.WmState(program->Window()) == 3; }));
+  QVERIFY(display.RequestClose(program->Window()));
+  QCOMPARE(program->Finish(nullptr), 0);
+  QCOMPARE(Value(ReadFile(IniPath()), QStringLiteral("ShowCmd")), QStringLiteral("2"));
+}
+
+void SettingsFileTest::screenSizesKeepTheirOwnKeys() {
+  const QRect onLarge(100, 50, 600, 300);
+  const QRect onSmall(30, 40, 620, 330);
+  for (const auto& [size, outer] :
+       {std::pair{QSize(1024, 768), onLarge}, std::pair{QSize(800, 600), onSmall}}) {
+    PrivateDisplay display(size);
+    QVERIFY2(display.Ready(), qPrintable(display.Error()));
+    auto program = Run(display);
+    QVERIFY(program != nullptr);
+    QVERIFY(display.RequestOuterRect(program->Window(), outer));
+    QVERIFY(WaitFor([&] { return display.OuterRect(program->Window()) == outer; }));
+    QVERIFY(program->Exit());
+    QCOMPARE(program->Finish(nullptr), 0);
+  }
+  const QByteArray content = ReadFile(IniPath());
+  QCOMPARE(Value(content, QStringLiteral("NormPos(1024x768)")), QStringLiteral("100,50,700,350"));
+  QCOMPARE(Value(content, QStringLiteral("NormPos(800x600)")), QStringLiteral("30,40,650,370"));
+  QCOMPARE(Value(content, QStringLiteral("NormPos")), QStringLiteral("30,40,650,370"));
+  QCOMPARE(Value(content, QStringLiteral("MinMaxPos(800x600)")), QStringLiteral("-1,-1,-1,-1"));
+  // Each size takes its own placement; a third size takes the plain keys, the last written.
+  for (const auto& [size, outer] :
+       {std::pair{QSize(1024, 768), onLarge}, std::pair{QSize(800, 600), onSmall},
+        std::pair{QSize(900, 700), onSmall}}) {
+    PrivateDisplay display(size);
+    QVERIFY2(display.Ready(), qPrintable(display.Error()));
+    auto program = Run(display);
+    QVERIFY(program != nullptr);
+    QVERIFY(WaitFor([&] { return display.OuterRect(program->Window()) == outer; }));
+    QVERIFY(program->Exit());
+    QCOMPARE(program->Finish(nullptr), 0);
+  }
+  QVERIFY(ReadFile(IniPath()).contains("NormPos(900x700)=30,40,650,370\n"));
+}
+
+void SettingsFileTest::otherPixelsPerInchKeepsTheDesignedPlace() {
+  {
+    QFile file(IniPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(
+        "[Window Position]\nShowCmd=1\nPixelsPerInch=96\nNormPos=50,60,750,460\n"
+        "Xpos_Text=7\n");
+  }
+  PrivateDisplay display(QSize(1024, 768), 120);
+  QVERIFY2(display.Ready(), qPrintable(display.Error()));
+  auto program = Run(display);
+  QVERIFY(program != nullptr);
+  // The fields are still restored; the stored place is not, the designed one holds.
+  QVERIFY2(WaitFor([&] {
+             const auto outer = display.OuterRect(program->Window());
+             // The toolkit sizes in its logical pixels at this setting: a pixel of rounding.
+             return outer && (outer->topLeft() - kDesigned.topLeft()).manhattanLength() <= 2 &&
+                    std::abs(outer->width() - kDesigned.width()) <= 1 &&
+                    std::abs(outer->height() - kDesigned.height()) <= 1;
+           }),
+           qPrintable(QStringLiteral("%1,%2 %3x%4")
+                          .arg(display.OuterRect(program->Window())->x())
+                          .arg(display.OuterRect(program->Window())->y())
+                          .arg(display.OuterRect(program->Window())->width())
+                          .arg(display.OuterRect(program->Window())->height())));
+  QVERIFY(program->Exit());
+  QCOMPARE(program->Finish(nullptr), 0);
+  const QByteArray content = ReadFile(IniPath());
+  QCOMPARE(Value(content, QStringLiteral("PixelsPerInch")), QStringLiteral("120"));
+  QCOMPARE(Value(content, QStringLiteral("Xpos_Text")), QStringLiteral("7"));
+}
+
+void SettingsFileTest::refusedWriteShowsTheBox_data() {
+  QTest::addColumn<bool>("readOnlyFile");  // else: the directory may not be written
+  QTest::addColumn<bool>("closeBox");      // else: "E&xit"
+  QTest::addColumn<int>("boxes");
+  QTest::newRow("read-only file, Exit") << true << false << 1;
+  QTest::newRow("read-only file, close box") << true << true << 2;
+  QTest::newRow("locked directory, Exit") << false << false << 1;
+  QTest::newRow("locked directory, close box") << false << true << 2;
+}
+
+void SettingsFileTest::refusedWriteShowsTheBox() {
+  QFETCH(bool, readOnlyFile);
+  QFETCH(bool, closeBox);
+  QFETCH(int, boxes);
+  PrivateDisplay display(QSize(1024, 768));
+  QVERIFY2(display.Ready(), qPrintable(display.Error()));
+  QByteArray before;
+  if (readOnlyFile) {
+    QFile file(IniPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    before = "[Window Position]\nXpos_Text=17\n";
+    file.write(before);
+    file.close();
+    QVERIFY(chmod(QFile::encodeName(IniPath()).constData(), 0444) == 0);
+  } else {
+    QVERIFY(chmod(QFile::encodeName(config_->path()).constData(), 0555) == 0);
+  }
+  auto program = Run(display);
+  QVERIFY(program != nullptr);
+  if (closeBox) {
+    QVERIFY(display.RequestClose(program->Window()));
+  } else {
+    QVERIFY(program->Exit());
+  }
+  int seen = -1;
+  QCOMPARE(program->Finish(&seen), 0);
+  QCOMPARE(seen, boxes);
+  QCOMPARE(ReadFile(IniPath()), before);
+  QCOMPARE(QDir(config_->path()).entryList(QDir::Files | QDir::Hidden).size(),
+           readOnlyFile ? 1 : 0);
+}
+
+void SettingsFileTest::damagedFileIsReadWithoutACrash() {
+  {
+    QFile file(IniPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    std::mt19937 random(7);
+    QByteArray garbage;
+    for (int i = 0; i < 300'000; ++i) {
+      const auto byte = static_cast<char>(random() % 256);
+      garbage.append(byte == '\n' ? 'x' : byte);
+    }
+    file.write("[Window Position]NormPos=" + garbage + "[Window Position]\rShowCmd=\0" + garbage);
+  }
+  PrivateDisplay display(QSize(1024, 768));
+  QVERIFY2(display.Ready(), qPrintable(display.Error()));
+  auto program = Run(display);
+  QVERIFY(program != nullptr);
+  QVERIFY(WaitFor([&] { return display.OuterRect(program->Window()) == kDesigned; }));
+  QVERIFY(program->Exit());
+  int boxes = -1;
+  QCOMPARE(program->Finish(&boxes), 0);
+  QCOMPARE(boxes, 0);
+  QVERIFY(ReadFile(IniPath()).contains("\nItem2_Width=150\n"));
+}
+
+void SettingsFileTest::windowRefusesToBeSizedBelowTheMinimum() {
+  PrivateDisplay display(QSize(1024, 768));
+  QVERIFY2(display.Ready(), qPrintable(display.Error()));
+  auto program = Run(display);
+  QVERIFY(program != nullptr);
+  const quint32 window = program->Window();
+  QVERIFY(WaitFor([&] { return display.OuterRect(window) == kDesigned; }));
+  // Asked through the window manager for an outer 300 x 50, and by a plain resize of the client.
+  QVERIFY(display.RequestOuterRect(window, QRect(100, 100, 300, 50)));
+  QVERIFY(WaitFor([&] { return display.OuterRect(window)->topLeft() == QPoint(100, 100); }));
+  QCOMPARE(display.OuterRect(window)->size(), QSize(595, 106));
+  QCOMPARE(display.Xdotool({QStringLiteral("windowsize"), QString::number(window),
+                            QStringLiteral("10"), QStringLiteral("10")}),
+           0);
+  // A move requested after it shows when the window manager has handled the resize too.
+  QVERIFY(display.RequestOuterRect(window, QRect(150, 140, 595, 106)));
+  QVERIFY(WaitFor([&] { return display.OuterRect(window)->topLeft() == QPoint(150, 140); }));
+  QCOMPARE(display.OuterRect(window)->size(), QSize(595, 106));
+  // Larger sizes and maximizing still work.
+  QVERIFY(display.RequestOuterRect(window, QRect(100, 100, 800, 500)));
+  QVERIFY(WaitFor([&] { return display.OuterRect(window) == QRect(100, 100, 800, 500); }));
+  QVERIFY(display.RequestMaximized(window, true));
+  QVERIFY(WaitFor([&] { return display.OuterRect(window)->width() == 1024; }));
+  QVERIFY(program->Exit());
+  QCOMPARE(program->Finish(nullptr), 0);
+}
+
+QTEST_GUILESS_MAIN(SettingsFileTest)
+#include "SettingsFileTest.moc"

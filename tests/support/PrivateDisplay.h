@@ -1,0 +1,72 @@
+#pragma once
+// A virtual display of its own for one test: Xvfb (its number chosen by Xvfb itself through
+// -displayfd) with the openbox window manager configured by tests/support/openbox-rc.xml. Both
+// are started by the constructor and stopped by their process ids when the object goes. The
+// display is reached through its own X connection: windows found by title, their outer
+// rectangles and states read, and the window manager asked to act on them as a user's actions
+// would (close box, maximize, iconify, move and resize).
+
+#include <sys/types.h>
+#include <QByteArray>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+struct xcb_connection_t;
+
+class PrivateDisplay {
+ public:
+  // dotsPerInch > 0 puts "Xft.dpi" into the root's resources, as a desktop does to set the
+  // toolkit's dots per inch.
+  explicit PrivateDisplay(QSize size, int dotsPerInch = 0);
+  ~PrivateDisplay();
+  PrivateDisplay(const PrivateDisplay&) = delete;
+  PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+  // Whether Xvfb and openbox are up; Error() says what went wrong otherwise.
+  bool Ready() const { return ready_; }
+  const QString& Error() const { return error_; }
+  // ":N"
+  const QString& Name() const { return name_; }
+
+  // Top-level client windows (those the window manager lists) whose title is exactly title.
+  std::vector<quint32> ClientsTitled(const QByteArray& title);
+  QByteArray Title(quint32 window);
+  // WM_STATE: 1 normal, 3 iconic; -1 when the window has none or is gone.
+  int WmState(quint32 window);
+  bool Maximized(quint32 window);
+  // The client's root rectangle grown by _NET_FRAME_EXTENTS.
+  std::optional<QRect> OuterRect(quint32 window);
+  std::optional<QRect> ClientRect(quint32 window);
+
+  // Requests to the window manager, as its decorations or a pager send them.
+  bool RequestClose(quint32 window);                      // _NET_CLOSE_WINDOW
+  bool RequestMaximized(quint32 window, bool maximized);  // _NET_WM_STATE
+  bool RequestIconic(quint32 window);                     // WM_CHANGE_STATE
+  // _NET_MOVERESIZE_WINDOW with NorthWest gravity: the frame's top-left to outer.topLeft(), the
+  // client sized so that the outer size would be outer.size().
+  bool RequestOuterRect(quint32 window, const QRect& outer);
+
+  // Runs xdotool on this display; answers its exit code (-1 when it did not run).
+  int Xdotool(const QStringList& arguments);
+
+ private:
+  void Start(QSize size, int dotsPerInch);
+  bool Connect();
+  quint32 Atom(const char* name);
+  std::vector<quint32> Property32(quint32 window, const char* name, quint32 type,
+                                  int maxItems = 1024);
+  bool SendToRoot(quint32 window, const char* type, const std::vector<quint32>& data);
+
+  pid_t xvfb_ = -1;
+  pid_t openbox_ = -1;
+  QString name_;
+  QString error_;
+  bool ready_ = false;
+  xcb_connection_t* connection_ = nullptr;
+  quint32 root_ = 0;
+};

@@ -1,0 +1,101 @@
+#include "QuandrelProcess.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QThread>
+#include <set>
+
+#include "PrivateDisplay.h"
+
+namespace {
+
+constexpr char kMainTitle[] = "Window Manager";
+constexpr char kBoxCaption[] = "Quandrel";
+
+}  // namespace
+
+QuandrelProcess::QuandrelProcess(PrivateDisplay& display, const QString& configHome)
+    : display_(display), configHome_(configHome) {
+  QFile::setPermissions(runtime_.path(),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QuandrelProcess::~QuandrelProcess() {
+  if (process_.state() != QProcess::NotRunning) {
+    process_.kill();
+    process_.waitForFinished();
+  }
+}
+
+quint32 QuandrelProcess::Start(int timeoutMs) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DISPLAY"), display_.Name());
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome_);
+  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  process_.setProcessEnvironment(environment);
+  process_.setProcessChannelMode(QProcess::SeparateChannels);
+  process_.setStandardOutputFile(QProcess::nullDevice());
+  process_.start(QStringLiteral(QUANDREL_PROGRAM), {});
+  if (!process_.waitForStarted(timeoutMs)) {
+    return 0;
+  }
+  const QDeadlineTimer deadline(timeoutMs);
+  while (!deadline.hasExpired() && process_.state() == QProcess::Running) {
+    for (quint32 window : display_.ClientsTitled(kMainTitle)) {
+      const int state = display_.WmState(window);
+      if (state == 1 || state == 3) {
+        window_ = window;
+        return window_;
+      }
+    }
+    process_.waitForFinished(10);
+    output_ += process_.readAllStandardError();
+  }
+  return 0;
+}
+
+bool QuandrelProcess::Exit() {
+  return display_.Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                           QString::number(window_), QStringLiteral("key"),
+                           QStringLiteral("alt+x")}) == 0;
+}
+
+int QuandrelProcess::Finish(int* boxes, int timeoutMs) {
+  std::set<quint32> seen;
+  const QDeadlineTimer deadline(timeoutMs);
+  while (process_.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+    for (quint32 box : display_.ClientsTitled(kBoxCaption)) {
+      if (seen.count(box) != 0 || display_.WmState(box) != 1) {
+        continue;
+      }
+      seen.insert(box);
+      // Enter presses the box's one button; the box is gone before the next is looked for.
+      display_.Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                        QString::number(box), QStringLiteral("key"), QStringLiteral("Return")});
+      while (!deadline.hasExpired() && process_.state() != QProcess::NotRunning &&
+             display_.WmState(box) == 1) {
+        process_.waitForFinished(10);
+        output_ += process_.readAllStandardError();
+      }
+    }
+    process_.waitForFinished(10);
+    output_ += process_.readAllStandardError();
+  }
+  if (boxes != nullptr) {
+    *boxes = static_cast<int>(seen.size());
+  }
+  if (process_.state() != QProcess::NotRunning) {
+    process_.kill();
+    process_.waitForFinished();
+    return -1;
+  }
+  output_ += process_.readAllStandardError();
+  return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+}
+
+QByteArray QuandrelProcess::Output() {
+  output_ += process_.readAllStandardError();
+  return output_;
+}

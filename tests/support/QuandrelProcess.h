@@ -1,0 +1,40 @@
+#pragma once
+// The real program (QUANDREL_PROGRAM) run as a separate process on a private display, with its
+// own configuration directory, driven as a user drives it: its main window found by its title,
+// "E&xit" pressed with Alt+X, the close box through the window manager, and the boxes it shows
+// found by their caption and dismissed with Enter.
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+class PrivateDisplay;
+
+class QuandrelProcess {
+ public:
+  QuandrelProcess(PrivateDisplay& display, const QString& configHome);
+  ~QuandrelProcess();
+  QuandrelProcess(const QuandrelProcess&) = delete;
+  QuandrelProcess& operator=(const QuandrelProcess&) = delete;
+
+  // Starts the program and waits until the window manager manages its main window (shown or
+  // iconified); answers the main window's id, 0 when it did not come.
+  quint32 Start(int timeoutMs = 30000);
+  quint32 Window() const { return window_; }
+
+  // Presses Alt+X on the main window ("E&xit").
+  bool Exit();
+  // Waits for the program to end; every box it shows meanwhile is counted and dismissed with
+  // Enter. Answers the exit code, or -1 when the program crashed or did not end in time.
+  int Finish(int* boxes, int timeoutMs = 60000);
+  // What the program wrote to its standard error, for messages of failed checks.
+  QByteArray Output();
+
+ private:
+  PrivateDisplay& display_;
+  QString configHome_;
+  QTemporaryDir runtime_;
+  QProcess process_;
+  quint32 window_ = 0;
+  QByteArray output_;
+};
