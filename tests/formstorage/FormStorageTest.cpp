@@ -1,0 +1,244 @@
+// The main form's stored properties across a restart within the test: the form is destroyed
+// (the save of "E&xit") and made anew (the restore at its first show), on the test's display.
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "components/HeaderControl.h"
+#include "components/HeaderSection.h"
+#include "components/HeaderSections.h"
+#include "formstorage/TFormStorage.h"
+#include "testhide/TForm1.h"
+
+namespace {
+
+const char kDesignedFile[] =
+    "[Window Position]\n"
+    "Flags=0\n"
+    "ShowCmd=1\n"
+    "HeaderControl1_Left=0\n"
+    "Sections.Count=3\n"
+    "Xpos_Text=0\n"
+    "YPos_Text=0\n"
+    "\n"
+    "[Window Position.HeaderControl1_Sections]\n"
+    "Item0_Alignment=taCenter\nItem0_MinWidth=0\nItem0_MaxWidth=10000\n"
+    "Item0_Text=Window Title\nItem0_Width=318\n"
+    "Item1_Alignment=taCenter\nItem1_MinWidth=0\nItem1_MaxWidth=10000\n"
+    "Item1_Text=Window Handle\nItem1_Width=100\n"
+    "Item2_Alignment=taCenter\nItem2_MinWidth=0\nItem2_MaxWidth=10000\n"
+    "Item2_Text=Owner Application\nItem2_Width=150\n";
+
+QList<int> HeaderWidths(TForm1& form) {
+  QList<int> widths;
+  HeaderSections* sections = form.HeaderControl1->Sections();
+  for (int i = 0; i < sections->Count(); ++i) {
+    widths.append(sections->Items(i)->Width());
+  }
+  return widths;
+}
+
+QList<int> GridWidths(TForm1& form) {
+  QList<int> widths;
+  for (int i = 0; i < form.StringGrid1->ColCount(); ++i) {
+    widths.append(form.StringGrid1->ColWidths(i));
+  }
+  return widths;
+}
+
+// The file with each "key=value" of edits replacing the line of its key, or added to the main
+// section when there is none.
+QByteArray Edited(const QStringList& edits) {
+  QStringList lines = QString::fromUtf8(kDesignedFile).split(u'\n');
+  for (const QString& edit : edits) {
+    const QString key = edit.left(edit.indexOf(u'=') + 1);
+    bool replaced = false;
+    for (QString& line : lines) {
+      if (line.startsWith(key)) {
+        line = edit;
+        replaced = true;
+      }
+    }
+    if (!replaced) {
+      lines.insert(1, edit);
+    }
+  }
+  return lines.join(u'\n').toUtf8();
+}
+
+}  // namespace
+
+class FormStorageTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+  void headerSectionDraggedTo400SurvivesARestart();
+  void emptiedXposComesBackEmptyWithMoveDisabled();
+  void quotedAndBlankTextsAcrossASaveAndARestore();
+  void handEditedFile_data();
+  void handEditedFile();
+  void noSectionsAreSavedAsNone();
+  void entriesResolveWithoutRegardToCase();
+
+ private:
+  void Start();
+  void End() { form_.reset(); }
+  QByteArray FileContent() const;
+  void WriteFile(const QByteArray& content) const;
+  QString IniPath() const { return config_->path() + QStringLiteral("/Quandrel.ini"); }
+
+  std::unique_ptr<QTemporaryDir> config_;
+  std::unique_ptr<TForm1> form_;
+};
+
+void FormStorageTest::init() {
+  config_ = std::make_unique<QTemporaryDir>();
+  qputenv("XDG_CONFIG_HOME", config_->path().toLocal8Bit());
+}
+
+void FormStorageTest::cleanup() {
+  form_.reset();
+  config_.reset();
+}
+
+void FormStorageTest::Start() {
+  form_ = std::make_unique<TForm1>();
+  form_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+  QVERIFY(form_->FormStorage1->ReadMark());
+}
+
+QByteArray FormStorageTest::FileContent() const {
+  QFile file(IniPath());
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void FormStorageTest::WriteFile(const QByteArray& content) const {
+  QFile file(IniPath());
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(content);
+}
+
+void FormStorageTest::headerSectionDraggedTo400SurvivesARestart() {
+  Start();
+  HeaderControl* header = form_->HeaderControl1;
+  const int y = header->height() / 2;
+  // The divider of section 0 lies at its right edge.
+  QTest::mousePress(header, Qt::LeftButton, Qt::NoModifier, QPoint(318, y));
+  for (int x = 330; x <= 400; x += 10) {
+    QTest::mouseMove(header, QPoint(x, y));
+  }
+  QTest::mouseRelease(header, Qt::LeftButton, Qt::NoModifier, QPoint(400, y));
+  QCOMPARE(HeaderWidths(*form_), (QList<int>{400, 100, 150}));
+  QCOMPARE(GridWidths(*form_), (QList<int>{400, 100, 150}));
+  End();
+  QVERIFY(FileContent().contains("\nItem0_Width=400\n"));
+  QVERIFY(FileContent().contains("\nVisible=1\n"));
+  Start();
+  QCOMPARE(HeaderWidths(*form_), (QList<int>{400, 100, 150}));
+  QCOMPARE(GridWidths(*form_), (QList<int>{400, 100, 150}));
+}
+
+void FormStorageTest::emptiedXposComesBackEmptyWithMoveDisabled() {
+  Start();
+  form_->Xpos->clear();
+  End();
+  QVERIFY(FileContent().contains("\nXpos_Text=\n"));
+  Start();
+  QCOMPARE(form_->Xpos->text(), QString());
+  QCOMPARE(form_->YPos->text(), QStringLiteral("0"));
+  QVERIFY(!form_->MoveButton->isEnabled());
+}
+
+void FormStorageTest::quotedAndBlankTextsAcrossASaveAndARestore() {
+  Start();
+  form_->Xpos->setText(QStringLiteral("\"5\""));
+  form_->YPos->setText(QStringLiteral("  '6'\t"));
+  End();
+  QVERIFY(FileContent().contains("\nXpos_Text=\"\"5\"\"\n"));
+  QVERIFY(FileContent().contains("\nYPos_Text=\"'6'\"\n"));
+  Start();
+  QCOMPARE(form_->Xpos->text(), QStringLiteral("\"5\""));
+  // Blanks around a field text are lost.
+  QCOMPARE(form_->YPos->text(), QStringLiteral("'6'"));
+}
+
+void FormStorageTest::handEditedFile_data() {
+  QTest::addColumn<QStringList>("edits");
+  QTest::addColumn<QList<int>>("header");
+  QTest::addColumn<QList<int>>("grid");
+  QTest::addColumn<QString>("xpos");
+  const QList<int> designed{318, 100, 150};
+  QTest::newRow("count 2") << QStringList{"Sections.Count=2", "Item0_Width=200", "Item1_Width=120",
+                                          "Item2_Width=90"}
+                           << QList<int>{200, 120} << QList<int>{200, 120, 150} << "0";
+  QTest::newRow("count 0") << QStringList{"Sections.Count=0"} << QList<int>{} << designed << "0";
+  QTest::newRow("count -1") << QStringList{"Sections.Count=-1"} << QList<int>{} << designed << "0";
+  QTest::newRow("count no number") << QStringList{"Sections.Count=three", "Item1_Width=99"}
+                                   << QList<int>{318, 99, 150} << QList<int>{318, 99, 150} << "0";
+  QTest::newRow("width no number is MinWidth")
+      << QStringList{"Item0_MinWidth=20", "Item0_Width=wide"} << QList<int>{20, 100, 150}
+      << QList<int>{20, 100, 150} << "0";
+  QTest::newRow("width empty is MinWidth")
+      << QStringList{"Item2_Width="} << QList<int>{318, 100, 0} << QList<int>{318, 100, 0} << "0";
+  QTest::newRow("width hexadecimal") << QStringList{"Item1_Width=$80", "Item2_Width=0x40"}
+                                     << QList<int>{318, 128, 64} << QList<int>{318, 128, 64} << "0";
+  QTest::newRow("width clamped to MaxWidth")
+      << QStringList{"Item0_MaxWidth=250", "Item0_Width=400"} << QList<int>{250, 100, 150}
+      << QList<int>{250, 100, 150} << "0";
+  QTest::newRow("left 50 stays 0")
+      << QStringList{"HeaderControl1_Left=50"} << designed << designed << "0";
+  QTest::newRow("text with a letter")
+      << QStringList{"Xpos_Text=12a"} << designed << designed << "12a";
+  QTest::newRow("quoted text") << QStringList{"Xpos_Text= '7' "} << designed << designed << "7";
+}
+
+void FormStorageTest::handEditedFile() {
+  QFETCH(QStringList, edits);
+  QFETCH(QList<int>, header);
+  QFETCH(QList<int>, grid);
+  QFETCH(QString, xpos);
+  WriteFile(Edited(edits));
+  Start();
+  QCOMPARE(HeaderWidths(*form_), header);
+  QCOMPARE(GridWidths(*form_), grid);
+  QCOMPARE(form_->Xpos->text(), xpos);
+  QCOMPARE(form_->HeaderControl1->x(), 0);
+  QCOMPARE(form_->HeaderControl1->Left(), 0);
+  if (header.size() == 2) {
+    QCOMPARE(form_->HeaderControl1->Sections()->Items(1)->Text(), QStringLiteral("Window Handle"));
+  }
+}
+
+void FormStorageTest::noSectionsAreSavedAsNone() {
+  WriteFile(Edited({"Sections.Count=-1"}));
+  Start();
+  End();
+  const QByteArray content = FileContent();
+  QVERIFY(content.contains("\nSections.Count=0\n"));
+  QVERIFY(!content.contains("HeaderControl1_Sections]"));
+  QVERIFY(!content.contains("Item0_"));
+  Start();
+  QCOMPARE(HeaderWidths(*form_), QList<int>{});
+}
+
+void FormStorageTest::entriesResolveWithoutRegardToCase() {
+  Start();
+  TFormStorage* storage = form_->FormStorage1;
+  QCOMPARE(storage->StoredProps(), (QStringList{"HeaderControl1.Left", "HeaderControl1.Sections",
+                                                "Xpos.Text", "YPos.Text"}));
+  End();
+  // "Xpos.Text" names the line edit's "text": the key carries the capitalized name.
+  const QByteArray content = FileContent();
+  QVERIFY(content.contains("\nXpos_Text=0\n"));
+  QVERIFY(content.contains("\nYPos_Text=0\n"));
+  QVERIFY(content.contains("\nHeaderControl1_Left=0\n"));
+  QVERIFY(content.indexOf("HeaderControl1_Left") < content.indexOf("Sections.Count"));
+  QVERIFY(content.indexOf("Sections.Count") < content.indexOf("Xpos_Text"));
+}
+
+QTEST_MAIN(FormStorageTest)
+#include "FormStorageTest.moc"
