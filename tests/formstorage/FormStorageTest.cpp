@@ -1,10 +1,14 @@
 // The main form's stored properties across a restart within the test: the form is destroyed
 // (the save of "E&xit") and made anew (the restore at its first show), on the test's display.
+#include <sys/stat.h>
+
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
+#include "ModalBoxCatcher.h"
 #include "components/HeaderControl.h"
 #include "components/HeaderSection.h"
 #include "components/HeaderSections.h"
@@ -82,6 +86,7 @@ class FormStorageTest : public QObject {
   void handEditedFile();
   void noSectionsAreSavedAsNone();
   void entriesResolveWithoutRegardToCase();
+  void refusedSaveShowsTheExceptionBoxAtCloseAndAgainAtDestruction();
 
  private:
   void Start();
@@ -238,6 +243,28 @@ void FormStorageTest::entriesResolveWithoutRegardToCase() {
   QVERIFY(content.contains("\nHeaderControl1_Left=0\n"));
   QVERIFY(content.indexOf("HeaderControl1_Left") < content.indexOf("Sections.Count"));
   QVERIFY(content.indexOf("Sections.Count") < content.indexOf("Xpos_Text"));
+}
+
+void FormStorageTest::refusedSaveShowsTheExceptionBoxAtCloseAndAgainAtDestruction() {
+  WriteFile(kDesignedFile);
+  QVERIFY(chmod(QFile::encodeName(IniPath()).constData(), 0444) == 0);
+  Start();
+  ModalBoxCatcher catcher;
+  // The close request saves; the refused write reaches the application's handler.
+  QVERIFY(form_->close());
+  QVERIFY(catcher.WaitForBoxes(1));
+  QVERIFY(!form_->FormStorage1->WrittenMark());
+  // Not written, so the destruction tries again and the box comes a second time.
+  End();
+  QVERIFY(catcher.WaitForBoxes(2));
+  QCOMPARE(catcher.Count(), 2);
+  for (const ModalBoxCatcher::Box& box : catcher.Boxes()) {
+    QCOMPARE(box.text, QStringLiteral("Unable to write to Quandrel.ini."));
+    QCOMPARE(box.caption, QApplication::applicationName());
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QVERIFY(box.okPressed);
+  }
+  QCOMPARE(FileContent(), QByteArray(kDesignedFile));
 }
 
 QTEST_MAIN(FormStorageTest)
