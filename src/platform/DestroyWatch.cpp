@@ -24,8 +24,8 @@ DestroyWatch::~DestroyWatch() {
   xcb_flush(x_.Get());
 }
 
-bool DestroyWatch::Destroyed(xcb_window_t window) {
-  x_.DrainEvents();
+bool DestroyWatch::Destroyed(xcb_window_t window, bool readSocket) {
+  x_.DrainEvents(readSocket);
   return destroyed_.contains(window);
 }
 

@@ -27,8 +27,9 @@ class DestroyWatch {
   DestroyWatch& operator=(const DestroyWatch&) = delete;
 
   bool Watches(xcb_window_t window) const { return watched_.contains(window); }
-  // Reads what the server has sent so far, then answers.
-  bool Destroyed(xcb_window_t window);
+  // Reads what the server has sent so far, then answers. readSocket false settles for what has
+  // already been read, for questions that the enumeration's prefetch answers anyway.
+  bool Destroyed(xcb_window_t window, bool readSocket = true);
   // Called for each event read from the connection while the watch is active.
   void Note(const xcb_generic_event_t& event);
 

@@ -76,7 +76,8 @@ EnumPrefetch::EnumPrefetch(const XConnection& x, const std::vector<xcb_window_t>
 
 const EnumPrefetch::Facts* EnumPrefetch::Find(xcb_window_t window) const {
   const auto found = facts_.find(window);
-  if (found == facts_.end() || watch_->Destroyed(window)) return nullptr;
+  // IsWindow has read the connection just before, in the callbacks that check first.
+  if (found == facts_.end() || watch_->Destroyed(window, false)) return nullptr;
   return &found->second;
 }
 

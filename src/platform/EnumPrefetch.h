@@ -29,7 +29,8 @@ class EnumPrefetch {
   EnumPrefetch& operator=(const EnumPrefetch&) = delete;
 
   const std::vector<xcb_window_t>& Windows() const { return windows_; }
-  // nullptr for a window not listed, or destroyed since (as far as the server has told).
+  // nullptr for a window not listed, or known to be destroyed since (from what the connection has
+  // read so far).
   const Facts* Find(xcb_window_t window) const;
   bool Watches(xcb_window_t window) const { return watch_->Watches(window); }
   bool Destroyed(xcb_window_t window) const { return watch_->Destroyed(window); }

@@ -18,7 +18,8 @@ class ProcessSnapshot {
 
   // The process ids in /proc now, ascending; empty when /proc cannot be read.
   static std::vector<DWORD> ListProcesses();
-  // Whether a process (not merely a thread) with this id exists now.
+  // Whether a process with this id exists now (a thread's id counts as its process's; window
+  // owners are named by process ids).
   static bool ProcessRunning(DWORD pid);
 
   // Fill `entry` (whose dwSize the caller has checked) with the first or the next process;

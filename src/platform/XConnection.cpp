@@ -44,8 +44,9 @@ bool XConnection::Broken() const {
   return xcb_connection_has_error(connection_) != 0;
 }
 
-void XConnection::DrainEvents() const {
-  while (XReply<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {
+void XConnection::DrainEvents(bool readSocket) const {
+  const auto next = readSocket ? &xcb_poll_for_event : &xcb_poll_for_queued_event;
+  while (XReply<xcb_generic_event_t> event{next(connection_)}) {
     if (observer_ != nullptr) observer_->Note(*event);
   }
 }

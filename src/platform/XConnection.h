@@ -21,10 +21,10 @@ class XConnection {
   bool HasXRes() const { return hasXRes_; }
   bool Broken() const;
 
-  // Reads what arrived unasked (error events of unchecked requests about windows that vanished
+  // Takes what arrived unasked (error events of unchecked requests about windows that vanished
   // meanwhile, events selected by a DestroyWatch), shows it to the observer, if any, and discards
-  // it. Never blocks.
-  void DrainEvents() const;
+  // it. Never blocks. readSocket false takes only what xcb has already read (no system call).
+  void DrainEvents(bool readSocket = true) const;
   // The services run on one thread at a time (the user interface's). Answers the observer this
   // one replaces, for it to be restored (nested enumerations).
   DestroyWatch* SetEventObserver(DestroyWatch* observer) const;

@@ -1,0 +1,163 @@
+// Times the window list's full rebuild (TForm1::RefreshButtonClick: EnumWindows, and per window
+// IsWindow, GetWindowTextA, GetWindowThreadProcessId and a process snapshot walked to the owner)
+// against `wmctrl -lp` on the same private display with openbox, at 100 and at 1000 top-level
+// windows made by several helper processes. Prints the medians and their ratio.
+//
+// Targets: at 1000 windows a rebuild takes at most 100 ms (median) and is at least 3 times
+// faster than `wmctrl -lp`. Build it in a Release tree for figures that mean anything.
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSize>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "components/TApplication.h"
+#include "support/PrivateDisplay.h"
+#include "support/Wait.h"
+#include "support/WindowHelper.h"
+#include "support/XProbe.h"
+#include "testhide/TForm1.h"
+
+namespace {
+
+constexpr int kHelpers = 4;
+constexpr double kMaxRebuildMs = 100.0;
+constexpr double kMinSpeedup = 3.0;
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+double ElapsedMs(const QElapsedTimer& timer) {
+  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+struct Figures {
+  double rebuildMs = 0;
+  double wmctrlMs = 0;
+  int rows = 0;
+  int wmctrlLines = 0;
+};
+
+Figures Measure(TForm1& form, const QString& wmctrl, int runs) {
+  Figures figures;
+  // Warm-up: the first rebuilds fill the server's and the kernel's caches.
+  for (int i = 0; i < 2; ++i) form.RefreshButtonClick(form.RefreshButton);
+  std::vector<double> rebuilds;
+  for (int i = 0; i < runs; ++i) {
+    QElapsedTimer timer;
+    timer.start();
+    form.RefreshButtonClick(form.RefreshButton);
+    rebuilds.push_back(ElapsedMs(timer));
+    // Painting and the rest of the event loop's work happen between the rebuilds, untimed.
+    QCoreApplication::processEvents();
+  }
+  figures.rebuildMs = Median(rebuilds);
+  figures.rows = form.StringGrid1->RowCount();
+
+  std::vector<double> listings;
+  for (int i = 0; i < runs; ++i) {
+    QProcess process;
+    QElapsedTimer timer;
+    timer.start();
+    process.start(wmctrl, {"-lp"});
+    process.waitForFinished(60000);
+    const QByteArray output = process.readAllStandardOutput();
+    listings.push_back(ElapsedMs(timer));
+    figures.wmctrlLines = static_cast<int>(output.count('\n'));
+  }
+  figures.wmctrlMs = Median(listings);
+  return figures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  PrivateDisplay display(QSize(1280, 1024));
+  if (!display.Ready()) {
+    std::fprintf(stderr, "No private display: %s\n", qPrintable(display.Error()));
+    return 1;
+  }
+  qputenv("DISPLAY", display.Name().toLocal8Bit());
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+  QTemporaryDir runtime;  // private to this user, as the toolkit wants it
+  QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+
+  TApplication application(argc, argv);
+  const QString wmctrl = QStandardPaths::findExecutable(QStringLiteral("wmctrl"));
+  if (wmctrl.isEmpty()) {
+    std::fprintf(stderr, "wmctrl is not installed\n");
+    return 1;
+  }
+  auto form = std::make_unique<TForm1>();
+  form->show();
+  if (!QTest::qWaitForWindowExposed(form.get())) {
+    std::fprintf(stderr, "The form did not show\n");
+    return 1;
+  }
+
+  std::vector<std::unique_ptr<WindowHelper>> helpers;
+  for (int i = 0; i < kHelpers; ++i) {
+    helpers.push_back(std::make_unique<WindowHelper>());
+    if (!helpers.back()->Started()) {
+      std::fprintf(stderr, "A helper client did not start\n");
+      return 1;
+    }
+  }
+
+  XProbe probe;
+  const std::size_t ownClients = probe.ClientList().size();  // the form itself
+  int made = 0;
+  bool met = true;
+  std::printf("windows  rebuild median  wmctrl -lp median  speed-up  rows  wmctrl lines\n");
+  for (const int windows : {100, 1000}) {
+    for (int i = 0; made < windows; ++i) {
+      const int batch = std::min((windows - made + kHelpers - 1) / kHelpers, windows - made);
+      const auto ids = helpers[static_cast<std::size_t>(i % kHelpers)]->CreateMany(
+          batch, "Bench window " + QByteArray::number(made) + " ");
+      if (ids.size() != static_cast<std::size_t>(batch)) {
+        std::fprintf(stderr, "A helper could not make its windows\n");
+        return 1;
+      }
+      made += batch;
+    }
+    // Measure once the window manager has taken every window in.
+    if (!WaitFor(
+            [&] {
+              return probe.ClientList().size() >= ownClients + static_cast<std::size_t>(made);
+            },
+            120000)) {
+      std::fprintf(stderr, "The window manager did not manage all windows\n");
+      return 1;
+    }
+    const Figures figures = Measure(*form, wmctrl, windows >= 1000 ? 11 : 21);
+    const double speedup = figures.wmctrlMs / figures.rebuildMs;
+    std::printf("%7d  %11.1f ms  %14.1f ms  %7.1fx  %4d  %12d\n", windows, figures.rebuildMs,
+                figures.wmctrlMs, speedup, figures.rows, figures.wmctrlLines);
+    std::fflush(stdout);
+    if (figures.rows < windows) {
+      std::fprintf(stderr, "The list holds fewer rows than there are windows\n");
+      met = false;
+    }
+    if (windows == 1000) {
+      met = met && figures.rebuildMs <= kMaxRebuildMs && speedup >= kMinSpeedup;
+      std::printf("targets (<= %.0f ms, >= %.0fx faster than wmctrl -lp): %s\n", kMaxRebuildMs,
+                  kMinSpeedup, met ? "met" : "missed");
+    }
+  }
+  form.reset();
+  helpers.clear();
+  return met ? 0 : 2;
+}
