@@ -59,12 +59,23 @@ inline constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 inline constexpr DWORD ERROR_CALL_NOT_IMPLEMENTED = 120;
 inline constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 
-// Calls proc once per top-level window, top of the stacking order first, until it answers FALSE.
+// Calls proc once per top-level window, top of the stacking order first, until it answers FALSE
+// (then answers FALSE itself). A top-level window is a child of the root; a framed one is listed
+// as the client inside the frame (the window with WM_STATE). Hidden, minimized and
+// override-redirect windows are listed too. Titles and process ids of the listed windows are
+// fetched before the first call, and GetWindowTextA and GetWindowThreadProcessId answer from
+// them while the callbacks run.
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM param);
+// Whether the X server still knows the window. Inside an EnumWindows callback, for a listed
+// window, it costs no round trip yet sees a destroy that another client has completed.
 BOOL IsWindow(HWND window);
-// Copies the title (UTF-8, cut on a character boundary) into buffer; answers its length in bytes.
+// Copies the title (_NET_WM_NAME, else WM_NAME converted to UTF-8), cut to maxCount - 1 bytes on
+// a character boundary, into buffer; answers its length in bytes (0 and an empty buffer when
+// there is none; 0 and ERROR_INVALID_WINDOW_HANDLE when the window is gone).
 int GetWindowTextA(HWND window, char* buffer, int maxCount);
-// Answers 0 (and leaves *processId 0) when the window is gone or no process can be found.
+// The creating process: the X-Resource extension's local client pid, else _NET_WM_PID. Answers
+// that id (a process's main thread has its id), or 0 (and leaves *processId 0) when the window is
+// gone or no process can be found.
 DWORD GetWindowThreadProcessId(HWND window, DWORD* processId);
 
 // A walk over the processes in /proc as they are at the call; 0 when the process services are
@@ -93,12 +104,26 @@ BOOL Process32First(HANDLE snapshot, PROCESSENTRY32* entry);
 BOOL Process32Next(HANDLE snapshot, PROCESSENTRY32* entry);
 BOOL CloseHandle(HANDLE handle);
 
+// The window commands below cost one round trip to the X server each and never wait for the
+// window manager or the window's own program; a vanished window sets ERROR_INVALID_WINDOW_HANDLE.
+//
+// SW_SHOW: a withdrawn window is mapped; a normal one is mapped, raised and activated
+// (_NET_ACTIVE_WINDOW as a pager); an iconic one stays iconic. SW_HIDE withdraws the window.
+// Answers whether the window was visible before (an iconic window counts as visible); other
+// commands: FALSE and ERROR_INVALID_PARAMETER.
 BOOL ShowWindow(HWND window, int command);
+// WM_SYSCOMMAND with SC_MINIMIZE asks the window manager to iconify the window (ICCCM
+// WM_CHANGE_STATE); every message answers 0.
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Iconifies as above; nonzero when the window exists.
 BOOL CloseWindow(HWND window);
-// The outer rectangle, frame included, in screen coordinates.
+// The outer rectangle, frame (_NET_FRAME_EXTENTS) and border included, in screen coordinates.
 BOOL GetWindowRect(HWND window, RECT* rect);
-// Puts the outer frame's top-left at (x, y) with the outer size width x height.
+// Puts the outer frame's top-left at (x, y) with the outer size width x height, through
+// _NET_MOVERESIZE_WINDOW with NorthWest gravity when the window manager supports it (so windows
+// of any gravity land alike), else by configuring the window offset by its frame. A size that
+// leaves no client area, or a position outside X's 16-bit range: FALSE and
+// ERROR_INVALID_PARAMETER. Answers once the request is sent, not once the window has moved.
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 
 DWORD GetLastError();
