@@ -23,8 +23,7 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-// The form was designed with a font whose text is 13 pixels high at 96 pixels per inch.
-constexpr int kDesignedTextHeight = 13;
+// The form was designed with a font 11 pixels high at 96 pixels per inch.
 constexpr int kDesignedPixelsPerInch = 96;
 constexpr int kDesignedFontPixels = 11;
 constexpr int kPanelHeight = 46;
@@ -109,11 +108,17 @@ void TForm1::WireEvents() {
 }
 
 void TForm1::ScaleToFont() {
+  // The designed text height belongs to the designed font at its designed size; a substitute
+  // font may be a pixel higher or lower even then, which is no reason to move anything. Only a
+  // screen that makes the same font come out higher or lower scales the controls.
+  QFont designed = font();
+  designed.setPixelSize(kDesignedFontPixels);
+  const int designedHeight = QFontMetrics(designed).height();
   const int textHeight = QFontMetrics(font()).height();
-  if (textHeight == kDesignedTextHeight || textHeight <= 0) {
+  if (textHeight == designedHeight || textHeight <= 0 || designedHeight <= 0) {
     return;
   }
-  scale_ = static_cast<double>(textHeight) / kDesignedTextHeight;
+  scale_ = static_cast<double>(textHeight) / designedHeight;
   auto scaled = [this](const QRect& r) {
     return QRect(qRound(r.x() * scale_), qRound(r.y() * scale_), qRound(r.width() * scale_),
                  qRound(r.height() * scale_));

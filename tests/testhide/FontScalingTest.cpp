@@ -24,10 +24,13 @@ void FontScalingTest::controlsScaleWithTheTextHeight() {
   QVERIFY(QStringList({"Liberation Sans", "DejaVu Sans", "MS Sans Serif"})
               .contains(QFontInfo(form.font()).family()));
   QCOMPARE(form.font().pixelSize(), 17);  // 11 pixels at 96 dpi, here 144 dpi
+  QFont designed = form.font();
+  designed.setPixelSize(11);
+  const int designedHeight = QFontMetrics(designed).height();
   const int textHeight = QFontMetrics(form.font()).height();
-  QVERIFY(textHeight > 13);
-  const double scale = textHeight / 13.0;
-  const auto scaled = [scale](int designed) { return qRound(designed * scale); };
+  QVERIFY(textHeight > designedHeight);
+  const double scale = static_cast<double>(textHeight) / designedHeight;
+  const auto scaled = [scale](int size) { return qRound(size * scale); };
   QCOMPARE(form.RefreshButton->geometry(), QRect(scaled(4), scaled(5), scaled(89), scaled(34)));
   QCOMPARE(form.MoveButton->geometry(), QRect(scaled(104), scaled(2), scaled(106), scaled(17)));
   QCOMPARE(form.Xpos->geometry(), QRect(scaled(238), scaled(9), scaled(41), scaled(21)));

@@ -67,6 +67,17 @@ void StartupTest::startsWithOneEmptyRowAndFocusOnGetWindows() {
   QCOMPARE(QApplication::focusWidget(), form_->RefreshButton);
   QCOMPARE(form_->Xpos->text(), QStringLiteral("0"));
   QCOMPARE(form_->YPos->text(), QStringLiteral("0"));
+  // At the designed 96 pixels per inch every control keeps its designed place and size.
+  QCOMPARE(form_->font().pixelSize(), 11);
+  QCOMPARE(form_->RefreshButton->geometry(), QRect(4, 5, 89, 34));
+  QCOMPARE(form_->ExitButton->geometry(), QRect(491, 5, 89, 35));
+  QCOMPARE(form_->WindowOps->geometry(), QRect(111, 4, 361, 38));
+  QCOMPARE(form_->MinButton->geometry(), QRect(104, 19, 106, 17));
+  QCOMPARE(form_->YPos->geometry(), QRect(310, 9, 41, 21));
+  QCOMPARE(form_->Panel1->geometry().height(), 46);
+  QCOMPARE(form_->HeaderControl1->geometry(), QRect(0, 46, form_->width(), 19));
+  QCOMPARE(form_->StringGrid1->geometry(), QRect(0, 65, form_->width(), form_->height() - 65));
+  QCOMPARE(form_->StringGrid1->DefaultRowHeight(), 14);
 }
 
 void StartupTest::commandPanelDoesNotReactYetLooksNormal() {
