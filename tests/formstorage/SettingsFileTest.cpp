@@ -363,15 +363,15 @@ void SettingsFileTest::windowRefusesToBeSizedBelowTheMinimum() {
   QVERIFY(WaitFor([&] { return display.OuterRect(window) == kDesigned; }));
   // Asked through the window manager for an outer 300 x 50, and by a plain resize of the client.
   QVERIFY(display.RequestOuterRect(window, QRect(100, 100, 300, 50)));
-  QVERIFY(WaitFor([&] { return display.OuterRect(window)->topLeft() == QPoint(100, 100); }));
-  QCOMPARE(display.OuterRect(window)->size(), QSize(595, 106));
+  // The window manager may move before it resizes: wait for the whole answer, which is the
+  // minimum size and nothing smaller.
+  QVERIFY(WaitFor([&] { return display.OuterRect(window) == QRect(100, 100, 595, 106); }));
   QCOMPARE(display.Xdotool({QStringLiteral("windowsize"), QString::number(window),
                             QStringLiteral("10"), QStringLiteral("10")}),
            0);
   // A move requested after it shows when the window manager has handled the resize too.
   QVERIFY(display.RequestOuterRect(window, QRect(150, 140, 595, 106)));
-  QVERIFY(WaitFor([&] { return display.OuterRect(window)->topLeft() == QPoint(150, 140); }));
-  QCOMPARE(display.OuterRect(window)->size(), QSize(595, 106));
+  QVERIFY(WaitFor([&] { return display.OuterRect(window) == QRect(150, 140, 595, 106); }));
   // Larger sizes and maximizing still work.
   QVERIFY(display.RequestOuterRect(window, QRect(100, 100, 800, 500)));
   QVERIFY(WaitFor([&] { return display.OuterRect(window) == QRect(100, 100, 800, 500); }));
