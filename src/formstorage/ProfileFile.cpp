@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <random>
@@ -20,6 +21,20 @@ namespace {
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
+}
+
+// Built by appending: GCC 12 warns falsely of overlapping copies for chains of operator+ at -O3.
+std::string Joined(std::initializer_list<std::string_view> parts) {
+  std::size_t size = 0;
+  for (std::string_view part : parts) {
+    size += part.size();
+  }
+  std::string joined;
+  joined.reserve(size);
+  for (std::string_view part : parts) {
+    joined.append(part);
+  }
+  return joined;
 }
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -197,13 +212,13 @@ class ProfileText {
       if (!lines_.empty() && !TrimBlanks(lines_.back().text).empty()) {
         Append(lines_.size(), std::string());
       }
-      Append(lines_.size(), "[" + std::string(section) + "]");
-      Append(lines_.size(), std::string(key) + "=" + std::string(value));
+      Append(lines_.size(), Joined({"[", section, "]"}));
+      Append(lines_.size(), Joined({key, "=", value}));
       return;
     }
     if (const auto line = FindKey(*header, key)) {
       std::string& text = lines_[*line].text;
-      text = text.substr(0, text.find('=') + 1) + std::string(value);
+      text = Joined({std::string_view(text).substr(0, text.find('=') + 1), value});
       return;
     }
     // The end of the section is after its last line that is not blank, so that the blank line
@@ -212,7 +227,7 @@ class ProfileText {
     while (at > *header + 1 && TrimBlanks(lines_[at - 1].text).empty()) {
       --at;
     }
-    Append(at, std::string(key) + "=" + std::string(value));
+    Append(at, Joined({key, "=", value}));
   }
 
  private:
