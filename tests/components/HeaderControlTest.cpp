@@ -6,6 +6,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "PaintCounter.h"
 #include "Wait.h"
 #include "components/HeaderControl.h"
 #include "components/HeaderSection.h"
@@ -14,20 +15,6 @@
 namespace {
 
 constexpr int kHeight = 19;
-
-class PaintCounter : public QObject {
- public:
-  explicit PaintCounter(QWidget* watched) { watched->installEventFilter(this); }
-  int count = 0;
-
- protected:
-  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-    if (event->type() == QEvent::Paint) {
-      ++count;
-    }
-    return false;
-  }
-};
 
 QStringList Keys(const QMetaEnum& enumeration) {
   QStringList keys;

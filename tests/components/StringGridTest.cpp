@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "PaintCounter.h"
 #include "Wait.h"
 #include "components/StringGrid.h"
 #include "components/TObject.h"
@@ -17,21 +18,6 @@ namespace {
 
 constexpr int kRowHeight = 14;
 constexpr int kVisibleRows = 10;
-
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
- public:
-  explicit PaintCounter(QWidget* watched) { watched->installEventFilter(this); }
-  int count = 0;
-
- protected:
-  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-    if (event->type() == QEvent::Paint) {
-      ++count;
-    }
-    return false;
-  }
-};
 
 // A widget beside the grid in the same window: once its own repaint has gone through, any
 // repaint the grid had asked for would have gone through with it.

@@ -5,6 +5,14 @@
 #include <QtTest>
 
 ModalBoxCatcher::ModalBoxCatcher(int deadlineMs) : deadlineMs_(deadlineMs) {
+  StartPolling();
+}
+
+ModalBoxCatcher::ModalBoxCatcher(Qt::Key key, Check check) : key_(key), check_(std::move(check)) {
+  StartPolling();
+}
+
+void ModalBoxCatcher::StartPolling() {
   clock_.start();
   timer_.setInterval(10);
   QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
@@ -19,13 +27,22 @@ QStringList ModalBoxCatcher::Texts() const {
   return texts;
 }
 
+QStringList ModalBoxCatcher::Captions() const {
+  QStringList captions;
+  for (const Box& box : boxes_) {
+    captions << box.caption;
+  }
+  return captions;
+}
+
 bool ModalBoxCatcher::WaitForBoxes(int count) const {
-  const qint64 left = std::max<qint64>(0, deadlineMs_ - clock_.elapsed());
+  const qint64 left =
+      deadlineMs_.has_value() ? std::max<qint64>(0, *deadlineMs_ - clock_.elapsed()) : 5000;
   return QTest::qWaitFor([&] { return Count() >= count; }, static_cast<int>(left));
 }
 
 void ModalBoxCatcher::Poll() {
-  if (clock_.elapsed() > deadlineMs_) {
+  if (deadlineMs_.has_value() && clock_.elapsed() > *deadlineMs_) {
     timer_.stop();
     return;
   }
@@ -34,15 +51,25 @@ void ModalBoxCatcher::Poll() {
     return;
   }
   last_ = box;
-  Box seen{box->text(), box->windowTitle(), box->icon(), false};
-  for (QAbstractButton* button : box->buttons()) {
-    if (button->text() == QStringLiteral("OK")) {
-      seen.okPressed = true;
-      boxes_ << seen;
-      button->click();
-      return;
+  QAbstractButton* ok = nullptr;
+  if (!key_.has_value()) {
+    for (QAbstractButton* button : box->buttons()) {
+      if (button->text() == QStringLiteral("OK")) {
+        ok = button;
+        break;
+      }
     }
   }
-  boxes_ << seen;
-  box->reject();
+  // Recorded before the box is dismissed: pressing it ends the box's own loop at once.
+  boxes_ << Box{box->text(), box->windowTitle(), box->icon(), ok != nullptr};
+  if (check_) {
+    check_(box);
+  }
+  if (key_.has_value()) {
+    QTest::keyClick(box, *key_);
+  } else if (ok != nullptr) {
+    ok->click();
+  } else {
+    box->reject();
+  }
 }

@@ -1,13 +1,16 @@
 #pragma once
-// Watches for the program's modal boxes from before the action that opens them, until a deadline:
-// each box found is read and then dismissed by pressing its "OK" button, as a user would. An
-// action that opens no box leaves the catcher empty, so a test can check for that too.
+// Watches for the program's modal boxes from before the action that opens them: each new box is
+// read, handed to the test's check if one is given, and dismissed as a user would, by pressing
+// its "OK" button (until a deadline) or by pressing a given key on it. An action that opens no
+// box leaves the catcher empty, so a test can check for that too.
 
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
+#include <optional>
 
 class ModalBoxCatcher {
  public:
@@ -15,22 +18,32 @@ class ModalBoxCatcher {
     QString text;
     QString caption;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    bool okPressed = false;  // false: the box had no "OK" button and was closed instead
+    // false: the box was dismissed by the key, or had no "OK" button and was closed instead
+    bool okPressed = false;
   };
+  using Check = std::function<void(QMessageBox*)>;
 
+  // Presses "OK" on each box seen before the deadline.
   explicit ModalBoxCatcher(int deadlineMs = 20000);
+  // Presses key on each box seen, for as long as the catcher lives.
+  explicit ModalBoxCatcher(Qt::Key key, Check check = nullptr);
 
   int Count() const { return static_cast<int>(boxes_.size()); }
   const QList<Box>& Boxes() const { return boxes_; }
-  // The texts of the boxes seen, in order; for messages in failed comparisons.
+  // The texts and captions of the boxes seen, in order.
   QStringList Texts() const;
-  // Waits (processing events) until count boxes have been seen or the deadline passed.
+  QStringList Captions() const;
+  // Waits (processing events) until count boxes have been seen or the deadline passed; without a
+  // deadline, for at most 5 s.
   bool WaitForBoxes(int count) const;
 
  private:
+  void StartPolling();
   void Poll();
 
-  int deadlineMs_;
+  std::optional<int> deadlineMs_;
+  std::optional<Qt::Key> key_;
+  Check check_;
   QElapsedTimer clock_;
   QTimer timer_;
   // Guarded: the next box may well be built at the address of the last one.

@@ -2,17 +2,19 @@
 // column following a dragged divider live, and what does not change a column.
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
+#include "FormFixture.h"
 #include "Wait.h"
 #include "components/HeaderControl.h"
 #include "components/HeaderSection.h"
-#include "testhide/TForm1.h"
 
-class ColumnWidthsTest : public QObject {
+class ColumnWidthsTest : public QObject, public FormFixture {
   Q_OBJECT
+
+ public:
+  ColumnWidthsTest() : FormFixture(Windows::None, Shown::Exposed) {}
 
  private slots:
   void init();
@@ -31,22 +33,14 @@ class ColumnWidthsTest : public QObject {
 
  private:
   void ExpectColumns(int col0, int col1, int col2) const;
-
-  std::unique_ptr<QTemporaryDir> config_;
-  std::unique_ptr<TForm1> form_;
 };
 
 void ColumnWidthsTest::init() {
-  config_ = std::make_unique<QTemporaryDir>();
-  qputenv("XDG_CONFIG_HOME", config_->path().toLocal8Bit());
-  form_ = std::make_unique<TForm1>();
-  form_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+  QVERIFY(Start());
 }
 
 void ColumnWidthsTest::cleanup() {
-  form_.reset();
-  config_.reset();
+  Stop();
 }
 
 void ColumnWidthsTest::ExpectColumns(int col0, int col1, int col2) const {

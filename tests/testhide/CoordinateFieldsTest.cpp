@@ -2,17 +2,19 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
+#include "FormFixture.h"
 #include "ModalBoxCatcher.h"
 #include "Wait.h"
 #include "components/TApplication.h"
-#include "testhide/TForm1.h"
 
-class CoordinateFieldsTest : public QObject {
+class CoordinateFieldsTest : public QObject, public FormFixture {
   Q_OBJECT
+
+ public:
+  CoordinateFieldsTest() : FormFixture(Windows::None, Shown::Active) {}
 
  private slots:
   void init();
@@ -26,18 +28,10 @@ class CoordinateFieldsTest : public QObject {
   void moveButtonNeedsBothTexts_data();
   void moveButtonNeedsBothTexts();
   void clearingXDisablesMoveAndADigitEnablesIt();
-
- private:
-  std::unique_ptr<QTemporaryDir> config_;
-  std::unique_ptr<TForm1> form_;
 };
 
 void CoordinateFieldsTest::init() {
-  config_ = std::make_unique<QTemporaryDir>();
-  qputenv("XDG_CONFIG_HOME", config_->path().toLocal8Bit());
-  form_ = std::make_unique<TForm1>();
-  form_->show();
-  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  QVERIFY(Start());
   // The fields take input once the list has been loaded.
   form_->RefreshButton->click();
   QVERIFY(form_->WindowOps->PanelEnabled());
@@ -48,8 +42,7 @@ void CoordinateFieldsTest::init() {
 }
 
 void CoordinateFieldsTest::cleanup() {
-  form_.reset();
-  config_.reset();
+  Stop();
 }
 
 void CoordinateFieldsTest::keyFilter_data() {

@@ -4,6 +4,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include "MarkTables.h"
+
 // The pictures are compiled into a static library; its resources need an explicit start.
 static void InitMarkResources() {
   Q_INIT_RESOURCE(resources);
@@ -11,21 +13,9 @@ static void InitMarkResources() {
 
 namespace {
 
-// The standard 16-colour palette, indexed by one hexadecimal digit.
-constexpr QRgb kPalette[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
-                               0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
-                               0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
-
-const QStringList kBall = {
-    "FFFFFFFFFFFFF", "FFF800008FFFF", "FF00000000FFF", "F80EF0000C8FF", "F00FE000CC0FF",
-    "F0000000CC0FF", "F000000CEC08F", "F00000CEEC08F", "F800CCEEC088F", "FF0CCCCC0088F",
-    "FFF800008888F", "FFFFFF88888FF", "FFFFFFFFFFFFF",
-};
-
-const QStringList kKey = {
-    "F788888FFFFFFFFFFFF", "70FFFF8FFFFFFFFFFFF", "0BB8BF8888888888888", "0B30BBBBBBBBBBBBBB8",
-    "0B30BB333333333330F", "03B3BB800B0B0B000FF", "7033338F707070FFFFF", "F700008FF7F7F7FFFFF",
-};
+using MarkTables::kBall;
+using MarkTables::kKey;
+using MarkTables::kPalette;
 
 quint32 Le32(const QByteArray& bytes, int offset) {
   return qFromLittleEndian<quint32>(bytes.constData() + offset);

@@ -1,21 +1,17 @@
 // Move: the outer frame of a real window of another process goes to the typed coordinates, and
 // every failure ends in the one error box with nothing else changed.
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 #include <optional>
 
+#include "FormFixture.h"
 #include "ModalBoxCatcher.h"
 #include "Wait.h"
-#include "WindowHelper.h"
-#include "XProbe.h"
 #include "components/TApplication.h"
-#include "testhide/TForm1.h"
 
 namespace {
 
-constexpr int kNormalState = 1;
 const QString kMoveMessage =
     QStringLiteral("An error ocurred while trying to move the selected window");
 
@@ -25,7 +21,7 @@ enum class Kind { NorthWest, StaticRaw, QtWindow };
 
 Q_DECLARE_METATYPE(Kind)
 
-class MoveCommandTest : public QObject {
+class MoveCommandTest : public QObject, public FormFixture {
   Q_OBJECT
 
  private slots:
@@ -40,15 +36,7 @@ class MoveCommandTest : public QObject {
 
  private:
   quint32 Make(Kind kind, const QRect& geometry);
-  bool Managed(quint32 window);
-  void Rebuild() { form_->RefreshButton->click(); }
-  bool Select(quint32 window);
   static void Type(QLineEdit* edit, const QString& text);
-
-  XProbe probe_;
-  std::unique_ptr<QTemporaryDir> config_;
-  std::unique_ptr<WindowHelper> helper_;
-  std::unique_ptr<TForm1> form_;
 };
 
 void MoveCommandTest::initTestCase() {
@@ -56,19 +44,11 @@ void MoveCommandTest::initTestCase() {
 }
 
 void MoveCommandTest::init() {
-  config_ = std::make_unique<QTemporaryDir>();
-  qputenv("XDG_CONFIG_HOME", config_->path().toLocal8Bit());
-  helper_ = std::make_unique<WindowHelper>();
-  QVERIFY(helper_->Started());
-  form_ = std::make_unique<TForm1>();
-  form_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+  QVERIFY(Start());
 }
 
 void MoveCommandTest::cleanup() {
-  form_.reset();
-  helper_.reset();
-  config_.reset();
+  Stop();
 }
 
 quint32 MoveCommandTest::Make(Kind kind, const QRect& geometry) {
@@ -86,24 +66,6 @@ quint32 MoveCommandTest::Make(Kind kind, const QRect& geometry) {
     qWarning("helper: %s", helper_->LastAnswer().constData());
   }
   return window;
-}
-
-bool MoveCommandTest::Managed(quint32 window) {
-  return WaitFor([&] {
-    return probe_.WmState(window) == kNormalState && probe_.Viewable(window) &&
-           probe_.FrameExtents(window).has_value();
-  });
-}
-
-bool MoveCommandTest::Select(quint32 window) {
-  const QString id = QString::number(window);
-  for (int row = 0; row < form_->StringGrid1->RowCount(); ++row) {
-    if (form_->StringGrid1->Cells(1, row) == id) {
-      form_->StringGrid1->SetRow(row);
-      return form_->StringGrid1->Row() == row;
-    }
-  }
-  return false;
 }
 
 void MoveCommandTest::Type(QLineEdit* edit, const QString& text) {

@@ -3,31 +3,20 @@
 // the list is being built.
 #include <QFontMetrics>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 #include <utility>
 
+#include "FormFixture.h"
+#include "MarkTables.h"
 #include "Wait.h"
-#include "testhide/TForm1.h"
 #include "testhide/WindowClass.h"
 
 namespace {
 
-constexpr QRgb kPalette[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
-                               0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
-                               0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
-
-const QStringList kBall = {
-    "FFFFFFFFFFFFF", "FFF800008FFFF", "FF00000000FFF", "F80EF0000C8FF", "F00FE000CC0FF",
-    "F0000000CC0FF", "F000000CEC08F", "F00000CEEC08F", "F800CCEEC088F", "FF0CCCCC0088F",
-    "FFF800008888F", "FFFFFF88888FF", "FFFFFFFFFFFFF",
-};
-
-const QStringList kKey = {
-    "F788888FFFFFFFFFFFF", "70FFFF8FFFFFFFFFFFF", "0BB8BF8888888888888", "0B30BBBBBBBBBBBBBB8",
-    "0B30BB333333333330F", "03B3BB800B0B0B000FF", "7033338F707070FFFFF", "F700008FF7F7F7FFFFF",
-};
+using MarkTables::kBall;
+using MarkTables::kKey;
+using MarkTables::kPalette;
 
 constexpr int kRowHeight = 14;
 const QColor kTintedWindow(0xE8, 0xF0, 0xD8);  // a window colour that is not white
@@ -63,8 +52,11 @@ std::pair<int, int> TextInk(const QString& text, const QFont& font) {
 
 }  // namespace
 
-class PaintingTest : public QObject {
+class PaintingTest : public QObject, public FormFixture {
   Q_OBJECT
+
+ public:
+  PaintingTest() : FormFixture(Windows::None, Shown::Exposed) {}
 
  private slots:
   void init();
@@ -97,22 +89,14 @@ class PaintingTest : public QObject {
     return Grid()->palette().color(QPalette::Active, QPalette::Highlight);
   }
   void TintWindowColour();
-
-  std::unique_ptr<QTemporaryDir> config_;
-  std::unique_ptr<TForm1> form_;
 };
 
 void PaintingTest::init() {
-  config_ = std::make_unique<QTemporaryDir>();
-  qputenv("XDG_CONFIG_HOME", config_->path().toLocal8Bit());
-  form_ = std::make_unique<TForm1>();
-  form_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+  QVERIFY(Start());
 }
 
 void PaintingTest::cleanup() {
-  form_.reset();
-  config_.reset();
+  Stop();
 }
 
 void PaintingTest::LoadAndEmptyTheList() {

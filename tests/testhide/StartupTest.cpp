@@ -6,7 +6,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -15,11 +14,14 @@
 
 #include "components/MessageBoxes.h"
 #include "components/TApplication.h"
-#include "support/BoxWatcher.h"
-#include "testhide/TForm1.h"
+#include "support/FormFixture.h"
+#include "support/ModalBoxCatcher.h"
 
-class StartupTest : public QObject {
+class StartupTest : public QObject, public FormFixture {
   Q_OBJECT
+
+ public:
+  StartupTest() : FormFixture(Windows::None, Shown::Active) {}
 
  private slots:
   void init();
@@ -37,23 +39,14 @@ class StartupTest : public QObject {
   void boxesAreCentredAndClosedByEnterAndEsc();
   // Last: once the application has been told to quit, no modal loop runs any more.
   void altXEndsTheMessageLoop();
-
- private:
-  std::unique_ptr<QTemporaryDir> config_;
-  std::unique_ptr<TForm1> form_;
 };
 
 void StartupTest::init() {
-  config_ = std::make_unique<QTemporaryDir>();
-  qputenv("XDG_CONFIG_HOME", config_->path().toLocal8Bit());
-  form_ = std::make_unique<TForm1>();
-  form_->show();
-  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  QVERIFY(Start());
 }
 
 void StartupTest::cleanup() {
-  form_.reset();
-  config_.reset();
+  Stop();
 }
 
 void StartupTest::startsWithOneEmptyRowAndFocusOnGetWindows() {
@@ -223,12 +216,12 @@ void StartupTest::exceptionTextFullStopRule() {
 void StartupTest::uncaughtExceptionReachesTheBoxAndTheProgramGoesOn() {
   QString text;
   QString caption;
-  BoxWatcher watcher(Qt::Key_Return, [&](QMessageBox* box) {
+  ModalBoxCatcher watcher(Qt::Key_Return, [&](QMessageBox* box) {
     text = box->text();
     caption = box->windowTitle();
   });
   QTimer::singleShot(0, form_.get(), [] { throw std::runtime_error("Unable to write to X.ini"); });
-  QVERIFY(QTest::qWaitFor([&] { return watcher.Seen() == 1; }, 5000));
+  QVERIFY(QTest::qWaitFor([&] { return watcher.Count() == 1; }, 5000));
   QCOMPARE(text, QStringLiteral("Unable to write to X.ini."));
   QCOMPARE(caption, QStringLiteral("Quandrel"));
   // The program goes on: the form still answers.
@@ -257,7 +250,7 @@ void StartupTest::boxesAreCentredAndClosedByEnterAndEsc() {
   QStringList buttons;
   bool hasIcon = false;
   QPoint offCentre;
-  BoxWatcher watcher(static_cast<Qt::Key>(key), [&](QMessageBox* box) {
+  ModalBoxCatcher watcher(static_cast<Qt::Key>(key), [&](QMessageBox* box) {
     seenCaption = box->windowTitle();
     for (QAbstractButton* b : box->buttons()) {
       buttons << b->text();
@@ -275,7 +268,7 @@ void StartupTest::boxesAreCentredAndClosedByEnterAndEsc() {
     MessageBoxes::ShowException(text);
   }
   // The box was modal: reaching here means the key closed it.
-  QCOMPARE(watcher.Seen(), 1);
+  QCOMPARE(watcher.Count(), 1);
   QCOMPARE(seenCaption, caption);
   QCOMPARE(buttons, QStringList{QStringLiteral("OK")});
   QCOMPARE(hasIcon, icon);

@@ -4,18 +4,15 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
 #include <signal.h>
 
+#include "FormFixture.h"
 #include "ModalBoxCatcher.h"
 #include "Wait.h"
-#include "WindowHelper.h"
-#include "XProbe.h"
 #include "components/TApplication.h"
-#include "testhide/TForm1.h"
 
 namespace {
 
@@ -30,7 +27,7 @@ enum class Via { MinButton, CloseButton, ClosePopup };
 
 Q_DECLARE_METATYPE(Via)
 
-class WindowCommandsTest : public QObject {
+class WindowCommandsTest : public QObject, public FormFixture {
   Q_OBJECT
 
  private slots:
@@ -57,20 +54,9 @@ class WindowCommandsTest : public QObject {
   void commandsOnAStoppedProgramReturnAtOnce();
 
  private:
-  quint32 MakeWindow(const QByteArray& title);
-  bool Managed(quint32 window);
-  void Rebuild();
-  int RowOf(quint32 window) const;
-  QStringList Handles() const;
-  bool Select(quint32 window);
   QPoint RowPoint(int row) const;
   QMenu* OpenPopupOn(int row);
   void ClickPopupItem(QMenu* menu, const QString& text);
-
-  XProbe probe_;
-  std::unique_ptr<QTemporaryDir> config_;
-  std::unique_ptr<WindowHelper> helper_;
-  std::unique_ptr<TForm1> form_;
 };
 
 void WindowCommandsTest::initTestCase() {
@@ -78,65 +64,11 @@ void WindowCommandsTest::initTestCase() {
 }
 
 void WindowCommandsTest::init() {
-  config_ = std::make_unique<QTemporaryDir>();
-  qputenv("XDG_CONFIG_HOME", config_->path().toLocal8Bit());
-  helper_ = std::make_unique<WindowHelper>();
-  QVERIFY(helper_->Started());
-  form_ = std::make_unique<TForm1>();
-  form_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+  QVERIFY(Start());
 }
 
 void WindowCommandsTest::cleanup() {
-  form_.reset();
-  helper_.reset();
-  config_.reset();
-}
-
-quint32 WindowCommandsTest::MakeWindow(const QByteArray& title) {
-  const quint32 window = helper_->CreateTitled(title);
-  if (window == 0) {
-    qWarning("helper: %s", helper_->LastAnswer().constData());
-  }
-  return window;
-}
-
-bool WindowCommandsTest::Managed(quint32 window) {
-  return WaitFor([&] {
-    return probe_.WmState(window) == kNormalState && probe_.Viewable(window) &&
-           probe_.FrameExtents(window).has_value();
-  });
-}
-
-void WindowCommandsTest::Rebuild() {
-  form_->RefreshButton->click();
-}
-
-int WindowCommandsTest::RowOf(quint32 window) const {
-  const QString id = QString::number(window);
-  for (int row = 0; row < form_->StringGrid1->RowCount(); ++row) {
-    if (form_->StringGrid1->Cells(1, row) == id) {
-      return row;
-    }
-  }
-  return -1;
-}
-
-QStringList WindowCommandsTest::Handles() const {
-  QStringList handles;
-  for (int row = 0; row < form_->StringGrid1->RowCount(); ++row) {
-    handles << form_->StringGrid1->Cells(1, row);
-  }
-  return handles;
-}
-
-bool WindowCommandsTest::Select(quint32 window) {
-  const int row = RowOf(window);
-  if (row < 0) {
-    return false;
-  }
-  form_->StringGrid1->SetRow(row);
-  return form_->StringGrid1->Row() == row;
+  Stop();
 }
 
 QPoint WindowCommandsTest::RowPoint(int row) const {

@@ -1,16 +1,13 @@
 // The window list as the rebuild fills it from real windows of real processes on the X server.
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 #include <new>
 
 #include "components/TApplication.h"
 #include "platform/PlatformSeams.h"
-#include "support/BoxWatcher.h"
-#include "support/WindowHelper.h"
-#include "support/XProbe.h"
-#include "testhide/TForm1.h"
+#include "support/FormFixture.h"
+#include "support/ModalBoxCatcher.h"
 #include "testhide/WindowClass.h"
 
 namespace {
@@ -24,7 +21,7 @@ struct Row {
 
 }  // namespace
 
-class WindowListTest : public QObject {
+class WindowListTest : public QObject, public FormFixture {
   Q_OBJECT
 
  private slots:
@@ -46,20 +43,8 @@ class WindowListTest : public QObject {
   void commandLettersWorkOnTheGridOnceLoaded();
 
  private:
-  void Rebuild() { form_->RefreshButtonClick(form_->RefreshButton); }
-  // A mapped window is listed as the client inside its frame once the window manager has taken
-  // it; until then the frame stands alone.
-  bool Managed(quint32 window) {
-    return window != 0 && QTest::qWaitFor([&] { return probe_.WmState(window) == 1; }, 5000);
-  }
-  int RowOf(quint32 window) const;
   Row RowAt(int row) const;
   QString HelperName() const { return QFileInfo(WindowHelper::Program()).fileName(); }
-
-  std::unique_ptr<QTemporaryDir> config_;
-  std::unique_ptr<TForm1> form_;
-  std::unique_ptr<WindowHelper> helper_;
-  XProbe probe_;
 };
 
 void WindowListTest::initTestCase() {
@@ -67,30 +52,12 @@ void WindowListTest::initTestCase() {
 }
 
 void WindowListTest::init() {
-  config_ = std::make_unique<QTemporaryDir>();
-  qputenv("XDG_CONFIG_HOME", config_->path().toLocal8Bit());
-  helper_ = std::make_unique<WindowHelper>();
-  QVERIFY(helper_->Started());
-  form_ = std::make_unique<TForm1>();
-  form_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+  QVERIFY(Start());
 }
 
 void WindowListTest::cleanup() {
   PlatformSeams::Reset();
-  form_.reset();
-  helper_.reset();
-  config_.reset();
-}
-
-int WindowListTest::RowOf(quint32 window) const {
-  const QString id = QString::number(window);
-  for (int row = 0; row < form_->StringGrid1->RowCount(); ++row) {
-    if (form_->StringGrid1->Cells(1, row) == id) {
-      return row;
-    }
-  }
-  return -1;
+  Stop();
 }
 
 Row WindowListTest::RowAt(int row) const {
@@ -131,7 +98,7 @@ void WindowListTest::rowsShowTitleHandleAndOwner() {
   }
   const quint32 window = helper_->Create(spec);
   QVERIFY2(window != 0, helper_->LastAnswer().constData());
-  QVERIFY(Managed(window));
+  QVERIFY(InNormalState(window));
   Rebuild();
   const int row = RowOf(window);
   QVERIFY(row >= 0);
@@ -148,7 +115,7 @@ void WindowListTest::rowsShowTitleHandleAndOwner() {
 void WindowListTest::windowsOfOneProcessShareTheOwner() {
   const quint32 a = helper_->CreateTitled("First of two");
   const quint32 b = helper_->CreateTitled("Second of two");
-  QVERIFY(Managed(a) && Managed(b));
+  QVERIFY(InNormalState(a) && InNormalState(b));
   Rebuild();
   QVERIFY(RowOf(a) >= 0 && RowOf(b) >= 0);
   QCOMPARE(RowAt(RowOf(a)).owner, HelperName());
@@ -158,7 +125,7 @@ void WindowListTest::windowsOfOneProcessShareTheOwner() {
 void WindowListTest::orderFollowsTheStackingOrderTopFirst() {
   const quint32 lower = helper_->CreateTitled("Made first");
   const quint32 upper = helper_->CreateTitled("Made second");
-  QVERIFY(Managed(lower) && Managed(upper));
+  QVERIFY(InNormalState(lower) && InNormalState(upper));
   const auto stackedAbove = [this](quint32 a, quint32 b) {
     const auto order = probe_.RootChildrenTopFirst();
     const auto ia = std::find(order.begin(), order.end(), probe_.TopAncestor(a));
@@ -200,7 +167,7 @@ void WindowListTest::hiddenAndUnmanagedWindowsAreListed() {
   const quint32 h = helper_->Create(hidden);
   const quint32 u = helper_->Create(unmanaged);
   const quint32 withdrawn = helper_->CreateTitled("Withdrawn later");
-  QVERIFY(h != 0 && u != 0 && Managed(withdrawn));
+  QVERIFY(h != 0 && u != 0 && InNormalState(withdrawn));
   QVERIFY(helper_->Withdraw(withdrawn));
   QVERIFY(QTest::qWaitFor([&] { return probe_.WmState(withdrawn) != 1; }, 5000));
   Rebuild();
@@ -218,7 +185,7 @@ void WindowListTest::ownMainWindowIsListed() {
 }
 
 void WindowListTest::twoRebuildsGiveTheSameRows() {
-  QVERIFY(Managed(helper_->CreateTitled("Steady")));
+  QVERIFY(InNormalState(helper_->CreateTitled("Steady")));
   Rebuild();
   const auto snapshot = [this] {
     QStringList rows;
@@ -250,7 +217,7 @@ void WindowListTest::vanishedWindowIsSkippedAndTheRestListed() {
   const quint32 below = helper_->CreateTitled("Below the vanishing one");
   const quint32 vanishing = helper_->CreateTitled("Vanishing");
   const quint32 above = helper_->CreateTitled("Above the vanishing one");
-  QVERIFY(Managed(below) && Managed(vanishing) && Managed(above));
+  QVERIFY(InNormalState(below) && InNormalState(vanishing) && InNormalState(above));
   bool destroyed = false;
   PlatformSeams::Get().beforeEnumCallback = [&](HWND window) {
     if (window == vanishing && !destroyed) {
@@ -268,11 +235,11 @@ void WindowListTest::vanishedWindowIsSkippedAndTheRestListed() {
 void WindowListTest::ownerOfAnEndedProcessIsEmptyLaterRowsKeepTheirs() {
   // A second helper leaves its window behind when it ends, so the window outlives its process.
   const quint32 later = helper_->CreateTitled("Made before the orphan");
-  QVERIFY(Managed(later));
+  QVERIFY(InNormalState(later));
   auto ending = std::make_unique<WindowHelper>();
   QVERIFY(ending->Started());
   const quint32 orphan = ending->CreateTitled("Orphan");
-  QVERIFY(Managed(orphan));
+  QVERIFY(InNormalState(orphan));
   QVERIFY(ending->Command("retain").startsWith("ok"));
   ending.reset();
   QVERIFY(probe_.Exists(orphan));
@@ -288,7 +255,7 @@ void WindowListTest::ownerOfAnEndedProcessIsEmptyLaterRowsKeepTheirs() {
 
 void WindowListTest::emptyExecutableNameShowsUnknown() {
   const quint32 window = helper_->CreateTitled("Nameless owner");
-  QVERIFY(Managed(window));
+  QVERIFY(InNormalState(window));
   const DWORD pid = static_cast<DWORD>(helper_->Pid());
   PlatformSeams::Get().processNameOverride = [pid](DWORD process) -> std::optional<std::string> {
     if (process == pid) {
@@ -302,29 +269,29 @@ void WindowListTest::emptyExecutableNameShowsUnknown() {
 }
 
 void WindowListTest::noProcessServicesGiveEmptyOwnersWithoutMessage() {
-  QVERIFY(Managed(helper_->CreateTitled("No services")));
+  QVERIFY(InNormalState(helper_->CreateTitled("No services")));
   PlatformSeams::Get().processServicesMissing = true;
-  BoxWatcher watcher;
+  ModalBoxCatcher watcher(Qt::Key_Return);
   Rebuild();
   QVERIFY(form_->StringGrid1->RowCount() > 1);
   for (int row = 0; row < form_->StringGrid1->RowCount(); ++row) {
     QCOMPARE(RowAt(row).owner, QString());
   }
-  QCOMPARE(watcher.Seen(), 0);
+  QCOMPARE(watcher.Count(), 0);
 }
 
 void WindowListTest::failingWalkShowsTheMessageOnceAndGoesOn() {
   const quint32 window = helper_->CreateTitled("Walk fails for me");
-  QVERIFY(Managed(window));
+  QVERIFY(InNormalState(window));
   // The walk for this one window fails; its owner stays empty and the others are found.
   PlatformSeams::Get().beforeEnumCallback = [window](HWND listed) {
     if (listed == window) {
       PlatformSeams::Get().nextSnapshotWalk = [] { throw std::bad_alloc(); };
     }
   };
-  BoxWatcher watcher(Qt::Key_Return);
+  ModalBoxCatcher watcher(Qt::Key_Return);
   Rebuild();
-  QCOMPARE(watcher.Seen(), 1);
+  QCOMPARE(watcher.Count(), 1);
   QCOMPARE(watcher.Texts().value(0),
            QStringLiteral("Can not determine executable name for this process"));
   QCOMPARE(watcher.Captions().value(0), QStringLiteral("Quandrel"));
@@ -335,7 +302,7 @@ void WindowListTest::failingWalkShowsTheMessageOnceAndGoesOn() {
 
 void WindowListTest::commandLettersWorkOnTheGridOnceLoaded() {
   const quint32 window = helper_->CreateTitled("Lettered");
-  QVERIFY(Managed(window));
+  QVERIFY(InNormalState(window));
   QTest::keyClick(form_->StringGrid1, Qt::Key_W);
   QVERIFY(!form_->ListUpdating());
   form_->StringGrid1->SetRow(RowOf(window));

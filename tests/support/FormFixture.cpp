@@ -1,0 +1,92 @@
+#include "FormFixture.h"
+
+#include <QtTest>
+
+#include "Wait.h"
+
+namespace {
+
+constexpr int kNormalState = 1;
+
+}  // namespace
+
+FormFixture::FormFixture(Windows windows, Shown shown) : windows_(windows), shown_(shown) {}
+
+FormFixture::~FormFixture() = default;
+
+bool FormFixture::Start() {
+  config_ = std::make_unique<QTemporaryDir>();
+  qputenv("XDG_CONFIG_HOME", config_->path().toLocal8Bit());
+  if (windows_ == Windows::Helper) {
+    helper_ = std::make_unique<WindowHelper>();
+    if (!helper_->Started()) {
+      qWarning("the helper client did not start");
+      return false;
+    }
+  }
+  form_ = std::make_unique<TForm1>();
+  form_->show();
+  const bool shown = shown_ == Shown::Active ? QTest::qWaitForWindowActive(form_.get())
+                                             : QTest::qWaitForWindowExposed(form_.get());
+  if (!shown) {
+    qWarning("the form was not shown");
+  }
+  return shown;
+}
+
+void FormFixture::Stop() {
+  form_.reset();
+  helper_.reset();
+  config_.reset();
+}
+
+void FormFixture::Rebuild() {
+  form_->RefreshButton->click();
+}
+
+int FormFixture::RowOf(quint32 window) const {
+  const QString id = QString::number(window);
+  for (int row = 0; row < form_->StringGrid1->RowCount(); ++row) {
+    if (form_->StringGrid1->Cells(1, row) == id) {
+      return row;
+    }
+  }
+  return -1;
+}
+
+bool FormFixture::Select(quint32 window) {
+  const int row = RowOf(window);
+  if (row < 0) {
+    return false;
+  }
+  form_->StringGrid1->SetRow(row);
+  return form_->StringGrid1->Row() == row;
+}
+
+QStringList FormFixture::Handles() const {
+  QStringList handles;
+  for (int row = 0; row < form_->StringGrid1->RowCount(); ++row) {
+    handles << form_->StringGrid1->Cells(1, row);
+  }
+  return handles;
+}
+
+quint32 FormFixture::MakeWindow(const QByteArray& title) {
+  const quint32 window = helper_->CreateTitled(title);
+  if (window == 0) {
+    qWarning("helper: %s", helper_->LastAnswer().constData());
+  }
+  return window;
+}
+
+bool FormFixture::Managed(quint32 window) {
+  return WaitFor([&] {
+    return probe_.WmState(window) == kNormalState && probe_.Viewable(window) &&
+           probe_.FrameExtents(window).has_value();
+  });
+}
+
+bool FormFixture::InNormalState(quint32 window) {
+  return window != 0 &&
+         QTest::qWaitFor([&] { return probe_.WmState(window) == kNormalState; }, 5000);
+}
