@@ -6,6 +6,8 @@
 #include <QScrollBar>
 #include <QtTest>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include <signal.h>
 
@@ -57,6 +59,10 @@ class WindowCommandsTest : public QObject, public FormFixture {
   QPoint RowPoint(int row) const;
   QMenu* OpenPopupOn(int row);
   void ClickPopupItem(QMenu* menu, const QString& text);
+  // Two managed windows of the helper, the second, made last, the active one; nullopt when the
+  // helper or the window manager did not get there.
+  std::optional<std::pair<quint32, quint32>> TwoWindowsSecondActive(const QByteArray& first,
+                                                                    const QByteArray& second);
 };
 
 void WindowCommandsTest::initTestCase() {
@@ -93,6 +99,18 @@ void WindowCommandsTest::ClickPopupItem(QMenu* menu, const QString& text) {
     }
   }
   QFAIL(qPrintable(QStringLiteral("no popup item ") + text));
+}
+
+std::optional<std::pair<quint32, quint32>> WindowCommandsTest::TwoWindowsSecondActive(
+    const QByteArray& first, const QByteArray& second) {
+  const quint32 a = MakeWindow(first);
+  const quint32 b = MakeWindow(second);
+  if (a == 0 || b == 0 || !Managed(a) || !Managed(b) ||
+      !WaitFor([&] { return probe_.ActiveWindow() == b; })) {
+    qWarning("windows %u and %u: not both managed with the second active", a, b);
+    return std::nullopt;
+  }
+  return std::pair{a, b};
 }
 
 void WindowCommandsTest::minimizeAndCloseLeaveTheWindowIconicAndListed_data() {
@@ -322,11 +340,9 @@ void WindowCommandsTest::showMapsAHiddenWindowActiveAtItsPlace() {
 }
 
 void WindowCommandsTest::showActivatesANormalWindow() {
-  const quint32 target = MakeWindow("Show me");
-  const quint32 other = MakeWindow("Active one");
-  QVERIFY(target != 0 && other != 0);
-  QVERIFY(Managed(target) && Managed(other));
-  QVERIFY(WaitFor([&] { return probe_.ActiveWindow() == other; }));
+  const auto windows = TwoWindowsSecondActive("Show me", "Active one");
+  QVERIFY(windows.has_value());
+  const quint32 target = windows->first;
   Rebuild();
   QVERIFY(Select(target));
 
@@ -386,11 +402,10 @@ void WindowCommandsTest::showAndMinimizeOnAVanishedWindowSayNothing() {
 }
 
 void WindowCommandsTest::rightClickKeepsTheRowAndThePopupActsOnIt() {
-  const quint32 selected = MakeWindow("Selected");
-  const quint32 clicked = MakeWindow("Right-clicked");
-  QVERIFY(selected != 0 && clicked != 0);
-  QVERIFY(Managed(selected) && Managed(clicked));
-  QVERIFY(WaitFor([&] { return probe_.ActiveWindow() == clicked; }));
+  const auto windows = TwoWindowsSecondActive("Selected", "Right-clicked");
+  QVERIFY(windows.has_value());
+  const quint32 selected = windows->first;
+  const quint32 clicked = windows->second;
   Rebuild();
   QVERIFY(Select(selected));
   const int row = form_->StringGrid1->Row();
@@ -414,11 +429,10 @@ void WindowCommandsTest::rightClickKeepsTheRowAndThePopupActsOnIt() {
 }
 
 void WindowCommandsTest::doubleClickSelectsTheClickedRowAndShowsIt() {
-  const quint32 target = MakeWindow("Double-clicked");
-  const quint32 other = MakeWindow("Active one");
-  QVERIFY(target != 0 && other != 0);
-  QVERIFY(Managed(target) && Managed(other));
-  QVERIFY(WaitFor([&] { return probe_.ActiveWindow() == other; }));
+  const auto windows = TwoWindowsSecondActive("Double-clicked", "Active one");
+  QVERIFY(windows.has_value());
+  const quint32 target = windows->first;
+  const quint32 other = windows->second;
   Rebuild();
   QVERIFY(Select(other));
 
@@ -430,11 +444,9 @@ void WindowCommandsTest::doubleClickSelectsTheClickedRowAndShowsIt() {
 }
 
 void WindowCommandsTest::doubleClickBelowTheLastRowShowsTheCurrentRow() {
-  const quint32 target = MakeWindow("Current row");
-  const quint32 other = MakeWindow("Active one");
-  QVERIFY(target != 0 && other != 0);
-  QVERIFY(Managed(target) && Managed(other));
-  QVERIFY(WaitFor([&] { return probe_.ActiveWindow() == other; }));
+  const auto windows = TwoWindowsSecondActive("Current row", "Active one");
+  QVERIFY(windows.has_value());
+  const quint32 target = windows->first;
   const QRect screen = form_->screen()->availableGeometry();
   form_->resize(form_->width(), screen.height() - 60);
   QVERIFY(WaitFor([&] { return form_->height() > 600; }));
