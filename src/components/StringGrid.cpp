@@ -383,16 +383,19 @@ void StringGrid::keyReleaseEvent(QKeyEvent* event) {
 
 void StringGrid::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
-    const QPoint point = event->position().toPoint();
-    // Only a press on a cell moves the selection: below the last row or right of the last
-    // column there is no cell.
-    const int row = RowAt(point);
-    if (row >= 0 && d_->ColAt(point.x()) >= 0) {
-      SetRow(row);
-    }
-    d_->selecting = true;
+    SelectCellAt(event->position().toPoint());
   }
   event->accept();
+}
+
+void StringGrid::SelectCellAt(QPoint point) {
+  // Only a press on a cell moves the selection: below the last row or right of the last column
+  // there is no cell.
+  const int row = RowAt(point);
+  if (row >= 0 && d_->ColAt(point.x()) >= 0) {
+    SetRow(row);
+  }
+  d_->selecting = true;
 }
 
 void StringGrid::mouseMoveEvent(QMouseEvent* event) {
@@ -420,12 +423,7 @@ void StringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     // The second press of the pair arrives as this event: it selects like a press, so the double
     // click acts on the row under the mouse, or on the current row below the last one.
-    const QPoint point = event->position().toPoint();
-    const int row = RowAt(point);
-    if (row >= 0 && d_->ColAt(point.x()) >= 0) {
-      SetRow(row);
-    }
-    d_->selecting = true;
+    SelectCellAt(event->position().toPoint());
     emit OnDblClick(this);
   }
   event->accept();

@@ -79,6 +79,9 @@ class StringGrid : public QAbstractScrollArea {
   void scrollContentsBy(int dx, int dy) override;
 
  private:
+  // A left press (or the second press of a double click) at a viewport point.
+  void SelectCellAt(QPoint point);
+
   struct Impl;
   std::unique_ptr<Impl> d_;
 };
