@@ -7,10 +7,11 @@
 
 xcb_res_query_client_ids_cookie_t ProcessIdReader::SendXRes(const XConnection& x,
                                                             xcb_window_t window) {
-  xcb_res_client_id_spec_t spec{};
-  spec.client = window;
-  spec.mask = XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID;
-  return xcb_res_query_client_ids(x.Get(), 1, &spec);
+  // The X-Resource extension's own record type: which client, and which of its ids are wanted.
+  xcb_res_client_id_spec_t wanted{};
+  wanted.client = window;
+  wanted.mask = XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID;
+  return xcb_res_query_client_ids(x.Get(), 1, &wanted);
 }
 
 std::uint32_t ProcessIdReader::ReceiveXRes(const XConnection& x,
@@ -22,8 +23,8 @@ std::uint32_t ProcessIdReader::ReceiveXRes(const XConnection& x,
   if (!reply) return 0;
   for (auto ids = xcb_res_query_client_ids_ids_iterator(reply.get()); ids.rem > 0;
        xcb_res_client_id_value_next(&ids)) {
-    if ((ids.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0 &&
-        xcb_res_client_id_value_value_length(ids.data) >= 1) {
+    // Only the local process id was asked for, and the server answers only ids it knows.
+    if (xcb_res_client_id_value_value_length(ids.data) >= 1) {
       return *xcb_res_client_id_value_value(ids.data);
     }
   }

@@ -123,14 +123,14 @@ void EnumWindowsTest::listsClientsInsteadOfFramesAndEveryKindOfTopLevel() {
   const quint32 frame = probe_.TopAncestor(managed);
   QVERIFY(frame != managed);
 
-  WindowHelper::Spec hiddenSpec;
-  hiddenSpec.netWmName = "never shown";
-  hiddenSpec.mapped = false;
-  const HWND hidden = helper_->Create(hiddenSpec);
-  WindowHelper::Spec popupSpec;
-  popupSpec.netWmName = "override redirect";
-  popupSpec.overrideRedirect = true;
-  const HWND popup = helper_->Create(popupSpec);
+  WindowHelper::Options hiddenOptions;
+  hiddenOptions.netWmName = "never shown";
+  hiddenOptions.mapped = false;
+  const HWND hidden = helper_->Create(hiddenOptions);
+  WindowHelper::Options popupOptions;
+  popupOptions.netWmName = "override redirect";
+  popupOptions.overrideRedirect = true;
+  const HWND popup = helper_->Create(popupOptions);
   const HWND minimized = CreateManaged("minimized");
   QVERIFY(hidden != 0 && popup != 0 && minimized != 0);
   QVERIFY(probe_.Viewable(popup));
@@ -261,12 +261,12 @@ void EnumWindowsTest::titles() {
   QFETCH(QByteArray, expected);
 
   // Unmapped, so that no window manager is busy framing it while the list is taken.
-  WindowHelper::Spec spec;
-  spec.mapped = false;
-  if (netWmName != "-") spec.netWmName = netWmName;
-  if (wmName != "-") spec.wmName = wmName;
-  spec.wmNameType = wmNameType;
-  const HWND window = helper_->Create(spec);
+  WindowHelper::Options options;
+  options.mapped = false;
+  if (netWmName != "-") options.netWmName = netWmName;
+  if (wmName != "-") options.wmName = wmName;
+  options.wmNameType = wmNameType;
+  const HWND window = helper_->Create(options);
   QVERIFY2(window != 0, helper_->LastAnswer().constData());
 
   // Outside an enumeration the title comes from the server directly...
@@ -292,11 +292,11 @@ void EnumWindowsTest::titles() {
 
 void EnumWindowsTest::processIdIsTheCreatingProcess() {
   // Without _NET_WM_PID the server's own record of the client names the process.
-  WindowHelper::Spec spec;
-  spec.netWmName = "no pid property";
-  spec.setPid = false;
-  spec.mapped = false;
-  const HWND window = helper_->Create(spec);
+  WindowHelper::Options options;
+  options.netWmName = "no pid property";
+  options.setPid = false;
+  options.mapped = false;
+  const HWND window = helper_->Create(options);
   QVERIFY(window != 0);
   DWORD pid = 0;
   QCOMPARE(GetWindowThreadProcessId(window, &pid), static_cast<DWORD>(helper_->Pid()));

@@ -49,11 +49,11 @@ void WindowCommandsTest::initTestCase() {
 }
 
 HWND WindowCommandsTest::CreateFramed(const QByteArray& title, bool staticGravity) {
-  WindowHelper::Spec spec;
-  spec.netWmName = title;
-  spec.staticGravity = staticGravity;
-  spec.geometry = QRect(120, 140, 220, 130);
-  const HWND window = helper_->Create(spec);
+  WindowHelper::Options options;
+  options.netWmName = title;
+  options.staticGravity = staticGravity;
+  options.geometry = QRect(120, 140, 220, 130);
+  const HWND window = helper_->Create(options);
   if (window == 0) return 0;
   const bool framed = WaitFor([&] {
     return probe_.WmState(window) == kNormal && probe_.FrameExtents(window).has_value() &&
@@ -63,10 +63,10 @@ HWND WindowCommandsTest::CreateFramed(const QByteArray& title, bool staticGravit
 }
 
 void WindowCommandsTest::showMapsAWithdrawnWindow() {
-  WindowHelper::Spec spec;
-  spec.netWmName = "withdrawn";
-  spec.mapped = false;
-  const HWND window = helper_->Create(spec);
+  WindowHelper::Options options;
+  options.netWmName = "withdrawn";
+  options.mapped = false;
+  const HWND window = helper_->Create(options);
   QVERIFY(window != 0);
   QCOMPARE(probe_.WmState(window), XProbe::kNoWmState);
 

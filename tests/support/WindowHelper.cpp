@@ -60,25 +60,25 @@ quint32 WindowHelper::Id(const QByteArray& line) {
   return answer.mid(3).toUInt();
 }
 
-quint32 WindowHelper::Create(const Spec& spec) {
+quint32 WindowHelper::Create(const Options& options) {
   QByteArray line = "create";
-  if (spec.netWmName) line += " net=" + Encode(*spec.netWmName);
-  if (spec.wmName) line += " wm=" + Encode(*spec.wmName) + " wmtype=" + spec.wmNameType;
-  line += " map=" + QByteArray(spec.mapped ? "1" : "0");
-  line += " override=" + QByteArray(spec.overrideRedirect ? "1" : "0");
-  line += " x=" + QByteArray::number(spec.geometry.x()) +
-          " y=" + QByteArray::number(spec.geometry.y()) +
-          " w=" + QByteArray::number(spec.geometry.width()) +
-          " h=" + QByteArray::number(spec.geometry.height());
-  line += " gravity=" + QByteArray(spec.staticGravity ? "static" : "nw");
-  line += " pid=" + QByteArray(spec.setPid ? "1" : "0");
+  if (options.netWmName) line += " net=" + Encode(*options.netWmName);
+  if (options.wmName) line += " wm=" + Encode(*options.wmName) + " wmtype=" + options.wmNameType;
+  line += " map=" + QByteArray(options.mapped ? "1" : "0");
+  line += " override=" + QByteArray(options.overrideRedirect ? "1" : "0");
+  line += " x=" + QByteArray::number(options.geometry.x()) +
+          " y=" + QByteArray::number(options.geometry.y()) +
+          " w=" + QByteArray::number(options.geometry.width()) +
+          " h=" + QByteArray::number(options.geometry.height());
+  line += " gravity=" + QByteArray(options.staticGravity ? "static" : "nw");
+  line += " pid=" + QByteArray(options.setPid ? "1" : "0");
   return Id(line);
 }
 
 quint32 WindowHelper::CreateTitled(const QByteArray& utf8Title) {
-  Spec spec;
-  spec.netWmName = utf8Title;
-  return Create(spec);
+  Options options;
+  options.netWmName = utf8Title;
+  return Create(options);
 }
 
 quint32 WindowHelper::CreateQt(const QString& title, const QRect& geometry) {

@@ -12,7 +12,7 @@
 
 class WindowHelper {
  public:
-  struct Spec {
+  struct Options {
     std::optional<QByteArray> netWmName;  // _NET_WM_NAME (UTF-8); none when empty optional
     std::optional<QByteArray> wmName;     // WM_NAME bytes, of type wmNameType
     QByteArray wmNameType = "STRING";     // STRING (Latin-1), UTF8_STRING or COMPOUND_TEXT
@@ -38,7 +38,7 @@ class WindowHelper {
   const QByteArray& LastAnswer() const { return lastAnswer_; }
 
   // Each answers the new window id, 0 on failure.
-  quint32 Create(const Spec& spec);
+  quint32 Create(const Options& options);
   quint32 CreateTitled(const QByteArray& utf8Title);
   quint32 CreateQt(const QString& title, const QRect& geometry);
   // n mapped windows titled prefix + index; empty on failure.

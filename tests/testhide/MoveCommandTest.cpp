@@ -56,11 +56,11 @@ quint32 MoveCommandTest::Make(Kind kind, const QRect& geometry) {
   if (kind == Kind::QtWindow) {
     window = helper_->CreateQt(QStringLiteral("Qt window"), geometry);
   } else {
-    WindowHelper::Spec spec;
-    spec.netWmName = QByteArray("Raw window");
-    spec.geometry = geometry;
-    spec.staticGravity = kind == Kind::StaticRaw;
-    window = helper_->Create(spec);
+    WindowHelper::Options options;
+    options.netWmName = QByteArray("Raw window");
+    options.geometry = geometry;
+    options.staticGravity = kind == Kind::StaticRaw;
+    window = helper_->Create(options);
   }
   if (window == 0) {
     qWarning("helper: %s", helper_->LastAnswer().constData());

@@ -169,10 +169,10 @@ void WindowCommandsTest::closeRebuildsAndSelectsTheRowAbove() {
   if (onTop) {
     // The window manager keeps windows of its own above every frame; a window made last and never
     // mapped stands above them all, so it is the first row.
-    WindowHelper::Spec spec;
-    spec.netWmName = QByteArray("Topmost, never mapped");
-    spec.mapped = false;
-    target = helper_->Create(spec);
+    WindowHelper::Options options;
+    options.netWmName = QByteArray("Topmost, never mapped");
+    options.mapped = false;
+    target = helper_->Create(options);
     QVERIFY(target != 0);
   }
   Rebuild();
@@ -310,10 +310,10 @@ void WindowCommandsTest::showMapsAHiddenWindowActiveAtItsPlace_data() {
 
 void WindowCommandsTest::showMapsAHiddenWindowActiveAtItsPlace() {
   QFETCH(bool, everShown);
-  WindowHelper::Spec spec;
-  spec.netWmName = QByteArray("Hidden");
-  spec.mapped = everShown;
-  const quint32 window = helper_->Create(spec);
+  WindowHelper::Options options;
+  options.netWmName = QByteArray("Hidden");
+  options.mapped = everShown;
+  const quint32 window = helper_->Create(options);
   QVERIFY(window != 0);
   std::optional<QRect> place;
   if (everShown) {
@@ -359,10 +359,10 @@ void WindowCommandsTest::showActivatesANormalWindow() {
 
 void WindowCommandsTest::showLeavesAnIconicWindowIconic() {
   const quint32 iconic = MakeWindow("Minimized");
-  WindowHelper::Spec spec;
-  spec.netWmName = QByteArray("Marker");
-  spec.mapped = false;
-  const quint32 marker = helper_->Create(spec);
+  WindowHelper::Options options;
+  options.netWmName = QByteArray("Marker");
+  options.mapped = false;
+  const quint32 marker = helper_->Create(options);
   QVERIFY(iconic != 0 && marker != 0);
   QVERIFY(Managed(iconic));
   Rebuild();

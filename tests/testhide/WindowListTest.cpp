@@ -89,14 +89,14 @@ void WindowListTest::rowsShowTitleHandleAndOwner() {
   QFETCH(QByteArray, wmName);
   QFETCH(QString, shown);
   QFETCH(bool, titled);
-  WindowHelper::Spec spec;
+  WindowHelper::Options options;
   if (!netWmName.isEmpty()) {
-    spec.netWmName = netWmName;
+    options.netWmName = netWmName;
   }
   if (!wmName.isEmpty()) {
-    spec.wmName = wmName;
+    options.wmName = wmName;
   }
-  const quint32 window = helper_->Create(spec);
+  const quint32 window = helper_->Create(options);
   QVERIFY2(window != 0, helper_->LastAnswer().constData());
   QVERIFY(InNormalState(window));
   Rebuild();
@@ -158,10 +158,10 @@ void WindowListTest::orderFollowsTheStackingOrderTopFirst() {
 }
 
 void WindowListTest::hiddenAndUnmanagedWindowsAreListed() {
-  WindowHelper::Spec hidden;
+  WindowHelper::Options hidden;
   hidden.netWmName = QByteArray("Never mapped");
   hidden.mapped = false;
-  WindowHelper::Spec unmanaged;
+  WindowHelper::Options unmanaged;
   unmanaged.netWmName = QByteArray("Override redirect");
   unmanaged.overrideRedirect = true;
   const quint32 h = helper_->Create(hidden);

@@ -20,20 +20,20 @@ void Answer(const QByteArray& line) {
   }
 }
 
-RawWindowSpec SpecFrom(const HelperCommand& command) {
-  RawWindowSpec spec;
-  if (command.Has("net")) spec.netWmName = command.Option("net");
-  if (command.Has("wm")) spec.wmName = command.Option("wm");
-  spec.wmNameType = command.Option("wmtype", "STRING");
-  spec.mapped = command.FlagOption("map", true);
-  spec.overrideRedirect = command.FlagOption("override", false);
-  spec.x = command.IntOption("x", spec.x);
-  spec.y = command.IntOption("y", spec.y);
-  spec.width = command.IntOption("w", spec.width);
-  spec.height = command.IntOption("h", spec.height);
-  spec.staticGravity = command.Option("gravity") == "static";
-  spec.setPid = command.FlagOption("pid", true);
-  return spec;
+RawWindowOptions OptionsFrom(const HelperCommand& command) {
+  RawWindowOptions options;
+  if (command.Has("net")) options.netWmName = command.Option("net");
+  if (command.Has("wm")) options.wmName = command.Option("wm");
+  options.wmNameType = command.Option("wmtype", "STRING");
+  options.mapped = command.FlagOption("map", true);
+  options.overrideRedirect = command.FlagOption("override", false);
+  options.x = command.IntOption("x", options.x);
+  options.y = command.IntOption("y", options.y);
+  options.width = command.IntOption("w", options.width);
+  options.height = command.IntOption("h", options.height);
+  options.staticGravity = command.Option("gravity") == "static";
+  options.setPid = command.FlagOption("pid", true);
+  return options;
 }
 }  // namespace
 
@@ -105,7 +105,7 @@ QByteArray HelperServer::Handle(const HelperCommand& command) {
 }
 
 QByteArray HelperServer::Create(const HelperCommand& command) {
-  const xcb_window_t window = windows_.Create(SpecFrom(command));
+  const xcb_window_t window = windows_.Create(OptionsFrom(command));
   return Synced(QByteArray::number(window));
 }
 
@@ -113,14 +113,14 @@ QByteArray HelperServer::CreateMany(const HelperCommand& command) {
   bool ok = false;
   const int count = command.arguments.value(0).toInt(&ok);
   if (!ok || count <= 0) return "err count needs a positive number";
-  RawWindowSpec spec = SpecFrom(command);
+  RawWindowOptions options = OptionsFrom(command);
   const QByteArray prefix = command.Option("prefix", "Window ");
   QByteArray ids;
   for (int i = 0; i < count; ++i) {
-    spec.netWmName = prefix + QByteArray::number(i);
-    spec.x = 20 + (i * 7) % 600;
-    spec.y = 20 + (i * 5) % 400;
-    const xcb_window_t window = windows_.Create(spec);
+    options.netWmName = prefix + QByteArray::number(i);
+    options.x = 20 + (i * 7) % 600;
+    options.y = 20 + (i * 5) % 400;
+    const xcb_window_t window = windows_.Create(options);
     ids += (i == 0 ? "" : " ") + QByteArray::number(window);
   }
   return Synced(ids);

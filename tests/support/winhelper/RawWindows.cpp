@@ -68,37 +68,37 @@ xcb_atom_t RawWindows::Atom(const char* name) {
   return atom;
 }
 
-xcb_window_t RawWindows::Create(const RawWindowSpec& spec) {
+xcb_window_t RawWindows::Create(const RawWindowOptions& options) {
   const xcb_window_t window = xcb_generate_id(connection_);
-  const std::array<std::uint32_t, 3> values{screen_->white_pixel, spec.overrideRedirect ? 1u : 0u,
-                                            XCB_EVENT_MASK_STRUCTURE_NOTIFY};
-  xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, screen_->root,
-                    static_cast<std::int16_t>(spec.x), static_cast<std::int16_t>(spec.y),
-                    static_cast<std::uint16_t>(spec.width), static_cast<std::uint16_t>(spec.height),
-                    0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
-                    XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
-                    values.data());
+  const std::array<std::uint32_t, 3> values{
+      screen_->white_pixel, options.overrideRedirect ? 1u : 0u, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+  xcb_create_window(
+      connection_, XCB_COPY_FROM_PARENT, window, screen_->root,
+      static_cast<std::int16_t>(options.x), static_cast<std::int16_t>(options.y),
+      static_cast<std::uint16_t>(options.width), static_cast<std::uint16_t>(options.height), 0,
+      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
+      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values.data());
 
-  // WM_SIZE_HINTS: flags, x, y, width, height, min w/h, max w/h, inc w/h, aspects, base w/h,
+  // WM_SIZE_HINTS: flags, x, y, width, height, min w/h, max w/h, inc w/h, ratio limits, base w/h,
   // gravity. The position is the user's, so the window manager keeps it.
   std::array<std::uint32_t, 18> hints{};
   hints[0] = kUSPosition | kUSSize | kPPosition | kPSize | kPWinGravity;
-  hints[1] = static_cast<std::uint32_t>(spec.x);
-  hints[2] = static_cast<std::uint32_t>(spec.y);
-  hints[3] = static_cast<std::uint32_t>(spec.width);
-  hints[4] = static_cast<std::uint32_t>(spec.height);
-  hints[17] = spec.staticGravity ? XCB_GRAVITY_STATIC : XCB_GRAVITY_NORTH_WEST;
+  hints[1] = static_cast<std::uint32_t>(options.x);
+  hints[2] = static_cast<std::uint32_t>(options.y);
+  hints[3] = static_cast<std::uint32_t>(options.width);
+  hints[4] = static_cast<std::uint32_t>(options.height);
+  hints[17] = options.staticGravity ? XCB_GRAVITY_STATIC : XCB_GRAVITY_NORTH_WEST;
   xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
                       XCB_ATOM_WM_SIZE_HINTS, 32, hints.size(), hints.data());
 
-  if (spec.netWmName) SetNetWmName(window, *spec.netWmName);
-  if (spec.wmName) SetWmName(window, *spec.wmName, spec.wmNameType);
-  if (spec.setPid) {
+  if (options.netWmName) SetNetWmName(window, *options.netWmName);
+  if (options.wmName) SetWmName(window, *options.wmName, options.wmNameType);
+  if (options.setPid) {
     const std::uint32_t pid = static_cast<std::uint32_t>(::getpid());
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, Atom("_NET_WM_PID"),
                         XCB_ATOM_CARDINAL, 32, 1, &pid);
   }
-  if (spec.mapped) Map(window);
+  if (options.mapped) Map(window);
   return window;
 }
 

@@ -9,7 +9,7 @@
 #include <QString>
 #include <optional>
 
-struct RawWindowSpec {
+struct RawWindowOptions {
   std::optional<QByteArray> netWmName;  // _NET_WM_NAME as UTF8_STRING
   std::optional<QByteArray> wmName;     // WM_NAME bytes
   QByteArray wmNameType = "STRING";     // STRING, UTF8_STRING or COMPOUND_TEXT
@@ -36,7 +36,7 @@ class RawWindows {
   void DrainEvents();
 
   // Sends the requests without waiting.
-  xcb_window_t Create(const RawWindowSpec& spec);
+  xcb_window_t Create(const RawWindowOptions& options);
   void SetNetWmName(xcb_window_t window, const QByteArray& utf8);
   void SetWmName(xcb_window_t window, const QByteArray& bytes, const QByteArray& type);
   void Map(xcb_window_t window);
