@@ -8,7 +8,7 @@
 
 XAtoms XAtoms::Intern(xcb_connection_t* connection) {
   XAtoms atoms;
-  const std::array<std::pair<const char*, xcb_atom_t*>, 11> names{{
+  const std::array<std::pair<const char*, xcb_atom_t*>, 18> names{{
       {"WM_STATE", &atoms.wmState},
       {"WM_CHANGE_STATE", &atoms.wmChangeState},
       {"UTF8_STRING", &atoms.utf8String},
@@ -20,6 +20,13 @@ XAtoms XAtoms::Intern(xcb_connection_t* connection) {
       {"_NET_FRAME_EXTENTS", &atoms.netFrameExtents},
       {"_NET_MOVERESIZE_WINDOW", &atoms.netMoveResizeWindow},
       {"_NET_SUPPORTED", &atoms.netSupported},
+      {"_NET_SUPPORTING_WM_CHECK", &atoms.netSupportingWmCheck},
+      {"_NET_WM_STATE", &atoms.netWmState},
+      {"_NET_WM_STATE_MAXIMIZED_VERT", &atoms.netWmStateMaximizedVert},
+      {"_NET_WM_STATE_MAXIMIZED_HORZ", &atoms.netWmStateMaximizedHorz},
+      {"_NET_REQUEST_FRAME_EXTENTS", &atoms.netRequestFrameExtents},
+      {"_NET_WORKAREA", &atoms.netWorkarea},
+      {"_NET_CURRENT_DESKTOP", &atoms.netCurrentDesktop},
   }};
   std::array<xcb_intern_atom_cookie_t, names.size()> cookies{};
   for (std::size_t i = 0; i < names.size(); ++i) {

@@ -15,6 +15,13 @@ struct XAtoms {
   xcb_atom_t netFrameExtents = XCB_ATOM_NONE;
   xcb_atom_t netMoveResizeWindow = XCB_ATOM_NONE;
   xcb_atom_t netSupported = XCB_ATOM_NONE;
+  xcb_atom_t netSupportingWmCheck = XCB_ATOM_NONE;
+  xcb_atom_t netWmState = XCB_ATOM_NONE;
+  xcb_atom_t netWmStateMaximizedVert = XCB_ATOM_NONE;
+  xcb_atom_t netWmStateMaximizedHorz = XCB_ATOM_NONE;
+  xcb_atom_t netRequestFrameExtents = XCB_ATOM_NONE;
+  xcb_atom_t netWorkarea = XCB_ATOM_NONE;
+  xcb_atom_t netCurrentDesktop = XCB_ATOM_NONE;
 
   static XAtoms Intern(xcb_connection_t* connection);
 };

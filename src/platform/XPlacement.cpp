@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/XAtoms.h"
 #include "platform/XReply.h"
 
 namespace {
@@ -15,20 +16,6 @@ constexpr std::uint32_t kIconicState = 3;
 constexpr std::uint32_t kNormalState = 1;
 
 }  // namespace
-
-struct XPlacement::Atoms {
-  xcb_atom_t wmState = XCB_ATOM_NONE;
-  xcb_atom_t wmChangeState = XCB_ATOM_NONE;
-  xcb_atom_t netWmState = XCB_ATOM_NONE;
-  xcb_atom_t netWmStateMaximizedVert = XCB_ATOM_NONE;
-  xcb_atom_t netWmStateMaximizedHorz = XCB_ATOM_NONE;
-  xcb_atom_t netFrameExtents = XCB_ATOM_NONE;
-  xcb_atom_t netRequestFrameExtents = XCB_ATOM_NONE;
-  xcb_atom_t netWorkarea = XCB_ATOM_NONE;
-  xcb_atom_t netCurrentDesktop = XCB_ATOM_NONE;
-  xcb_atom_t netSupported = XCB_ATOM_NONE;
-  xcb_atom_t netSupportingWmCheck = XCB_ATOM_NONE;
-};
 
 XPlacement* XPlacement::Instance() {
   static const std::unique_ptr<XPlacement> instance = []() -> std::unique_ptr<XPlacement> {
@@ -44,40 +31,12 @@ XPlacement* XPlacement::Instance() {
 }
 
 XPlacement::XPlacement(xcb_connection_t* connection, int screenNumber)
-    : connection_(connection), atoms_(std::make_unique<Atoms>()) {
+    : connection_(connection), atoms_(std::make_unique<XAtoms>(XAtoms::Intern(connection))) {
   xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
   for (int i = 0; screens.rem > 0; ++i, xcb_screen_next(&screens)) {
     if (i == screenNumber) {
       root_ = screens.data->root;
       break;
-    }
-  }
-  struct Name {
-    const char* text;
-    xcb_atom_t* atom;
-  };
-  const std::array<Name, 11> names{{
-      {"WM_STATE", &atoms_->wmState},
-      {"WM_CHANGE_STATE", &atoms_->wmChangeState},
-      {"_NET_WM_STATE", &atoms_->netWmState},
-      {"_NET_WM_STATE_MAXIMIZED_VERT", &atoms_->netWmStateMaximizedVert},
-      {"_NET_WM_STATE_MAXIMIZED_HORZ", &atoms_->netWmStateMaximizedHorz},
-      {"_NET_FRAME_EXTENTS", &atoms_->netFrameExtents},
-      {"_NET_REQUEST_FRAME_EXTENTS", &atoms_->netRequestFrameExtents},
-      {"_NET_WORKAREA", &atoms_->netWorkarea},
-      {"_NET_CURRENT_DESKTOP", &atoms_->netCurrentDesktop},
-      {"_NET_SUPPORTED", &atoms_->netSupported},
-      {"_NET_SUPPORTING_WM_CHECK", &atoms_->netSupportingWmCheck},
-  }};
-  std::array<xcb_intern_atom_cookie_t, names.size()> cookies{};
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    cookies[i] = xcb_intern_atom(
-        connection_, 0, static_cast<std::uint16_t>(std::strlen(names[i].text)), names[i].text);
-  }
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    XReply<xcb_intern_atom_reply_t> reply{xcb_intern_atom_reply(connection_, cookies[i], nullptr)};
-    if (reply) {
-      *names[i].atom = reply->atom;
     }
   }
 }

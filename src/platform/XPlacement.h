@@ -12,6 +12,7 @@
 #include "platform/WindowPlacement.h"
 
 struct xcb_connection_t;
+struct XAtoms;
 
 struct FrameExtents {
   std::int32_t left = 0;
@@ -70,8 +71,6 @@ class XPlacement {
   bool PostMinimize(HWND window);
 
  private:
-  struct Atoms;
-
   XPlacement(xcb_connection_t* connection, int screenNumber);
   // Answers whether the event reports a change of a watched window's frame extents.
   bool HandleEvent(const void* event);  // an xcb event
@@ -79,7 +78,7 @@ class XPlacement {
 
   xcb_connection_t* connection_;
   std::uint32_t root_ = 0;
-  std::unique_ptr<Atoms> atoms_;
+  std::unique_ptr<XAtoms> atoms_;  // the window services' atom set, interned on this connection
   std::set<HWND> watched_;
   std::set<HWND> pendingMinimize_;
 };

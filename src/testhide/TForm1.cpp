@@ -225,9 +225,7 @@ void TForm1::FreeWindowObjects() {
 
 void TForm1::RefreshButtonClick(QObject* /*Sender*/) {
   FListUpdating = true;
-  StringGrid1->Cols(0).BeginUpdate();
-  StringGrid1->Cols(1).BeginUpdate();
-  StringGrid1->Cols(2).BeginUpdate();
+  BeginListUpdate();
   FreeWindowObjects();
   StringGrid1->Cols(0).Clear();
   StringGrid1->Cols(1).Clear();
@@ -238,9 +236,7 @@ void TForm1::RefreshButtonClick(QObject* /*Sender*/) {
   if (StringGrid1->Cells(1, StringGrid1->RowCount() - 1).isEmpty()) {
     StringGrid1->SetRowCount(StringGrid1->RowCount() - 1);
   }
-  StringGrid1->Cols(0).EndUpdate();
-  StringGrid1->Cols(1).EndUpdate();
-  StringGrid1->Cols(2).EndUpdate();
+  EndListUpdate();
   FListUpdating = false;
   StringGrid1->setFocus();
 }
@@ -340,10 +336,26 @@ void TForm1::StringGrid1DrawCell(QObject* /*Sender*/, int ACol, int ARow, const 
   canvas.SetFontColor(fontColor);
 }
 
+const WindowClass* TForm1::SelectedRecord() const {
+  return dynamic_cast<const WindowClass*>(StringGrid1->Objects(0, StringGrid1->Row()));
+}
+
+void TForm1::BeginListUpdate() {
+  // Columns 0, 1 and 2 in that order, and ended in the same order.
+  for (int col = 0; col < 3; ++col) {
+    StringGrid1->Cols(col).BeginUpdate();
+  }
+}
+
+void TForm1::EndListUpdate() {
+  for (int col = 0; col < 3; ++col) {
+    StringGrid1->Cols(col).EndUpdate();
+  }
+}
+
 void TForm1::ShowButtonClick(QObject* /*Sender*/) {
   // The popup menu and a double click reach the grid before the list was ever loaded.
-  const auto* record =
-      dynamic_cast<const WindowClass*>(StringGrid1->Objects(0, StringGrid1->Row()));
+  const WindowClass* record = SelectedRecord();
   if (record == nullptr) {
     return;
   }
@@ -351,8 +363,7 @@ void TForm1::ShowButtonClick(QObject* /*Sender*/) {
 }
 
 void TForm1::MinButtonClick(QObject* /*Sender*/) {
-  const auto* record =
-      dynamic_cast<const WindowClass*>(StringGrid1->Objects(0, StringGrid1->Row()));
+  const WindowClass* record = SelectedRecord();
   if (record == nullptr) {
     return;
   }
@@ -360,8 +371,7 @@ void TForm1::MinButtonClick(QObject* /*Sender*/) {
 }
 
 void TForm1::CloseButtonClick(QObject* /*Sender*/) {
-  const auto* record =
-      dynamic_cast<const WindowClass*>(StringGrid1->Objects(0, StringGrid1->Row()));
+  const WindowClass* record = SelectedRecord();
   if (record == nullptr) {
     return;
   }
@@ -374,20 +384,15 @@ void TForm1::CloseButtonClick(QObject* /*Sender*/) {
     return;
   }
   // The rebuild frees the record; only the row index survives it.
-  StringGrid1->Cols(0).BeginUpdate();
-  StringGrid1->Cols(1).BeginUpdate();
-  StringGrid1->Cols(2).BeginUpdate();
+  BeginListUpdate();
   const int row = StringGrid1->Row();
   RefreshButton->click();
   StringGrid1->SetRow(std::min(std::max(row - 1, 0), StringGrid1->RowCount() - 1));
-  StringGrid1->Cols(0).EndUpdate();
-  StringGrid1->Cols(1).EndUpdate();
-  StringGrid1->Cols(2).EndUpdate();
+  EndListUpdate();
 }
 
 void TForm1::MoveButtonClick(QObject* /*Sender*/) {
-  const auto* record =
-      dynamic_cast<const WindowClass*>(StringGrid1->Objects(0, StringGrid1->Row()));
+  const WindowClass* record = SelectedRecord();
   if (record == nullptr) {
     return;
   }

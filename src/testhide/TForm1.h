@@ -10,6 +10,7 @@
 
 class HeaderControl;
 class HeaderSection;
+class WindowClass;
 
 // The program's one window: the list of the desktop's top-level windows and the commands on the
 // selected one. Its controls come from the form description; the handlers below are wired to
@@ -48,6 +49,11 @@ class TForm1 : public TForm, public Ui::TForm1 {
   friend BOOL EnumWindowsProc(HWND handle, LPARAM form);
 
   void FreeWindowObjects();
+  // The record of the current row; none before the list was loaded.
+  const WindowClass* SelectedRecord() const;
+  // The update brackets on the string lists of the three columns.
+  void BeginListUpdate();
+  void EndListUpdate();
   std::string GetWindowOwnerName(HWND handle);
   std::string GetProcessExeName(DWORD processId);
 
