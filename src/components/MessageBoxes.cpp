@@ -7,10 +7,12 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "components/CentredBox.h"
+
 namespace {
 
 void Run(const QString& caption, QMessageBox::Icon icon, const QString& text) {
-  QMessageBox box;
+  CentredBox box;
   box.setObjectName(QStringLiteral("QuandrelMessageBox"));
   box.setWindowTitle(caption);
   box.setIcon(icon);
@@ -19,15 +21,11 @@ void Run(const QString& caption, QMessageBox::Icon icon, const QString& text) {
   QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
   box.setDefaultButton(ok);
   box.setEscapeButton(ok);
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (screen != nullptr) {
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
       label->setWordWrap(true);
       label->setMaximumWidth(screen->geometry().width() / 2);
     }
-    box.adjustSize();
-    const QRect area = screen->geometry();
-    box.move(area.center() - QPoint(box.width() / 2, box.height() / 2));
   }
   box.exec();
 }

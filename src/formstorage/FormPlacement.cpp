@@ -1,10 +1,13 @@
 #include "formstorage/FormPlacement.h"
 
 #include <QEvent>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+
+#include "formstorage/ReachablePlacement.h"
 
 namespace {
 
@@ -99,13 +102,19 @@ void FormPlacement::FollowExtents() {
   if (!extents || *extents == extents_) {
     return;
   }
+  // A maximized window's frame is often thinner (no borders). The minimum size and the normal
+  // rectangle are the normal window's, so they keep following the normal frame only; otherwise
+  // a restore from maximized would bring back a window larger than the one that was maximized.
+  const XPlacement::WindowState state = x_->ReadState(window);
+  if (state.maximized) {
+    return;
+  }
   extents_ = *extents;
   extentsKnown_ = true;
   ApplyMinimumSize();
   if (sizePending_ && normalOuter_) {
     sizePending_ = false;
-    const XPlacement::WindowState state = x_->ReadState(window);
-    if (!state.maximized && state.wmState != kIconicState) {
+    if (state.wmState != kIconicState) {
       Place(*normalOuter_);
     }
   }
@@ -140,6 +149,12 @@ bool FormPlacement::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
+RECT FormPlacement::WorkArea() const {
+  return x_ != nullptr
+             ? x_->WorkArea()
+             : RECT{0, 0, form_->screen()->size().width(), form_->screen()->size().height()};
+}
+
 BOOL FormPlacement::GetWindowPlacement(WINDOWPLACEMENT* placement) {
   if (placement == nullptr) {
     return FALSE;
@@ -165,8 +180,8 @@ BOOL FormPlacement::GetWindowPlacement(WINDOWPLACEMENT* placement) {
       QRect(QPoint(qRound(form_->x() * ratio), qRound(form_->y() * ratio)),
             QSize(qRound(form_->width() * ratio) + extents_.left + extents_.right,
                   qRound(form_->height() * ratio) + extents_.top + extents_.bottom)));
-  const POINT origin = x_ != nullptr ? x_->WorkAreaOrigin() : POINT{0, 0};
-  normal.translate(-origin.x, -origin.y);
+  const RECT area = WorkArea();
+  normal.translate(-area.left, -area.top);
   placement->rcNormalPosition = RECT{normal.left(), normal.top(), normal.left() + normal.width(),
                                      normal.top() + normal.height()};
   EventsArrived();
@@ -177,18 +192,22 @@ BOOL FormPlacement::SetWindowPlacement(const WINDOWPLACEMENT* placement) {
   if (placement == nullptr) {
     return FALSE;
   }
-  const RECT& r = placement->rcNormalPosition;
-  const POINT origin = x_ != nullptr ? x_->WorkAreaOrigin() : POINT{0, 0};
-  const QRect outer(r.left + origin.x, r.top + origin.y, r.right - r.left, r.bottom - r.top);
+  const RECT area = WorkArea();
+  const std::optional<QRect> outer = ReachablePlacement::Fit(
+      placement->rcNormalPosition,
+      QRect(area.left, area.top, area.right - area.left, area.bottom - area.top), extents_.top);
+  if (!outer) {
+    return FALSE;
+  }
   const Qt::WindowStates states = form_->windowState();
   if (states & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
     // The normal rectangle of a maximized or iconified form is where it returns to.
     form_->setWindowState(states &
                           ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
-    Place(outer);
+    Place(*outer);
     form_->setWindowState(states);
   } else {
-    Place(outer);
+    Place(*outer);
   }
   switch (placement->showCmd) {
     case SW_HIDE:

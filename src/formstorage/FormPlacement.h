@@ -31,7 +31,9 @@ class FormPlacement : public QObject {
 
   HWND Handle() const;
   BOOL GetWindowPlacement(WINDOWPLACEMENT* placement);
-  // Takes the record's normal rectangle; a show command other than SW_HIDE (0) also sets the
+  // Takes the record's normal rectangle, cut and moved so that the form is within reach
+  // (ReachablePlacement); answers FALSE, with nothing changed, for a rectangle that is no
+  // placement. A show command other than SW_HIDE (0) also sets the
   // state: normal, maximized, or iconified once the window manager manages the window.
   BOOL SetWindowPlacement(const WINDOWPLACEMENT* placement);
   // The form's states, as the restore sets them before the first show.
@@ -56,6 +58,8 @@ class FormPlacement : public QObject {
   void FollowExtents();
   void ApplyMinimumSize();
   void Place(const QRect& outer);
+  // The work area in screen coordinates.
+  RECT WorkArea() const;
   // The outer rectangle in screen coordinates while the form is shown in its normal state.
   std::optional<QRect> CurrentNormalOuter();
 

@@ -2,13 +2,12 @@
 // The private-profile (INI) file functions under the names the program was written against.
 //
 // Lines are 8-bit text ("[" section "]" opens a section, key "=" value is an entry); section names
-// and keys compare without regard to letter case; CR LF line ends read like LF. A bare file name
-// lives in the user's configuration directory ($XDG_CONFIG_HOME, else ~/.config), the place this
-// platform gives a settings name without a directory.
+// and keys compare without regard to letter case; CR LF, LF and a lone CR all end a line. A bare
+// file name lives in the user's configuration directory ($XDG_CONFIG_HOME, else ~/.config), the
+// place this platform gives a settings name without a directory.
 //
-// Every write replaces the whole file atomically: the new content goes to a temporary file in the
-// same directory, which is then renamed over the old one with the old file's mode, so a crash
-// never leaves half a file behind.
+// Every write replaces the whole file atomically (AtomicFile), so a crash never leaves half a
+// file behind.
 
 #include <string>
 

@@ -239,9 +239,17 @@ void TFormStorage::Save(bool destroying) {
   if (!read_ || placement_ == nullptr) {
     return;
   }
+  // One save is one replacement of the file: a refused or interrupted save leaves the old file
+  // whole instead of a mixture of two runs.
   TIniFile ini(iniFileName_);
   SavePlacement(ini, destroying);
   SaveProperties(ini);
+  if (destroying && form_ != nullptr) {
+    // Shutdown hides the window before it goes; everything the save needs has been read from
+    // it by now, so a box about a refused write stands alone.
+    form_->hide();
+  }
+  ini.UpdateFile();
   written_ = true;
 }
 

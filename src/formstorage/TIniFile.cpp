@@ -1,28 +1,40 @@
 #include "formstorage/TIniFile.h"
 
-#include <array>
 #include <utility>
 
+#include "formstorage/AtomicFile.h"
 #include "formstorage/EIniFileException.h"
 #include "formstorage/IniText.h"
 #include "formstorage/ProfileFile.h"
+#include "formstorage/ProfileText.h"
 
 namespace {
 
-// The original reads through a buffer of this many characters.
-constexpr DWORD kBufferSize = 2048;
+// The original reads through a buffer of this many characters, the closing NUL included.
+constexpr qsizetype kMaxValueLength = 2047;
+
+std::string Bytes(const QString& text) {
+  return text.toUtf8().toStdString();
+}
 
 }  // namespace
 
-TIniFile::TIniFile(QString fileName) : fileName_(std::move(fileName)) {}
+TIniFile::TIniFile(QString fileName)
+    : fileName_(std::move(fileName)),
+      path_(ProfileFile::Resolve(Bytes(fileName_))),
+      text_(std::make_unique<ProfileText>(
+          ProfileText::Parse(AtomicFile::Read(path_).value_or(std::string())))) {}
+
+TIniFile::~TIniFile() = default;
 
 QString TIniFile::ReadString(const QString& section, const QString& key,
                              const QString& defaultValue) const {
-  std::array<char, kBufferSize> buffer{};
-  const DWORD length = GetPrivateProfileStringA(
-      section.toUtf8().constData(), key.toUtf8().constData(), defaultValue.toUtf8().constData(),
-      buffer.data(), kBufferSize, fileName_.toUtf8().constData());
-  return QString::fromUtf8(buffer.data(), static_cast<qsizetype>(length));
+  const std::optional<std::string> value = text_->Value(Bytes(section), Bytes(key));
+  if (!value) {
+    return defaultValue;
+  }
+  const QByteArray bytes = QByteArray::fromStdString(*value).left(kMaxValueLength);
+  return QString::fromUtf8(bytes);
 }
 
 int TIniFile::ReadInteger(const QString& section, const QString& key, int defaultValue) const {
@@ -31,11 +43,7 @@ int TIniFile::ReadInteger(const QString& section, const QString& key, int defaul
 }
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
-  if (WritePrivateProfileStringA(section.toUtf8().constData(), key.toUtf8().constData(),
-                                 value.toUtf8().constData(),
-                                 fileName_.toUtf8().constData()) == FALSE) {
-    Refused();
-  }
+  text_->Write(Bytes(section), Bytes(key), Bytes(value));
 }
 
 void TIniFile::WriteInteger(const QString& section, const QString& key, int value) {
@@ -43,12 +51,11 @@ void TIniFile::WriteInteger(const QString& section, const QString& key, int valu
 }
 
 void TIniFile::EraseSection(const QString& section) {
-  if (WritePrivateProfileStringA(section.toUtf8().constData(), nullptr, nullptr,
-                                 fileName_.toUtf8().constData()) == FALSE) {
-    Refused();
-  }
+  text_->EraseSection(Bytes(section));
 }
 
-void TIniFile::Refused() const {
-  throw EIniFileException("Unable to write to " + fileName_.toStdString());
+void TIniFile::UpdateFile() {
+  if (!AtomicFile::Replace(path_, text_->Serialize())) {
+    throw EIniFileException("Unable to write to " + fileName_.toStdString());
+  }
 }

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -255,19 +256,21 @@ std::optional<RECT> XPlacement::ClientRect(HWND window) {
   return rect;
 }
 
-POINT XPlacement::WorkAreaOrigin() {
+RECT XPlacement::WorkArea() {
   const auto desktopCookie =
       xcb_get_property(connection_, 0, root_, atoms_->netCurrentDesktop, XCB_ATOM_CARDINAL, 0, 1);
   const auto areaCookie =
       xcb_get_property(connection_, 0, root_, atoms_->netWorkarea, XCB_ATOM_CARDINAL, 0, 4096);
+  const auto rootCookie = xcb_get_geometry(connection_, root_);
   XReply<xcb_get_property_reply_t> desktop{
       xcb_get_property_reply(connection_, desktopCookie, nullptr)};
   XReply<xcb_get_property_reply_t> area{xcb_get_property_reply(connection_, areaCookie, nullptr)};
+  XReply<xcb_get_geometry_reply_t> root{xcb_get_geometry_reply(connection_, rootCookie, nullptr)};
+  RECT work{0, 0, root ? root->width : 0, root ? root->height : 0};
   std::uint32_t index = 0;
   if (desktop && desktop->format == 32 && xcb_get_property_value_length(desktop.get()) >= 4) {
     index = *static_cast<const std::uint32_t*>(xcb_get_property_value(desktop.get()));
   }
-  POINT origin{0, 0};
   if (area && area->format == 32) {
     const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(area.get()));
     const auto count = static_cast<std::uint32_t>(xcb_get_property_value_length(area.get()) / 4);
@@ -275,11 +278,20 @@ POINT XPlacement::WorkAreaOrigin() {
       index = 0;
     }
     if (count >= 4) {
-      origin.x = static_cast<std::int32_t>(values[4 * index]);
-      origin.y = static_cast<std::int32_t>(values[4 * index + 1]);
+      // X coordinates and sizes are 16-bit; a damaged property cannot make the area overflow.
+      const auto coordinate = [](std::uint32_t value) {
+        return std::clamp(static_cast<std::int32_t>(value), -0x8000, 0x7FFF);
+      };
+      const std::int32_t x = coordinate(values[4 * index]);
+      const std::int32_t y = coordinate(values[4 * index + 1]);
+      const auto width =
+          static_cast<std::int32_t>(std::min<std::uint32_t>(values[4 * index + 2], 0xFFFF));
+      const auto height =
+          static_cast<std::int32_t>(std::min<std::uint32_t>(values[4 * index + 3], 0xFFFF));
+      work = RECT{x, y, x + width, y + height};
     }
   }
-  return origin;
+  return work;
 }
 
 std::optional<POINT> XPlacement::ScreenSize() {

@@ -60,8 +60,9 @@ class XPlacement {
   WindowState ReadState(HWND window);
   // The window's area in root coordinates (without frame); nullopt when it is gone.
   std::optional<RECT> ClientRect(HWND window);
-  // The origin of the current desktop's work area (_NET_WORKAREA), (0, 0) without one.
-  POINT WorkAreaOrigin();
+  // The current desktop's work area (_NET_WORKAREA) in root coordinates; the whole root window
+  // without one.
+  RECT WorkArea();
   // The root window's size in pixels.
   std::optional<POINT> ScreenSize();
 

@@ -68,6 +68,12 @@ TForm1::TForm1(QWidget* parent) : TForm(parent) {
 }
 
 TForm1::~TForm1() {
+  // The settings are saved as the base form goes, and a refused save shows a box whose event
+  // loop runs while this form is half destroyed: nothing may reach its handlers from now on.
+  for (QObject* child : findChildren<QObject*>()) {
+    child->disconnect(this);
+    child->removeEventFilter(this);
+  }
   // Records still held when the window goes without "Exit" (its close box) are released here.
   FreeWindowObjects();
   if (Form1 == this) {

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -351,7 +352,9 @@ void SettingsFileTest::damagedFileIsReadWithoutACrash() {
   int boxes = -1;
   QCOMPARE(program->Finish(&boxes), 0);
   QCOMPARE(boxes, 0);
-  QVERIFY(ReadFile(IniPath()).contains("\nItem2_Width=150\n"));
+  // The garbage holds lone CRs, which end lines too; new lines take the file's first line end.
+  static const QRegularExpression line(QStringLiteral("[\r\n]Item2_Width=150[\r\n]"));
+  QVERIFY(QString::fromLatin1(ReadFile(IniPath())).contains(line));
 }
 
 void SettingsFileTest::windowRefusesToBeSizedBelowTheMinimum() {

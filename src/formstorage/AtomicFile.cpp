@@ -1,0 +1,235 @@
+#include "formstorage/AtomicFile.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr const char* kTemporaryInfix = ".tmp";
+constexpr int kTemporaryDigits = 6;
+
+// Closes a descriptor at the end of its scope.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) {
+      close(fd_);
+    }
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return fd_; }
+  bool Valid() const { return fd_ >= 0; }
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  // Closes now; answers whether the close reported no error (a late write error shows here).
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd < 0 || close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) {
+    return ".";
+  }
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool MakeDirectories(const std::string& directory) {
+  if (directory.empty()) {
+    return true;
+  }
+  struct stat info {};
+  if (stat(directory.c_str(), &info) == 0) {
+    return S_ISDIR(info.st_mode);
+  }
+  const std::size_t slash = directory.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !MakeDirectories(directory.substr(0, slash))) {
+    return false;
+  }
+  // The configuration directory is private to the user, as the XDG directories are.
+  return mkdir(directory.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+bool WriteAll(int fd, const std::string& content) {
+  std::size_t done = 0;
+  while (done < content.size()) {
+    const ssize_t n = write(fd, content.data() + done, content.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Whether the file, if it exists, and its directory may be written. A file without any write
+// permission bit refuses every user, root included. The same holds for a directory without any
+// write permission bit: root could still create the temporary file there, but a directory that
+// nobody may write into refuses the write, as it does for every other user.
+bool Writable(const std::string& path, const std::string& directory, bool* exists, mode_t* mode) {
+  struct stat info {};
+  *exists = stat(path.c_str(), &info) == 0;
+  if (*exists) {
+    if (!S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0) {
+      return false;
+    }
+    *mode = info.st_mode & 07777;
+  }
+  struct stat dirInfo {};
+  return stat(directory.c_str(), &dirInfo) == 0 && S_ISDIR(dirInfo.st_mode) &&
+         (dirInfo.st_mode & 0222) != 0 && access(directory.c_str(), W_OK | X_OK) == 0;
+}
+
+bool SameFile(const std::string& path, int fd) {
+  struct stat byName {};
+  struct stat byDescriptor {};
+  return lstat(path.c_str(), &byName) == 0 && fstat(fd, &byDescriptor) == 0 &&
+         byName.st_dev == byDescriptor.st_dev && byName.st_ino == byDescriptor.st_ino;
+}
+
+bool IsTemporaryName(const std::string& name, const std::string& base) {
+  const std::string prefix = base + kTemporaryInfix;
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) {
+    return false;
+  }
+  for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A temporary file that nobody holds locked belongs to a run that ended before renaming it.
+void RemoveLeftovers(const std::string& directory, const std::string& base) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(directory.c_str()), closedir);
+  if (!dir) {
+    return;
+  }
+  while (const dirent* entry = readdir(dir.get())) {
+    const std::string name = entry->d_name;
+    if (!IsTemporaryName(name, base)) {
+      continue;
+    }
+    const std::string path = directory + "/" + name;
+    Descriptor fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.Valid() || flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+      continue;
+    }
+    if (SameFile(path, fd.Get())) {
+      unlink(path.c_str());
+    }
+  }
+}
+
+// Creates and locks a new temporary file beside the target; answers its descriptor, -1 when the
+// directory refuses it.
+int CreateTemporary(const std::string& target, bool exists, std::string* temporary) {
+  std::random_device seed;
+  std::mt19937 random(seed());
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    char digits[kTemporaryDigits + 1];
+    std::snprintf(digits, sizeof digits, "%06u", static_cast<unsigned>(random() % 1000000));
+    *temporary = target + kTemporaryInfix + digits;
+    // A new file gets the usual 0666 less the umask; a replaced one keeps its mode (later).
+    Descriptor fd(
+        open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666));
+    if (!fd.Valid()) {
+      if (errno == EEXIST) {
+        continue;
+      }
+      return -1;
+    }
+    // Between the creation and the lock another run's clean-up may take the new file for a
+    // leftover and remove it; then the name no longer leads here, and another name is tried.
+    if (flock(fd.Get(), LOCK_EX) != 0 || !SameFile(*temporary, fd.Get())) {
+      continue;
+    }
+    return fd.Release();
+  }
+  return -1;
+}
+
+}  // namespace
+
+std::optional<std::string> AtomicFile::Read(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return std::nullopt;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    return std::nullopt;
+  }
+  std::string content(static_cast<std::size_t>(info.st_size), '\0');
+  in.read(content.data(), static_cast<std::streamsize>(content.size()));
+  content.resize(static_cast<std::size_t>(in.gcount()));
+  return content;
+}
+
+bool AtomicFile::Replace(const std::string& path, const std::string& content) {
+  std::string target = path;
+  if (char* real = realpath(path.c_str(), nullptr); real != nullptr) {
+    target = real;
+    std::free(real);
+  }
+  const std::string directory = DirectoryOf(target);
+  if (!MakeDirectories(directory)) {
+    return false;
+  }
+  bool exists = false;
+  mode_t mode = 0;
+  if (!Writable(target, directory, &exists, &mode)) {
+    return false;
+  }
+  RemoveLeftovers(directory, BaseNameOf(target));
+
+  std::string temporary;
+  Descriptor fd(CreateTemporary(target, exists, &temporary));
+  if (!fd.Valid()) {
+    return false;
+  }
+  // The lock is held until the rename, so no clean-up takes this file for a leftover.
+  bool ok = WriteAll(fd.Get(), content) && (!exists || fchmod(fd.Get(), mode) == 0) &&
+            fsync(fd.Get()) == 0 && rename(temporary.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    unlink(temporary.c_str());
+    return false;
+  }
+  fd.Close();
+  // The rename itself reaches the disk only with the directory.
+  Descriptor dir(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.Valid()) {
+    fsync(dir.Get());
+  }
+  return true;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// A settings file read whole and replaced whole, so that a crash or a kill at any moment leaves
+// either the old file or the new one, never a mixture and never half of one.
+class AtomicFile {
+ public:
+  // The file's bytes; nullopt when there is no readable regular file.
+  static std::optional<std::string> Read(const std::string& path);
+
+  // Replaces the file's content: the new content goes to a temporary file in the same directory,
+  // which is flushed to disk, given the old file's mode and renamed over the old file; then the
+  // directory is flushed. A file reached through a symbolic link stays a link and the file it
+  // names is replaced. Missing directories are made (private to the user).
+  //
+  // Answers false, with nothing changed, when the write is refused: a file without any write
+  // permission bit (read-only for every user, root included, as the original platform's
+  // read-only attribute), a directory without one or that may not be written, a full disk.
+  //
+  // Temporary files that a killed run left behind are removed. A temporary file is locked while
+  // it is being written, which tells a leftover from one that another copy of the program is
+  // writing at this moment.
+  static bool Replace(const std::string& path, const std::string& content);
+};

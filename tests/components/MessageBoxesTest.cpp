@@ -1,0 +1,122 @@
+// The modal boxes come up centred on the screen, measured as the window manager placed their
+// frames, for the program's real messages, with and without another framed window of the
+// program to learn the frame from.
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QWidget>
+#include <QtTest>
+#include <optional>
+
+#include "ModalBoxCatcher.h"
+#include "Wait.h"
+#include "XProbe.h"
+#include "components/MessageBoxes.h"
+
+class MessageBoxesTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void boxFrameIsCentredOnTheScreen_data();
+  void boxFrameIsCentredOnTheScreen();
+
+ private:
+  XProbe probe_;
+};
+
+namespace {
+
+enum Kind { Message, Error, Exception };
+
+QPoint OffCentre(const QRect& outer, const QRect& screen) {
+  // Doubled, so that an odd size's half pixel counts exactly.
+  return (outer.topLeft() * 2 + QPoint(outer.width(), outer.height())) -
+         (screen.topLeft() * 2 + QPoint(screen.width(), screen.height()));
+}
+
+}  // namespace
+
+void MessageBoxesTest::initTestCase() {
+  QVERIFY(probe_.Connected());
+}
+
+void MessageBoxesTest::boxFrameIsCentredOnTheScreen_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("framedWindow");  // another window of the program is shown and framed
+  const QString close =
+      QStringLiteral("There was a problem closeing the selected window. Error code : 1400");
+  const QString move = QStringLiteral("An error ocurred while trying to move the selected window");
+  const QString owner = QStringLiteral("Can not determine executable name for this process");
+  const QString unable = QStringLiteral("Unable to write to Quandrel.ini");
+  // Long enough to be wrapped at half the screen's width.
+  const QString wrapped = (close + u' ').repeated(6);
+  for (const bool framed : {true, false}) {
+    const char* with = framed ? "beside the main window" : "alone";
+    QTest::addRow("close failure, %s", with) << int(Message) << close << framed;
+    QTest::addRow("move error, %s", with) << int(Error) << move << framed;
+    QTest::addRow("write refused, %s", with) << int(Exception) << unable << framed;
+    QTest::addRow("owner lookup, %s", with) << int(Message) << owner << framed;
+    QTest::addRow("wrapped text, %s", with) << int(Message) << wrapped << framed;
+  }
+}
+
+void MessageBoxesTest::boxFrameIsCentredOnTheScreen() {
+  QFETCH(int, kind);
+  QFETCH(QString, text);
+  QFETCH(bool, framedWindow);
+  std::optional<QWidget> window;
+  if (framedWindow) {
+    window.emplace();
+    window->resize(300, 200);
+    window->show();
+    const quint32 id = static_cast<quint32>(window->winId());
+    QVERIFY(WaitFor([&] { return probe_.WmState(id) == 1 && probe_.FrameExtents(id); }));
+    // The program learns its frame from the toolkit, which finds it once the window is framed.
+    QVERIFY(WaitFor([&] { return !window->windowHandle()->frameMargins().isNull(); }));
+  }
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  std::optional<QRect> outer;
+  QString failure;
+  ModalBoxCatcher catcher(Qt::Key_Return, [&](QMessageBox* box) {
+    const auto id = static_cast<quint32>(box->winId());
+    if (!WaitFor([&] { return probe_.WmState(id) == 1 && probe_.FrameExtents(id); })) {
+      failure = QStringLiteral("the box was never framed");
+      return;
+    }
+    // The frame's final place: centred, or where it stays once the window manager is done.
+    WaitFor([&] {
+      outer = probe_.OuterGeometry(id);
+      return outer && OffCentre(*outer, screen).manhattanLength() <= 2;
+    });
+  });
+  if (kind == Message) {
+    MessageBoxes::ShowMessage(text);
+  } else if (kind == Error) {
+    MessageBoxes::ErrorBox(text);
+  } else {
+    MessageBoxes::ShowException(text);
+  }
+  QCOMPARE(catcher.Count(), 1);
+  QVERIFY2(failure.isEmpty(), qPrintable(failure));
+  QVERIFY(outer.has_value());
+  const QPoint off = OffCentre(*outer, screen);
+  QVERIFY2(std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1,
+           qPrintable(QStringLiteral("frame %1,%2 %3x%4 off centre by %5,%6 half pixels")
+                          .arg(outer->x())
+                          .arg(outer->y())
+                          .arg(outer->width())
+                          .arg(outer->height())
+                          .arg(off.x())
+                          .arg(off.y())));
+}
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Quandrel"));
+  MessageBoxesTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "MessageBoxesTest.moc"
