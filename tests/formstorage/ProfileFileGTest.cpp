@@ -1,6 +1,8 @@
 // The private-profile file functions on real files: the read rules, the write rules, refusals,
 // and damaged files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,6 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"crlfLineEnds", "[S]\r\nkey=value\r\nnext=\"q\"\r\n", "S", "next", "d", "q"},
         ReadCase{"crlfValueHasNoCr", "[S]\r\nkey=value\r\n", "S", "key", "d", "value"},
         ReadCase{"lastLineWithoutLineEnd", "[S]\nkey=value", "S", "key", "d", "value"},
+        ReadCase{"crOnlyLineEnds", "[A]\rx=1\r[S]\rkey=value\rnext=2\r", "S", "next", "d", "2"},
+        ReadCase{"crAtTheEndIsNoPartOfTheValue", "[S]\nkey=5\r", "S", "key", "d", "5"},
+        ReadCase{"mixedLineEnds", "[S]\r\na=1\rkey=value\nb=2", "S", "key", "d", "value"},
         ReadCase{"utf8BytesKept", "[S]\nkey=\xC3\xA4\xE2\x82\xAC\n", "S", "key", "d",
                  "\xC3\xA4\xE2\x82\xAC"}),
     [](const testing::TestParamInfo<ReadCase>& p) { return std::string(p.param.name); });
@@ -131,6 +136,47 @@ TEST(ProfileReadLimits, AtMost2047CharactersFromA2048Buffer) {
   EXPECT_EQ(GetPrivateProfileStringA("S", "key", "", small.data(), 4, file.c_str()), 3u);
   EXPECT_EQ(std::string(small.data()), "vvv");
 }
+
+struct ListCase {
+  const char* name;
+  DWORD size;
+  std::string expected;  // the buffer's first size bytes
+  DWORD length;
+};
+
+class ProfileList : public testing::TestWithParam<ListCase> {};
+
+// Both list modes share one rule: a list that does not fit is cut at the buffer's end, the last
+// name shortened, two NULs closing it, and the answer is size - 2. Nothing is written past size.
+TEST_P(ProfileList, CutsInsideTheBuffer) {
+  const ListCase& c = GetParam();
+  TempDir dir;
+  const fs::path file = dir.Path() / "list.ini";
+  // The sections are "ab" and "cd", and so are the keys of section "ab": both modes list the
+  // same names.
+  WriteAll(file, "[ab]\nab=1\ncd=2\n[cd]\n");
+  for (const bool keys : {false, true}) {
+    // A guard byte after the buffer shows any write past its end, with or without a sanitizer.
+    std::vector<char> buffer(c.size + 1, '#');
+    const DWORD length = GetPrivateProfileStringA(keys ? "ab" : nullptr, nullptr, "", buffer.data(),
+                                                  c.size, file.c_str());
+    EXPECT_EQ(length, c.length) << (keys ? "keys" : "sections");
+    EXPECT_EQ(std::string(buffer.data(), c.size), c.expected) << (keys ? "keys" : "sections");
+    EXPECT_EQ(buffer[c.size], '#') << (keys ? "keys" : "sections");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProfileList,
+    testing::Values(ListCase{"size1", 1, std::string("\0", 1), 0},
+                    ListCase{"size2", 2, std::string("\0\0", 2), 0},
+                    ListCase{"size3", 3, std::string("a\0\0", 3), 1},
+                    ListCase{"firstNameFillsAllButTheLastByte", 4, std::string("ab\0\0", 4), 2},
+                    ListCase{"noRoomForTheSecondName", 5, std::string("ab\0\0\0", 5), 3},
+                    ListCase{"oneShort", 6, std::string("ab\0c\0\0", 6), 4},
+                    ListCase{"exactFit", 7, std::string("ab\0cd\0\0", 7), 6},
+                    ListCase{"roomToSpare", 9, std::string("ab\0cd\0\0##", 9), 6}),
+    [](const testing::TestParamInfo<ListCase>& p) { return std::string(p.param.name); });
 
 TEST(ProfileReadLimits, ListsKeysAndSections) {
   TempDir dir;
@@ -202,7 +248,19 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"otherLinesKeptByteForByte",
                   "; comment\n[S]\nodd line\na = 1\n",
                   {{"S", "a", "2"}},
-                  "; comment\n[S]\nodd line\na =2\n"}),
+                  "; comment\n[S]\nodd line\na =2\n"},
+        WriteCase{"crFileKeepsCr",
+                  "[S]\ra=1\r",
+                  {{"S", "a", "2"}, {"S", "b", "3"}, {"T", "c", "4"}},
+                  "[S]\ra=2\rb=3\r\r[T]\rc=4\r"},
+        WriteCase{"eachLineKeepsItsOwnEnd",
+                  "[S]\r\na=1\nb=2\r\n",
+                  {{"S", "a", "9"}},
+                  "[S]\r\na=9\nb=2\r\n"},
+        WriteCase{"lastLineGetsTheFilesLineEnd",
+                  "[S]\r\na=1",
+                  {{"S", "b", "2"}},
+                  "[S]\r\na=1\r\nb=2\r\n"}),
     [](const testing::TestParamInfo<WriteCase>& p) { return std::string(p.param.name); });
 
 TEST(ProfileWriteRefusal, ReadOnlyFileRefusesAndStaysUnchanged) {
@@ -242,6 +300,33 @@ TEST(ProfileWriteAtomic, KeepsModeAndLeavesNoTemporaryFile) {
   ASSERT_EQ(stat(file.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+// A run killed between making its temporary file and renaming it leaves the file behind; the
+// next write removes it, but not a temporary file that another copy is writing right now (it
+// holds it locked), nor a file that only looks similar.
+TEST(ProfileWriteAtomic, RemovesTemporaryFilesOfKilledRuns) {
+  TempDir dir;
+  const fs::path file = dir.Path() / "q.ini";
+  WriteAll(file, "[S]\na=1\n");
+  for (const char* leftover : {"q.ini.tmp123456", "q.ini.tmp7", "q.ini.tmpabc", "q.ini.tmp"}) {
+    WriteAll(dir.Path() / leftover, "[S]\na=half");
+  }
+  const fs::path busy = dir.Path() / "q.ini.tmp654321";
+  WriteAll(busy, "[S]\n");
+  const int fd = open(busy.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  ASSERT_EQ(WritePrivateProfileStringA("S", "a", "2", file.c_str()), TRUE);
+  close(fd);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir.Path())) {
+    left.push_back(entry.path().filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left,
+            (std::vector<std::string>{"q.ini", "q.ini.tmp", "q.ini.tmp654321", "q.ini.tmpabc"}));
+  EXPECT_EQ(ReadAll(file), "[S]\na=2\n");
 }
 
 TEST(ProfileDamage, BinaryGarbageLongLinesAndNoLineEndsReadWithoutACrash) {
