@@ -1,16 +1,21 @@
 #include "components/CentredBox.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
 
 namespace {
 
-// The frame the window manager draws around this program's windows, as far as it is known
-// before the box itself is framed: that of another window of the program that has been framed.
-QMargins KnownFrame(const QWindow* except) {
+// The frame the window manager draws around this program's windows: the box's own once it is
+// framed, before that the one of a window of the program that has been framed, shown now or
+// hidden since.
+QMargins Frame(const QWindow* box) {
+  if (box != nullptr && !box->frameMargins().isNull()) {
+    return box->frameMargins();
+  }
   for (const QWindow* window : QGuiApplication::topLevelWindows()) {
-    if (window == except || window->handle() == nullptr) {
+    if (window == box || window->handle() == nullptr) {
       continue;
     }
     const QMargins frame = window->frameMargins();
@@ -24,37 +29,61 @@ QMargins KnownFrame(const QWindow* except) {
 }  // namespace
 
 void CentredBox::showEvent(QShowEvent* event) {
-  // The box lays its text out here and so takes its final size.
+  // The box lays its text out here and takes nearly its final size; its label may still settle
+  // a few pixels lower once shown, and its own frame comes later: each change places it again.
   QMessageBox::showEvent(event);
-  frameSeen_ = false;
-  assumedFrame_ = KnownFrame(windowHandle());
-  Centre(assumedFrame_);
+  placed_ = true;
+  ownFrame_ = false;
+  Centre();
+}
+
+void CentredBox::resizeEvent(QResizeEvent* event) {
+  QMessageBox::resizeEvent(event);
+  if (placed_) {
+    Centre();
+  }
 }
 
 void CentredBox::moveEvent(QMoveEvent* event) {
   QMessageBox::moveEvent(event);
-  if (frameSeen_ || !isVisible() || windowHandle() == nullptr) {
-    return;
-  }
-  const QMargins frame = windowHandle()->frameMargins();
-  if (frame.isNull()) {
-    return;
-  }
-  frameSeen_ = true;
-  if (frame != assumedFrame_) {
-    Centre(frame);
+  if (placed_) {
+    Centre();
   }
 }
 
-void CentredBox::Centre(const QMargins& frame) {
+bool CentredBox::event(QEvent* event) {
+  // The window manager frames the box before it is first painted or activated; a box may well
+  // get another frame than the program's main window (no resize handle, for one), and nothing
+  // else announces it.
+  if (placed_ && !ownFrame_ &&
+      (event->type() == QEvent::Paint || event->type() == QEvent::WindowActivate) &&
+      windowHandle() != nullptr && !windowHandle()->frameMargins().isNull()) {
+    ownFrame_ = true;
+    Centre();
+  }
+  return QMessageBox::event(event);
+}
+
+void CentredBox::hideEvent(QHideEvent* event) {
+  QMessageBox::hideEvent(event);
+  placed_ = false;
+}
+
+void CentredBox::Centre() {
   const QScreen* screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr || windowHandle() == nullptr) {
+  if (screen == nullptr) {
     return;
   }
+  const QMargins frame = Frame(windowHandle());
   const QSize outer = size().grownBy(frame);
   const QRect area = screen->geometry();
-  // The window exists by now, so a plain move would place its client area; the frame's place
-  // is set instead, and the window manager puts the frame there.
-  windowHandle()->setFramePosition(QPoint(area.x() + (area.width() - outer.width()) / 2,
-                                          area.y() + (area.height() - outer.height()) / 2));
+  const QPoint frameTopLeft(area.x() + (area.width() - outer.width()) / 2,
+                            area.y() + (area.height() - outer.height()) / 2);
+  // The toolkit places a window by its frame once it knows the window's own frame, and by its
+  // client area before.
+  const bool framed = windowHandle() != nullptr && !windowHandle()->frameMargins().isNull();
+  const QPoint target = framed ? frameTopLeft : frameTopLeft + QPoint(frame.left(), frame.top());
+  if (target != pos()) {
+    move(target);
+  }
 }

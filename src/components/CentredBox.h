@@ -1,12 +1,10 @@
 #pragma once
 
-#include <QMargins>
 #include <QMessageBox>
 
-// A message box that comes up with its frame centred on the primary screen. The box takes its
-// final size only as it is shown (its text is laid out then), so the place is worked out at that
-// moment, from the final size and the frame the window manager draws around the program's
-// windows. When the box's own frame turns out to differ from that, it is centred again on it.
+// A message box whose frame comes up centred on the primary screen. The box takes its final
+// size only as it is shown (its text is laid out then), so it is placed from that moment on, on
+// the frame the window manager draws around the program's windows.
 class CentredBox : public QMessageBox {
   Q_OBJECT
 
@@ -14,12 +12,15 @@ class CentredBox : public QMessageBox {
   using QMessageBox::QMessageBox;
 
  protected:
+  bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
-  void Centre(const QMargins& frame);
+  void Centre();
 
-  QMargins assumedFrame_;
-  bool frameSeen_ = false;
+  bool placed_ = false;    // shown, and so kept centred
+  bool ownFrame_ = false;  // its own frame is known
 };

@@ -11,8 +11,8 @@
 
 namespace {
 
-void Run(const QString& caption, QMessageBox::Icon icon, const QString& text) {
-  CentredBox box;
+void Configure(QMessageBox& box, const QString& caption, QMessageBox::Icon icon,
+               const QString& text) {
   box.setObjectName(QStringLiteral("QuandrelMessageBox"));
   box.setWindowTitle(caption);
   box.setIcon(icon);
@@ -27,6 +27,11 @@ void Run(const QString& caption, QMessageBox::Icon icon, const QString& text) {
       label->setMaximumWidth(screen->geometry().width() / 2);
     }
   }
+}
+
+void Run(const QString& caption, QMessageBox::Icon icon, const QString& text) {
+  CentredBox box;
+  Configure(box, caption, icon, text);
   box.exec();
 }
 

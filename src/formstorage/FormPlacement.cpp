@@ -86,29 +86,35 @@ void FormPlacement::EventsArrived() {
     return;
   }
   handlingEvents_ = true;
-  const bool changed = x_->ProcessEvents();
-  if (changed) {
-    FollowExtents();
+  XPlacement::Changes changes = x_->ProcessEvents();
+  while (changes.extents || changes.state) {
+    if (changes.state) {
+      FollowState();
+    }
+    changes = changes.extents ? FollowExtents() : XPlacement::Changes{};
   }
   handlingEvents_ = false;
 }
 
-void FormPlacement::FollowExtents() {
+// The frame of a maximized window is often thinner (no borders), yet the minimum size and the
+// normal rectangle belong to the normal window and its frame. Window managers announce a
+// maximize through two properties, the state and the frame extents, in either order; the
+// extents are taken only when they were read while the window was normal and stayed so.
+XPlacement::Changes FormPlacement::FollowExtents() {
   const HWND window = Handle();
   if (window == 0) {
-    return;
+    return {};
   }
-  const auto extents = x_->ReadFrameExtents(window);
-  if (!extents || *extents == extents_) {
-    return;
-  }
-  // A maximized window's frame is often thinner (no borders). The minimum size and the normal
-  // rectangle are the normal window's, so they keep following the normal frame only; otherwise
-  // a restore from maximized would bring back a window larger than the one that was maximized.
   const XPlacement::WindowState state = x_->ReadState(window);
-  if (state.maximized) {
-    return;
+  const auto extents = x_->ReadFrameExtents(window);
+  // A state change that came in with the replies happened before they were read: the extents
+  // read may belong to either state, and the events that follow decide.
+  const XPlacement::Changes later = x_->ProcessEvents();
+  if (later.state || state.maximized || !extents || *extents == extents_) {
+    return later;
   }
+  extentsBefore_ = extents_;
+  extentsTakenSinceState_ = true;
   extents_ = *extents;
   extentsKnown_ = true;
   ApplyMinimumSize();
@@ -118,6 +124,21 @@ void FormPlacement::FollowExtents() {
       Place(*normalOuter_);
     }
   }
+  return later;
+}
+
+void FormPlacement::FollowState() {
+  const HWND window = Handle();
+  if (window == 0) {
+    return;
+  }
+  // A window manager that sets the frame before the state made the maximized frame look like
+  // a normal one: the state, now known, takes it back.
+  if (extentsTakenSinceState_ && x_->ReadState(window).maximized) {
+    extents_ = extentsBefore_;
+    ApplyMinimumSize();
+  }
+  extentsTakenSinceState_ = false;
 }
 
 std::optional<QRect> FormPlacement::CurrentNormalOuter() {

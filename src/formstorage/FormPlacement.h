@@ -53,9 +53,12 @@ class FormPlacement : public QObject {
   // every request of this class, since a reply read may bring events along that the notifier
   // then no longer reports.
   void EventsArrived();
-  // Takes the frame extents the window carries now: the minimum size follows them, and a size set
-  // before they were known is set again.
-  void FollowExtents();
+  // Takes the frame extents the window carries now, when they are the normal window's: the
+  // minimum size follows them, and a size set before they were known is set again. Answers what
+  // changed meanwhile.
+  XPlacement::Changes FollowExtents();
+  // A change of the window's state: extents taken just before a maximize are taken back.
+  void FollowState();
   void ApplyMinimumSize();
   void Place(const QRect& outer);
   // The work area in screen coordinates.
@@ -71,6 +74,10 @@ class FormPlacement : public QObject {
   // The size was set before the frame was known: corrected once the extents arrive.
   bool sizePending_ = false;
   bool handlingEvents_ = false;
+  // The extents before the last ones taken, and whether those were taken after the last change
+  // of the window's state.
+  FrameExtents extentsBefore_;
+  bool extentsTakenSinceState_ = false;
   QSize minTrack_;
   std::optional<QRect> normalOuter_;
 };

@@ -63,39 +63,41 @@ void XPlacement::Watch(HWND window) {
   }
 }
 
-bool XPlacement::HandleEvent(const void* generic) {
+void XPlacement::HandleEvent(const void* generic, Changes* changes) {
   const auto& event = *static_cast<const xcb_generic_event_t*>(generic);
   switch (event.response_type & 0x7F) {
     case XCB_PROPERTY_NOTIFY: {
       const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
       if (watched_.count(notify.window) == 0) {
-        return false;
+        return;
       }
       if (notify.atom == atoms_->wmState && pendingMinimize_.count(notify.window) != 0 &&
           ReadState(notify.window).wmState == static_cast<int>(kNormalState)) {
         pendingMinimize_.erase(notify.window);
         Iconify(notify.window);
       }
-      return notify.atom == atoms_->netFrameExtents;
+      changes->extents = changes->extents || notify.atom == atoms_->netFrameExtents;
+      changes->state = changes->state || notify.atom == atoms_->netWmState;
+      return;
     }
     case XCB_DESTROY_NOTIFY: {
       const auto& notify = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
       watched_.erase(notify.window);
       pendingMinimize_.erase(notify.window);
-      return false;
+      return;
     }
     default:
       // Errors of requests whose outcome is not looked at, and events nobody here needs.
-      return false;
+      return;
   }
 }
 
-bool XPlacement::ProcessEvents() {
-  bool extentsChanged = false;
+XPlacement::Changes XPlacement::ProcessEvents() {
+  Changes changes;
   while (XReply<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {
-    extentsChanged = HandleEvent(event.get()) || extentsChanged;
+    HandleEvent(event.get(), &changes);
   }
-  return extentsChanged;
+  return changes;
 }
 
 bool XPlacement::HasWindowManager() {
@@ -181,9 +183,7 @@ FrameExtents XPlacement::RequestFrameExtents(HWND window, int timeoutMs, bool* k
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   bool arrived = false;
   while (!arrived) {
-    while (XReply<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {
-      arrived = HandleEvent(event.get()) || arrived;
-    }
+    arrived = ProcessEvents().extents;
     if (arrived || xcb_connection_has_error(connection_) != 0) {
       break;
     }

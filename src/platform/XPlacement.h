@@ -43,9 +43,15 @@ class XPlacement {
   int FileDescriptor() const;
   // Asks for the property changes of the window (its frame extents, its states).
   void Watch(HWND window);
+  // What changed on watched windows in the events handled.
+  struct Changes {
+    bool extents = false;  // _NET_FRAME_EXTENTS
+    bool state = false;    // _NET_WM_STATE
+  };
   // Handles every event that arrived without blocking: carries out posted minimizes whose
-  // window is now managed. Answers whether the frame extents of a watched window changed.
-  bool ProcessEvents();
+  // window is now managed. Events that came in with the replies of earlier requests count too,
+  // so a call right after a read tells whether the window changed while it was read.
+  Changes ProcessEvents();
 
   // Whether a window manager announces itself (_NET_SUPPORTING_WM_CHECK).
   bool HasWindowManager();
@@ -73,8 +79,7 @@ class XPlacement {
 
  private:
   XPlacement(xcb_connection_t* connection, int screenNumber);
-  // Answers whether the event reports a change of a watched window's frame extents.
-  bool HandleEvent(const void* event);  // an xcb event
+  void HandleEvent(const void* event, Changes* changes);  // an xcb event
   bool Supports(std::uint32_t atom);
 
   xcb_connection_t* connection_;

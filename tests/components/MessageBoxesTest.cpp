@@ -1,6 +1,5 @@
 // The modal boxes come up centred on the screen, measured as the window manager placed their
-// frames, for the program's real messages, with and without another framed window of the
-// program to learn the frame from.
+// frames, for the program's real messages, beside the main window and after it was hidden.
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -44,7 +43,9 @@ void MessageBoxesTest::initTestCase() {
 void MessageBoxesTest::boxFrameIsCentredOnTheScreen_data() {
   QTest::addColumn<int>("kind");
   QTest::addColumn<QString>("text");
-  QTest::addColumn<bool>("framedWindow");  // another window of the program is shown and framed
+  // Another window of the program is shown and framed, or has been and is hidden again, as the
+  // main window is when a save at the end of the program is refused.
+  QTest::addColumn<bool>("shown");
   const QString close =
       QStringLiteral("There was a problem closeing the selected window. Error code : 1400");
   const QString move = QStringLiteral("An error ocurred while trying to move the selected window");
@@ -52,29 +53,30 @@ void MessageBoxesTest::boxFrameIsCentredOnTheScreen_data() {
   const QString unable = QStringLiteral("Unable to write to Quandrel.ini");
   // Long enough to be wrapped at half the screen's width.
   const QString wrapped = (close + u' ').repeated(6);
-  for (const bool framed : {true, false}) {
-    const char* with = framed ? "beside the main window" : "alone";
-    QTest::addRow("close failure, %s", with) << int(Message) << close << framed;
-    QTest::addRow("move error, %s", with) << int(Error) << move << framed;
-    QTest::addRow("write refused, %s", with) << int(Exception) << unable << framed;
-    QTest::addRow("owner lookup, %s", with) << int(Message) << owner << framed;
-    QTest::addRow("wrapped text, %s", with) << int(Message) << wrapped << framed;
+  for (const bool shown : {true, false}) {
+    const char* with = shown ? "beside the main window" : "after the main window went";
+    QTest::addRow("close failure, %s", with) << int(Message) << close << shown;
+    QTest::addRow("move error, %s", with) << int(Error) << move << shown;
+    QTest::addRow("write refused, %s", with) << int(Exception) << unable << shown;
+    QTest::addRow("owner lookup, %s", with) << int(Message) << owner << shown;
+    QTest::addRow("wrapped text, %s", with) << int(Message) << wrapped << shown;
   }
 }
 
 void MessageBoxesTest::boxFrameIsCentredOnTheScreen() {
   QFETCH(int, kind);
   QFETCH(QString, text);
-  QFETCH(bool, framedWindow);
-  std::optional<QWidget> window;
-  if (framedWindow) {
-    window.emplace();
-    window->resize(300, 200);
-    window->show();
-    const quint32 id = static_cast<quint32>(window->winId());
-    QVERIFY(WaitFor([&] { return probe_.WmState(id) == 1 && probe_.FrameExtents(id); }));
-    // The program learns its frame from the toolkit, which finds it once the window is framed.
-    QVERIFY(WaitFor([&] { return !window->windowHandle()->frameMargins().isNull(); }));
+  QFETCH(bool, shown);
+  QWidget window;
+  window.resize(300, 200);
+  window.show();
+  const auto windowId = static_cast<quint32>(window.winId());
+  QVERIFY(WaitFor([&] { return probe_.WmState(windowId) == 1 && probe_.FrameExtents(windowId); }));
+  // The program learns its frame from the toolkit, which finds it once the window is framed.
+  QVERIFY(WaitFor([&] { return !window.windowHandle()->frameMargins().isNull(); }));
+  if (!shown) {
+    window.hide();
+    QVERIFY(WaitFor([&] { return probe_.WmState(windowId) != 1; }));
   }
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   std::optional<QRect> outer;

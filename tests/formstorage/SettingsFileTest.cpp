@@ -90,6 +90,9 @@ class SettingsFileTest : public QObject {
   void refusedWriteShowsTheBox();
   void damagedFileIsReadWithoutACrash();
   void windowRefusesToBeSizedBelowTheMinimum();
+  void minimumSizeSurvivesMaximizeAndRestore();
+  void damagedRectangleComesBackWithinReach_data();
+  void damagedRectangleComesBackWithinReach();
 
  private:
   // Runs the program on the display until it shows its window; ends it as asked.
@@ -322,6 +325,17 @@ void SettingsFileTest::refusedWriteShowsTheBox() {
     QVERIFY(display.RequestClose(program->Window()));
   } else {
     QVERIFY(program->Exit());
+    // The window is gone from the screen before the box about the refused write comes.
+    QVERIFY(WaitFor([&] {
+      for (quint32 box : display.ClientsTitled("Quandrel")) {
+        if (display.WmState(box) == 1) {
+          return true;
+        }
+      }
+      return false;
+    }));
+    const int state = display.WmState(program->Window());
+    QVERIFY2(state != 1 && state != 3, qPrintable(QString::number(state)));
   }
   int seen = -1;
   QCOMPARE(program->Finish(&seen), 0);
@@ -382,6 +396,80 @@ void SettingsFileTest::windowRefusesToBeSizedBelowTheMinimum() {
   QVERIFY(WaitFor([&] { return display.OuterRect(window)->width() == 1024; }));
   QVERIFY(program->Exit());
   QCOMPARE(program->Finish(nullptr), 0);
+}
+
+void SettingsFileTest::minimumSizeSurvivesMaximizeAndRestore() {
+  // Left at its smallest by an earlier run.
+  {
+    QFile file(IniPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Window Position]\nShowCmd=1\nNormPos=100,100,695,206\n");
+  }
+  PrivateDisplay display(QSize(1024, 768));
+  QVERIFY2(display.Ready(), qPrintable(display.Error()));
+  auto program = Run(display);
+  QVERIFY(program != nullptr);
+  const quint32 window = program->Window();
+  const QRect smallest(100, 100, 595, 106);
+  QVERIFY(WaitFor([&] { return display.OuterRect(window) == smallest; }));
+  // The maximized window's frame differs from the normal one's; the minimum must not follow it.
+  QVERIFY(display.RequestMaximized(window, true));
+  QVERIFY(WaitFor([&] { return display.OuterRect(window)->width() == 1024; }));
+  QVERIFY(display.RequestMaximized(window, false));
+  QVERIFY2(WaitFor([&] { return display.OuterRect(window) == smallest; }),
+           qPrintable(QStringLiteral("%1,%2 %3x%4")
+                          .arg(display.OuterRect(window)->x())
+                          .arg(display.OuterRect(window)->y())
+                          .arg(display.OuterRect(window)->width())
+                          .arg(display.OuterRect(window)->height())));
+  QVERIFY(program->Exit());
+  QCOMPARE(program->Finish(nullptr), 0);
+  QCOMPARE(Value(ReadFile(IniPath()), QStringLiteral("NormPos")),
+           QStringLiteral("100,100,695,206"));
+}
+
+void SettingsFileTest::damagedRectangleComesBackWithinReach_data() {
+  QTest::addColumn<QByteArray>("stored");
+  QTest::addColumn<QRect>("outer");
+  QTest::newRow("width overflows")
+      << QByteArray("-2000000000,0,2000000000,100") << QRect(0, 0, 1024, 106);
+  QTest::newRow("width overflows, hexadecimal")
+      << QByteArray("$80000000,0,$7FFFFFFF,100") << QRect(0, 0, 1024, 106);
+  QTest::newRow("larger than the screen")
+      << QByteArray("0,0,1000000,1000000") << QRect(0, 0, 1024, 768);
+  QTest::newRow("far off the screen")
+      << QByteArray("-5000,-5000,-4000,-4000") << QRect(0, 0, 1000, 768);
+  QTest::newRow("partly off, grabbable")
+      << QByteArray("-300,100,295,459") << QRect(-300, 100, 595, 359);
+}
+
+void SettingsFileTest::damagedRectangleComesBackWithinReach() {
+  QFETCH(QByteArray, stored);
+  QFETCH(QRect, outer);
+  {
+    QFile file(IniPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Window Position]\nShowCmd=1\nNormPos=" + stored + "\n");
+  }
+  PrivateDisplay display(QSize(1024, 768));
+  QVERIFY2(display.Ready(), qPrintable(display.Error()));
+  auto program = Run(display);
+  QVERIFY(program != nullptr);
+  QVERIFY2(WaitFor([&] { return display.OuterRect(program->Window()) == outer; }),
+           qPrintable(QStringLiteral("%1,%2 %3x%4")
+                          .arg(display.OuterRect(program->Window())->x())
+                          .arg(display.OuterRect(program->Window())->y())
+                          .arg(display.OuterRect(program->Window())->width())
+                          .arg(display.OuterRect(program->Window())->height())));
+  QVERIFY(program->Exit());
+  QCOMPARE(program->Finish(nullptr), 0);
+  // What is saved is where the window was, not the damaged value again.
+  QCOMPARE(Value(ReadFile(IniPath()), QStringLiteral("NormPos")),
+           QStringLiteral("%1,%2,%3,%4")
+               .arg(outer.left())
+               .arg(outer.top())
+               .arg(outer.left() + outer.width())
+               .arg(outer.top() + outer.height()));
 }
 
 QTEST_GUILESS_MAIN(SettingsFileTest)
