@@ -2,6 +2,7 @@
 
 #include <QtTest>
 
+#include "Activate.h"
 #include "Wait.h"
 
 namespace {
@@ -26,8 +27,10 @@ bool FormFixture::Start() {
   }
   form_ = std::make_unique<TForm1>();
   form_->show();
-  const bool shown = shown_ == Shown::Active ? QTest::qWaitForWindowActive(form_.get())
-                                             : QTest::qWaitForWindowExposed(form_.get());
+  bool shown = QTest::qWaitForWindowExposed(form_.get(), DeadlineMs());
+  if (shown && shown_ == Shown::Active) {
+    shown = Activate(form_.get());
+  }
   if (!shown) {
     qWarning("the form was not shown");
   }
@@ -87,6 +90,5 @@ bool FormFixture::Managed(quint32 window) {
 }
 
 bool FormFixture::InNormalState(quint32 window) {
-  return window != 0 &&
-         QTest::qWaitFor([&] { return probe_.WmState(window) == kNormalState; }, 5000);
+  return window != 0 && WaitFor([&] { return probe_.WmState(window) == kNormalState; });
 }

@@ -32,7 +32,8 @@ class WindowHelper {
   qint64 Pid() const;
   static QString Program();
 
-  // Sends one command line; answers the helper's reply line, or an empty array on timeout.
+  // Sends one command line; answers the helper's reply line, or an empty array when none came
+  // within timeoutMs (scaled as every limit of the tests).
   QByteArray Command(const QByteArray& line, int timeoutMs = 10000);
   // The text of the last failed command, for test diagnostics.
   const QByteArray& LastAnswer() const { return lastAnswer_; }

@@ -151,6 +151,24 @@ quint32 XProbe::ActiveWindow() {
   return active.empty() ? 0 : active.front();
 }
 
+bool XProbe::RequestActive(quint32 window) {
+  if (!Connected()) return false;
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window;
+  message.type = Atom("_NET_ACTIVE_WINDOW");
+  message.data.data32[0] = 2;  // source: a pager
+  message.data.data32[1] = XCB_CURRENT_TIME;
+  message.data.data32[2] = ActiveWindow();
+  Reply<xcb_generic_error_t> error(xcb_request_check(
+      connection_, xcb_send_event_checked(
+                       connection_, 0, root_,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&message))));
+  return !error;
+}
+
 void XProbe::KillClient(quint32 window) {
   if (connection_ == nullptr) return;
   xcb_kill_client(connection_, window);

@@ -49,6 +49,10 @@ class XProbe {
   // child); 0 when the window is gone.
   quint32 TopAncestor(quint32 window);
   quint32 ActiveWindow();
+  // Asks the window manager to activate the window as a pager or taskbar does (_NET_ACTIVE_WINDOW
+  // from source 2): a manager that keeps a new window from taking the focus by itself still
+  // follows the user's choice. False when the request could not be sent.
+  bool RequestActive(quint32 window);
   // Destroys every resource of the client that made the window, even one retained after its
   // process ended.
   void KillClient(quint32 window);
