@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "Activate.h"
 #include "EventBarrier.h"
 #include "PaintCounter.h"
 #include "Wait.h"
@@ -101,7 +102,9 @@ void StringGridTest::init() {
         canvas.TextOut(rect.left(), rect.top(), grid_->Cells(col, row));
       });
   window_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+  QVERIFY(QTest::qWaitForWindowExposed(window_.get(), DeadlineMs()));
+  // Focus moves only within the active window, and not every manager activates a new one.
+  QVERIFY(Activate(window_.get()));
 }
 
 void StringGridTest::cleanup() {

@@ -83,10 +83,23 @@ quint32 FormFixture::MakeWindow(const QByteArray& title) {
 }
 
 bool FormFixture::Managed(quint32 window) {
-  return WaitFor([&] {
-    return probe_.WmState(window) == kNormalState && probe_.Viewable(window) &&
-           probe_.FrameExtents(window).has_value();
-  });
+  return WaitFor([&] { return probe_.Managed(window); });
+}
+
+quint32 FormFixture::MakeMarker() {
+  WindowHelper::Options options;
+  options.netWmName = QByteArray("Marker");
+  options.mapped = false;
+  return helper_->Create(options);
+}
+
+bool FormFixture::Barrier(quint32 marker) {
+  if (!Select(marker)) {
+    qWarning("the marker %u is not listed", marker);
+    return false;
+  }
+  QTest::mouseClick(form_->ShowButton, Qt::LeftButton);
+  return Managed(marker);
 }
 
 bool FormFixture::InNormalState(quint32 window) {

@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -131,6 +132,11 @@ std::vector<quint32> XProbe::ClientStackingTopFirst() {
   return std::vector<quint32>(bottomFirst.rbegin(), bottomFirst.rend());
 }
 
+quint32 XProbe::TopClient() {
+  const std::vector<quint32> stack = ClientStackingTopFirst();
+  return stack.empty() ? 0 : stack.front();
+}
+
 std::vector<quint32> XProbe::ClientList() {
   return WindowList(root_, "_NET_CLIENT_LIST");
 }
@@ -149,6 +155,23 @@ quint32 XProbe::TopAncestor(quint32 window) {
 quint32 XProbe::ActiveWindow() {
   const std::vector<quint32> active = WindowList(root_, "_NET_ACTIVE_WINDOW");
   return active.empty() ? 0 : active.front();
+}
+
+bool XProbe::Supports(const char* hint) {
+  const xcb_atom_t wanted = Atom(hint);
+  Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+      connection_,
+      xcb_get_property(connection_, 0, root_, Atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 1 << 16),
+      nullptr));
+  if (wanted == XCB_ATOM_NONE || !reply || reply->format != 32) return false;
+  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+  const int count = xcb_get_property_value_length(reply.get()) / 4;
+  return std::find(atoms, atoms + count, wanted) != atoms + count;
+}
+
+bool XProbe::Managed(quint32 window) {
+  return WmState(window) == 1 && Viewable(window) &&
+         (FrameExtents(window).has_value() || !Supports("_NET_FRAME_EXTENTS"));
 }
 
 bool XProbe::RequestActive(quint32 window) {
