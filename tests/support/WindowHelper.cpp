@@ -116,6 +116,10 @@ bool WindowHelper::Raise(quint32 window) {
   return Ok("raise " + QByteArray::number(window));
 }
 
+bool WindowHelper::Own(quint32 window, const QByteArray& selection) {
+  return Ok("own " + QByteArray::number(window) + " selection=" + Encode(selection));
+}
+
 bool WindowHelper::Destroy(quint32 window) {
   return Ok("destroy " + QByteArray::number(window));
 }

@@ -50,6 +50,8 @@ class WindowHelper {
   bool Withdraw(quint32 window);  // unmap as ICCCM has a client withdraw its window
   bool Raise(quint32 window);     // a stacking request to the window manager
   bool Destroy(quint32 window);
+  // The window becomes the owner of the selection (see RawWindows::Own).
+  bool Own(quint32 window, const QByteArray& selection);
 
   static QByteArray Encode(const QByteArray& value);
 

@@ -157,6 +157,12 @@ quint32 XProbe::ActiveWindow() {
   return active.empty() ? 0 : active.front();
 }
 
+quint32 XProbe::SelectionOwner(const char* selection) {
+  Reply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
+      connection_, xcb_get_selection_owner(connection_, Atom(selection)), nullptr));
+  return reply ? reply->owner : quint32{XCB_WINDOW_NONE};
+}
+
 bool XProbe::Supports(const char* hint) {
   const xcb_atom_t wanted = Atom(hint);
   Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(

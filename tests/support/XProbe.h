@@ -51,6 +51,8 @@ class XProbe {
   // child); 0 when the window is gone.
   quint32 TopAncestor(quint32 window);
   quint32 ActiveWindow();
+  // The window that owns the selection; 0 when none does.
+  quint32 SelectionOwner(const char* selection);
   // Whether the window manager lists the hint (an atom name) in _NET_SUPPORTED.
   bool Supports(const char* hint);
   // The window manager has taken the window in and is done with it: WM_STATE Normal, viewable,

@@ -146,7 +146,11 @@ void StartupTest::altXEndsTheMessageLoop() {
   // returns at once without running; the application's loop starts afresh and really runs.
   constexpr int kTimedOut = 2;
   QTimer::singleShot(0, widget, [widget] { QTest::keyClick(widget, Qt::Key_X, Qt::AltModifier); });
-  QTimer::singleShot(DeadlineMs(), form_.get(), [] { QCoreApplication::exit(kTimedOut); });
+  // Gone with the test function, so that it cannot end a later loop.
+  QTimer timeout;
+  timeout.setSingleShot(true);
+  QObject::connect(&timeout, &QTimer::timeout, [] { QCoreApplication::exit(kTimedOut); });
+  timeout.start(DeadlineMs());
   QCOMPARE(QApplication::exec(), 0);
   // Exit frees every row record and marks the list as updating before the loop ends.
   QVERIFY(form_->ListUpdating());

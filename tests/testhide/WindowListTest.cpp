@@ -46,6 +46,8 @@ class WindowListTest : public QObject, public FormFixture {
 
  private:
   Row RowAt(int row) const;
+  // Whether the server stacks a's frame (or a itself) above b's.
+  bool StackedAbove(quint32 a, quint32 b);
   QString HelperName() const { return QFileInfo(WindowHelper::Program()).fileName(); }
 };
 
@@ -66,6 +68,13 @@ Row WindowListTest::RowAt(int row) const {
   StringGrid* grid = form_->StringGrid1;
   return {grid->Cells(0, row), grid->Cells(1, row), grid->Cells(2, row),
           dynamic_cast<const WindowClass*>(grid->Objects(0, row))};
+}
+
+bool WindowListTest::StackedAbove(quint32 a, quint32 b) {
+  const auto order = probe_.RootChildrenTopFirst();
+  const auto ia = std::find(order.begin(), order.end(), probe_.TopAncestor(a));
+  const auto ib = std::find(order.begin(), order.end(), probe_.TopAncestor(b));
+  return ia != order.end() && ib != order.end() && ia < ib;
 }
 
 void WindowListTest::rowsShowTitleHandleAndOwner_data() {
@@ -128,21 +137,15 @@ void WindowListTest::orderFollowsTheStackingOrderTopFirst() {
   const quint32 lower = helper_->CreateTitled("Made first");
   const quint32 upper = helper_->CreateTitled("Made second");
   QVERIFY(InNormalState(lower) && InNormalState(upper));
-  const auto stackedAbove = [this](quint32 a, quint32 b) {
-    const auto order = probe_.RootChildrenTopFirst();
-    const auto ia = std::find(order.begin(), order.end(), probe_.TopAncestor(a));
-    const auto ib = std::find(order.begin(), order.end(), probe_.TopAncestor(b));
-    return ia != order.end() && ib != order.end() && ia < ib;
-  };
   // Each order is asked for, not left to where the manager puts a new window.
   QVERIFY(helper_->Raise(upper));
-  QVERIFY(WaitFor([&] { return stackedAbove(upper, lower); }));
+  QVERIFY(WaitFor([&] { return StackedAbove(upper, lower); }));
   Rebuild();
   QVERIFY(RowOf(upper) >= 0);
   QVERIFY(RowOf(upper) < RowOf(lower));
 
   QVERIFY(helper_->Raise(lower));
-  QVERIFY(WaitFor([&] { return stackedAbove(lower, upper); }));
+  QVERIFY(WaitFor([&] { return StackedAbove(lower, upper); }));
   Rebuild();
   QVERIFY(RowOf(lower) >= 0);
   QVERIFY(RowOf(lower) < RowOf(upper));
@@ -256,15 +259,18 @@ void WindowListTest::ownerOfAnEndedProcessIsEmptyLaterRowsKeepTheirs() {
   QVERIFY(orphan != 0);
   // Kept by the server beyond its helper, so the test has to take it away, whatever happens.
   const ScopeExit removeOrphan([&] { probe_.KillClient(orphan); });
-  // Made on the helper's other connection, which keeps nothing: its window goes with the helper.
-  const quint32 mortal =
-      ending->CreateQt(QStringLiteral("Goes with its helper"), QRect(50, 50, 120, 80));
-  QVERIFY(mortal != 0);
   QVERIFY(InNormalState(orphan));
+  // Above the other window whatever the manager does with a new one: the rows after it count.
+  QVERIFY(ending->Raise(orphan));
+  QVERIFY(WaitFor([&] { return StackedAbove(orphan, later); }));
+  const QByteArray selection = "QUANDREL_TEST_ENDING_" + QByteArray::number(ending->Pid());
+  QVERIFY(ending->Own(orphan, selection));
+  QCOMPARE(probe_.SelectionOwner(selection.constData()), orphan);
   QVERIFY(ending->Command("retain").startsWith("ok"));
   ending.reset();
-  // Once the server has handled the helper's end, a window it failed to keep would be gone too.
-  QVERIFY(WaitFor([&] { return !probe_.Exists(mortal); }));
+  // The server drops the helper's selection as it handles the helper's end, in the same step in
+  // which it would destroy a window it failed to keep.
+  QVERIFY(WaitFor([&] { return probe_.SelectionOwner(selection.constData()) == 0; }));
   QVERIFY(probe_.Exists(orphan));
   Rebuild();
   const int row = RowOf(orphan);
