@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
   }
   // A box would stop the run in its own loop; none is expected, and any is dismissed and told.
   const ModalBoxCatcher boxes;
-  std::printf("command   median     slowest   (%d runs, owner stopped)\n", kRuns);
+  std::printf("command                 median     slowest   (%d runs, owner stopped)\n", kRuns);
   for (QPushButton* button :
        {form->ShowButton, form->MoveButton, form->MinButton, form->CloseButton}) {
     std::vector<double> runs;
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
       QCoreApplication::processEvents();
     }
     const QString name = button->text().remove(u'&');
-    std::printf("%-8s %7.2f ms %8.2f ms\n", qPrintable(name.left(8)), Median(runs),
+    std::printf("%-20s %7.2f ms %8.2f ms\n", qPrintable(name), Median(runs),
                 *std::max_element(runs.begin(), runs.end()));
     std::fflush(stdout);
   }
