@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "components/TApplication.h"
+#include "support/ChildProcess.h"
 #include "support/PrivateDisplay.h"
 #include "support/Wait.h"
 #include "support/WindowHelper.h"
@@ -67,6 +68,7 @@ Figures Measure(TForm1& form, const QString& wmctrl, int runs) {
   std::vector<double> listings;
   for (int i = 0; i < runs; ++i) {
     QProcess process;
+    TieToTest(process);
     QElapsedTimer timer;
     timer.start();
     process.start(wmctrl, {"-lp"});

@@ -39,11 +39,24 @@ xsession_start() {
   echo "Virtual display $DISPLAY ($size) with openbox is up."
 }
 
+# Whether the process runs (an ended child not yet waited for still answers kill -0).
+xsession_running() {
+  local state
+  state=$(sed -E 's/.*\) (.).*/\1/' "/proc/$1/stat" 2>/dev/null) || return 1
+  [[ -n $state && $state != Z ]]
+}
+
 xsession_stop() {
-  local pid
+  local pid tries
   for pid in ${XSESSION_WM_PID:-} ${XSESSION_XVFB_PID:-}; do
     if kill -0 "$pid" 2>/dev/null; then
       kill "$pid" 2>/dev/null || true
+      # A server that hangs on its way out is killed after a few seconds rather than waited for.
+      for ((tries = 0; tries < 60; tries++)); do
+        xsession_running "$pid" || break
+        sleep 0.05
+      done
+      kill -9 "$pid" 2>/dev/null || true
       wait "$pid" 2>/dev/null || true
     fi
   done

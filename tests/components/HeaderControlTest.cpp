@@ -6,6 +6,8 @@
 #include <QtTest>
 #include <memory>
 
+#include "Activate.h"
+#include "EventBarrier.h"
 #include "PaintCounter.h"
 #include "Wait.h"
 #include "components/HeaderControl.h"
@@ -70,19 +72,42 @@ class HeaderControlTest : public QObject {
 
  private:
   HeaderSection* AddSection(const QString& text, int width);
+  // Waits until the window is active and nothing more is on its way to the bar: a barrier passed
+  // brings the bar no paint. False when that did not come within the deadline.
+  [[nodiscard]] bool Settled(const PaintCounter& paints);
 
-  std::unique_ptr<HeaderControl> header_;
+  // The bar in a window of its own, with a barrier below it that can take the focus.
+  std::unique_ptr<QWidget> window_;
+  HeaderControl* header_ = nullptr;
+  EventBarrier* barrier_ = nullptr;
 };
 
 void HeaderControlTest::init() {
-  header_ = std::make_unique<HeaderControl>();
-  header_->setGeometry(100, 100, 600, kHeight);
-  header_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(header_.get()));
+  window_ = std::make_unique<QWidget>();
+  window_->setGeometry(100, 100, 700, kHeight + 4);
+  header_ = new HeaderControl(window_.get());
+  header_->setGeometry(0, 0, 600, kHeight);
+  barrier_ = new EventBarrier(window_.get());
+  barrier_->setGeometry(0, kHeight, 700, 4);
+  barrier_->setFocusPolicy(Qt::StrongFocus);
+  window_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
 }
 
 void HeaderControlTest::cleanup() {
-  header_.reset();
+  window_.reset();
+  header_ = nullptr;
+  barrier_ = nullptr;
+}
+
+bool HeaderControlTest::Settled(const PaintCounter& paints) {
+  if (!Activate(window_.get())) {
+    return false;
+  }
+  return WaitFor([&] {
+    const int before = paints.count;
+    return barrier_->Pass() && paints.count == before;
+  });
 }
 
 HeaderSection* HeaderControlTest::AddSection(const QString& text, int width) {
@@ -241,31 +266,31 @@ void HeaderControlTest::draggingADividerReportsEveryWidthLive() {
   AddSection(QStringLiteral("Window Title"), 318);
   HeaderSection* second = AddSection(QStringLiteral("Window Handle"), 100);
   AddSection(QStringLiteral("Owner Application"), 150);
-  QSignalSpy resized(header_.get(), &HeaderControl::OnSectionResize);
+  QSignalSpy resized(header_, &HeaderControl::OnSectionResize);
   const int divider = 318 + 100;
   QCOMPARE(header_->cursor().shape(), Qt::ArrowCursor);
-  QTest::mouseMove(header_.get(), QPoint(divider - 1, 9));
+  QTest::mouseMove(header_, QPoint(divider - 1, 9));
   QVERIFY(WaitFor([&] { return header_->cursor().shape() == Qt::SplitHCursor; }));
 
-  QTest::mousePress(header_.get(), Qt::LeftButton, {}, QPoint(divider - 1, 9));
+  QTest::mousePress(header_, Qt::LeftButton, {}, QPoint(divider - 1, 9));
   QCOMPARE(resized.count(), 0);
-  QTest::mouseMove(header_.get(), QPoint(divider + 19, 9));
+  QTest::mouseMove(header_, QPoint(divider + 19, 9));
   QCOMPARE(second->Width(), 120);
   QCOMPARE(resized.count(), 1);
-  QCOMPARE(resized.at(0).at(0).value<HeaderControl*>(), header_.get());
+  QCOMPARE(resized.at(0).at(0).value<HeaderControl*>(), header_);
   QCOMPARE(resized.at(0).at(1).value<HeaderSection*>(), second);
-  QTest::mouseMove(header_.get(), QPoint(divider - 41, 9));
+  QTest::mouseMove(header_, QPoint(divider - 41, 9));
   QCOMPARE(second->Width(), 60);
   QCOMPARE(resized.count(), 2);
   // A move that leaves the width as it is reports nothing.
-  QTest::mouseMove(header_.get(), QPoint(divider - 41, 12));
+  QTest::mouseMove(header_, QPoint(divider - 41, 12));
   QCOMPARE(resized.count(), 2);
-  QTest::mouseRelease(header_.get(), Qt::LeftButton, {}, QPoint(divider - 41, 12));
+  QTest::mouseRelease(header_, Qt::LeftButton, {}, QPoint(divider - 41, 12));
   QCOMPARE(resized.count(), 2);
   QCOMPARE(header_->Sections()->Items(0)->Width(), 318);
   QCOMPARE(header_->Sections()->Items(2)->Width(), 150);
   // After the release, moving the mouse sizes nothing.
-  QTest::mouseMove(header_.get(), QPoint(500, 9));
+  QTest::mouseMove(header_, QPoint(500, 9));
   QCOMPARE(second->Width(), 60);
   QCOMPARE(resized.count(), 2);
 }
@@ -274,13 +299,13 @@ void HeaderControlTest::dragStopsAtTheSectionLimits() {
   HeaderSection* first = AddSection(QStringLiteral("a"), 100);
   first->SetMinWidth(40);
   first->SetMaxWidth(150);
-  QSignalSpy resized(header_.get(), &HeaderControl::OnSectionResize);
-  QTest::mousePress(header_.get(), Qt::LeftButton, {}, QPoint(100, 9));
-  QTest::mouseMove(header_.get(), QPoint(5, 9));
+  QSignalSpy resized(header_, &HeaderControl::OnSectionResize);
+  QTest::mousePress(header_, Qt::LeftButton, {}, QPoint(100, 9));
+  QTest::mouseMove(header_, QPoint(5, 9));
   QCOMPARE(first->Width(), 40);
-  QTest::mouseMove(header_.get(), QPoint(400, 9));
+  QTest::mouseMove(header_, QPoint(400, 9));
   QCOMPARE(first->Width(), 150);
-  QTest::mouseRelease(header_.get(), Qt::LeftButton, {}, QPoint(400, 9));
+  QTest::mouseRelease(header_, Qt::LeftButton, {}, QPoint(400, 9));
   QCOMPARE(resized.count(), 2);
 
   // A section dragged down to nothing can be pulled out again: where two dividers meet, the
@@ -288,20 +313,20 @@ void HeaderControlTest::dragStopsAtTheSectionLimits() {
   first->SetMinWidth(0);
   first->SetWidth(100);
   HeaderSection* second = AddSection(QStringLiteral("b"), 80);
-  QTest::mousePress(header_.get(), Qt::LeftButton, {}, QPoint(180, 9));
-  QTest::mouseMove(header_.get(), QPoint(90, 9));
-  QTest::mouseRelease(header_.get(), Qt::LeftButton, {}, QPoint(90, 9));
+  QTest::mousePress(header_, Qt::LeftButton, {}, QPoint(180, 9));
+  QTest::mouseMove(header_, QPoint(90, 9));
+  QTest::mouseRelease(header_, Qt::LeftButton, {}, QPoint(90, 9));
   QCOMPARE(second->Width(), 0);
-  QTest::mousePress(header_.get(), Qt::LeftButton, {}, QPoint(100, 9));
-  QTest::mouseMove(header_.get(), QPoint(130, 9));
-  QTest::mouseRelease(header_.get(), Qt::LeftButton, {}, QPoint(130, 9));
+  QTest::mousePress(header_, Qt::LeftButton, {}, QPoint(100, 9));
+  QTest::mouseMove(header_, QPoint(130, 9));
+  QTest::mouseRelease(header_, Qt::LeftButton, {}, QPoint(130, 9));
   QCOMPARE(first->Width(), 100);
   QCOMPARE(second->Width(), 30);
 }
 
 void HeaderControlTest::widthSetFromCodeIsNotReported() {
   HeaderSection* section = AddSection(QStringLiteral("a"), 100);
-  QSignalSpy resized(header_.get(), &HeaderControl::OnSectionResize);
+  QSignalSpy resized(header_, &HeaderControl::OnSectionResize);
   section->SetWidth(70);
   section->setProperty("Width", 90);
   section->SetMaxWidth(50);
@@ -322,22 +347,24 @@ void HeaderControlTest::leftStaysWhereTheAlignmentPutsIt() {
 
 void HeaderControlTest::updateBracketsHoldBackTheDisplay() {
   HeaderSection* section = AddSection(QStringLiteral("a"), 100);
-  PaintCounter paints(header_.get());
+  PaintCounter paints(header_);
+  // An activation or expose that comes late would add a paint of its own.
+  QVERIFY(Settled(paints));
+  paints.count = 0;
   // Outside an update, a change is on the screen once the posted events are handled.
   section->SetText(QStringLiteral("b"));
-  QCoreApplication::processEvents();
-  QCoreApplication::processEvents();
+  QVERIFY(barrier_->Pass());
   QCOMPARE(paints.count, 1);
 
   header_->Sections()->BeginUpdate();
   section->SetText(QStringLiteral("c"));
   section->SetWidth(140);
   header_->Sections()->Add();
-  QCoreApplication::processEvents();
-  QCoreApplication::processEvents();
+  QVERIFY(barrier_->Pass());
   QCOMPARE(paints.count, 1);
   header_->Sections()->EndUpdate();
-  QVERIFY(WaitFor([&] { return paints.count == 2; }));
+  QVERIFY(barrier_->Pass());
+  QCOMPARE(paints.count, 2);
 }
 
 void HeaderControlTest::sectionTextFollowsItsAlignment_data() {
@@ -388,25 +415,31 @@ void HeaderControlTest::sectionTextFollowsItsAlignment() {
 void HeaderControlTest::clickOnASectionThatAllowsIt() {
   AddSection(QStringLiteral("a"), 100);
   HeaderSection* second = AddSection(QStringLiteral("b"), 100);
-  QSignalSpy clicked(header_.get(), &HeaderControl::OnSectionClick);
-  QTest::mouseClick(header_.get(), Qt::LeftButton, {}, QPoint(150, 9));
+  QSignalSpy clicked(header_, &HeaderControl::OnSectionClick);
+  QTest::mouseClick(header_, Qt::LeftButton, {}, QPoint(150, 9));
   QCOMPARE(clicked.count(), 1);
   QCOMPARE(clicked.at(0).at(1).value<HeaderSection*>(), second);
   second->SetAllowClick(false);
-  QTest::mouseClick(header_.get(), Qt::LeftButton, {}, QPoint(150, 9));
+  QTest::mouseClick(header_, Qt::LeftButton, {}, QPoint(150, 9));
   QCOMPARE(clicked.count(), 1);
   // A divider drag is no click.
   second->SetAllowClick(true);
-  QTest::mousePress(header_.get(), Qt::LeftButton, {}, QPoint(200, 9));
-  QTest::mouseRelease(header_.get(), Qt::LeftButton, {}, QPoint(200, 9));
+  QTest::mousePress(header_, Qt::LeftButton, {}, QPoint(200, 9));
+  QTest::mouseRelease(header_, Qt::LeftButton, {}, QPoint(200, 9));
   QCOMPARE(clicked.count(), 1);
 }
 
 void HeaderControlTest::takesNoFocus() {
   QCOMPARE(header_->focusPolicy(), Qt::NoFocus);
   AddSection(QStringLiteral("a"), 100);
-  QTest::mouseClick(header_.get(), Qt::LeftButton, {}, QPoint(50, 9));
+  // In an inactive window no widget has the focus, so the bar's lack of it would prove nothing.
+  QVERIFY(Activate(window_.get()));
+  barrier_->setFocus();
+  QVERIFY(WaitFor([&] { return barrier_->hasFocus(); }));
+  QTest::mouseClick(header_, Qt::LeftButton, {}, QPoint(50, 9));
+  QVERIFY(barrier_->Pass());
   QVERIFY(!header_->hasFocus());
+  QVERIFY(barrier_->hasFocus());
 }
 
 void HeaderControlTest::removedSectionLeavesTheCollection() {
@@ -419,7 +452,10 @@ void HeaderControlTest::removedSectionLeavesTheCollection() {
   QCOMPARE(header_->Sections()->Items(1)->Index(), 1);
   header_->Sections()->Clear();
   QCOMPARE(header_->Sections()->Count(), 0);
-  header_->grab();  // paints an empty bar
+  // An empty bar paints nothing but its face.
+  const QImage empty = header_->grab().toImage().copy(0, 0, 600, kHeight - 2);
+  const QColor face = header_->palette().color(QPalette::Active, QPalette::Button);
+  QCOMPARE(InkColumns(empty, 0, empty.width(), face).first, -1);
 }
 
 void HeaderControlTest::autoSizeSectionsShareTheRest() {

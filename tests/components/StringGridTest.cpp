@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "Activate.h"
+#include "EventBarrier.h"
 #include "PaintCounter.h"
 #include "Wait.h"
 #include "components/StringGrid.h"
@@ -18,22 +20,6 @@ namespace {
 
 constexpr int kRowHeight = 14;
 constexpr int kVisibleRows = 10;
-
-// A widget beside the grid in the same window: once its own repaint has gone through, any
-// repaint the grid had asked for would have gone through with it.
-class Barrier : public QWidget {
- public:
-  using QWidget::QWidget;
-  bool painted = false;
-  void Pass() {
-    painted = false;
-    update();
-    QVERIFY(WaitFor([this] { return painted; }));
-  }
-
- protected:
-  void paintEvent(QPaintEvent* /*event*/) override { painted = true; }
-};
 
 struct DrawCall {
   int col;
@@ -87,7 +73,7 @@ class StringGridTest : public QObject {
 
   std::unique_ptr<QWidget> window_;
   StringGrid* grid_ = nullptr;
-  Barrier* barrier_ = nullptr;
+  EventBarrier* barrier_ = nullptr;
   std::vector<DrawCall> calls_;
 };
 
@@ -97,7 +83,7 @@ void StringGridTest::init() {
   auto* layout = new QVBoxLayout(window_.get());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  barrier_ = new Barrier(window_.get());
+  barrier_ = new EventBarrier(window_.get());
   barrier_->setFixedHeight(4);
   barrier_->setFocusPolicy(Qt::StrongFocus);
   grid_ = new StringGrid(window_.get());
@@ -116,7 +102,9 @@ void StringGridTest::init() {
         canvas.TextOut(rect.left(), rect.top(), grid_->Cells(col, row));
       });
   window_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+  QVERIFY(QTest::qWaitForWindowExposed(window_.get(), DeadlineMs()));
+  // Focus moves only within the active window, and not every manager activates a new one.
+  QVERIFY(Activate(window_.get()));
 }
 
 void StringGridTest::cleanup() {
@@ -203,8 +191,8 @@ void StringGridTest::updateBracketsHoldBackRepaintUntilTheLastEnd() {
   QCOMPARE(grid_->TopRow(), 40 - kVisibleRows);
   // The scroll bar that came with the rows has settled and its repaint is done.
   QVERIFY(WaitFor([&] { return grid_->verticalScrollBar()->isVisible(); }));
-  barrier_->Pass();
-  barrier_->Pass();
+  QVERIFY(barrier_->Pass());
+  QVERIFY(barrier_->Pass());
   paints.count = 0;
 
   grid_->Cols(0).BeginUpdate();
@@ -215,17 +203,17 @@ void StringGridTest::updateBracketsHoldBackRepaintUntilTheLastEnd() {
   grid_->Cols(1).SetStrings(1, QStringLiteral("b"));
   grid_->Cols(2).SetStrings(2, QStringLiteral("written to a column not in an update"));
   grid_->SetRow(3);
-  barrier_->Pass();
+  QVERIFY(barrier_->Pass());
   QCOMPARE(paints.count, 0);
   QCOMPARE(grid_->TopRow(), 3);
 
   grid_->Cols(0).EndUpdate();
-  barrier_->Pass();
+  QVERIFY(barrier_->Pass());
   QCOMPARE(paints.count, 0);  // column 1 is still being filled
 
   grid_->Cols(1).EndUpdate();
   QVERIFY(WaitFor([&] { return paints.count > 0; }));
-  barrier_->Pass();
+  QVERIFY(barrier_->Pass());
   QCOMPARE(paints.count, 1);
   QCOMPARE(grid_->Cells(1, 1), QStringLiteral("b"));
 
@@ -377,6 +365,7 @@ void StringGridTest::popupOpensWhenTheRightButtonIsReleased() {
   Fill(5);
   const QPoint point = RowPoint(2);
   QTest::mousePress(grid_->viewport(), Qt::RightButton, {}, point);
+  QVERIFY(barrier_->Pass());
   QVERIFY(!menu.isVisible());
   QTest::mouseRelease(grid_->viewport(), Qt::RightButton, {}, point);
   QVERIFY(WaitFor([&] { return menu.isVisible(); }));
@@ -391,6 +380,7 @@ void StringGridTest::popupOpensWhenTheMenuKeyIsReleased() {
   grid_->setFocus();
   QVERIFY(WaitFor([&] { return grid_->hasFocus(); }));
   QTest::keyPress(grid_, Qt::Key_Menu);
+  QVERIFY(barrier_->Pass());
   QVERIFY(!menu.isVisible());
   QTest::keyRelease(grid_, Qt::Key_Menu);
   QVERIFY(WaitFor([&] { return menu.isVisible(); }));
@@ -403,7 +393,7 @@ void StringGridTest::popupOpensWhenTheMenuKeyIsReleased() {
   QContextMenuEvent keyRequest(QContextMenuEvent::Keyboard, QPoint(0, 0),
                                grid_->mapToGlobal(QPoint(0, 0)));
   QApplication::sendEvent(grid_, &keyRequest);
-  barrier_->Pass();
+  QVERIFY(barrier_->Pass());
   QVERIFY(!menu.isVisible());
 }
 
@@ -558,7 +548,8 @@ void StringGridTest::settingsMatchTheForm() {
 
   // Scroll bars only when the rows or columns do not fit.
   Fill(kVisibleRows);
-  QVERIFY(WaitFor([&] { return !grid_->verticalScrollBar()->isVisible(); }));
+  QVERIFY(barrier_->Pass());
+  QVERIFY(!grid_->verticalScrollBar()->isVisible());
   QVERIFY(!grid_->horizontalScrollBar()->isVisible());
   Fill(kVisibleRows + 1);
   QVERIFY(WaitFor([&] { return grid_->verticalScrollBar()->isVisible(); }));

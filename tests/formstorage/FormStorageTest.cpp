@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "ModalBoxCatcher.h"
+#include "Wait.h"
 #include "components/HeaderControl.h"
 #include "components/HeaderSection.h"
 #include "components/HeaderSections.h"
@@ -80,8 +81,8 @@ class FormStorageTest : public QObject {
   void init();
   void cleanup();
   void headerSectionDraggedTo400SurvivesARestart();
-  void emptiedXposComesBackEmptyWithMoveDisabled();
-  void quotedAndBlankTextsAcrossASaveAndARestore();
+  void fieldTextsAcrossASaveAndARestore_data();
+  void fieldTextsAcrossASaveAndARestore();
   void handEditedFile_data();
   void handEditedFile();
   void noSectionsAreSavedAsNone();
@@ -89,10 +90,11 @@ class FormStorageTest : public QObject {
   void refusedSaveShowsTheExceptionBoxAtCloseAndAgainAtDestruction();
 
  private:
-  void Start();
+  // The form made and shown, its settings read; false when it did not come up.
+  [[nodiscard]] bool Start();
   void End() { form_.reset(); }
   QByteArray FileContent() const;
-  void WriteFile(const QByteArray& content) const;
+  [[nodiscard]] bool WriteFile(const QByteArray& content) const;
   QString IniPath() const { return config_->path() + QStringLiteral("/Quandrel.ini"); }
 
   std::unique_ptr<QTemporaryDir> config_;
@@ -109,11 +111,18 @@ void FormStorageTest::cleanup() {
   config_.reset();
 }
 
-void FormStorageTest::Start() {
+bool FormStorageTest::Start() {
   form_ = std::make_unique<TForm1>();
   form_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-  QVERIFY(form_->FormStorage1->ReadMark());
+  if (!QTest::qWaitForWindowExposed(form_.get(), DeadlineMs())) {
+    qWarning("the form was not shown");
+    return false;
+  }
+  if (!form_->FormStorage1->ReadMark()) {
+    qWarning("the form's settings were not read");
+    return false;
+  }
+  return true;
 }
 
 QByteArray FormStorageTest::FileContent() const {
@@ -121,14 +130,13 @@ QByteArray FormStorageTest::FileContent() const {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void FormStorageTest::WriteFile(const QByteArray& content) const {
+bool FormStorageTest::WriteFile(const QByteArray& content) const {
   QFile file(IniPath());
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write(content);
+  return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.flush();
 }
 
 void FormStorageTest::headerSectionDraggedTo400SurvivesARestart() {
-  Start();
+  QVERIFY(Start());
   HeaderControl* header = form_->HeaderControl1;
   const int y = header->height() / 2;
   // The divider of section 0 lies at its right edge.
@@ -142,33 +150,53 @@ void FormStorageTest::headerSectionDraggedTo400SurvivesARestart() {
   End();
   QVERIFY(FileContent().contains("\nItem0_Width=400\n"));
   QVERIFY(FileContent().contains("\nVisible=1\n"));
-  Start();
+  QVERIFY(Start());
   QCOMPARE(HeaderWidths(*form_), (QList<int>{400, 100, 150}));
   QCOMPARE(GridWidths(*form_), (QList<int>{400, 100, 150}));
 }
 
-void FormStorageTest::emptiedXposComesBackEmptyWithMoveDisabled() {
-  Start();
-  form_->Xpos->clear();
-  End();
-  QVERIFY(FileContent().contains("\nXpos_Text=\n"));
-  Start();
-  QCOMPARE(form_->Xpos->text(), QString());
-  QCOMPARE(form_->YPos->text(), QStringLiteral("0"));
-  QVERIFY(!form_->MoveButton->isEnabled());
+void FormStorageTest::fieldTextsAcrossASaveAndARestore_data() {
+  QTest::addColumn<QString>("x");  // typed into the fields
+  QTest::addColumn<QString>("y");
+  QTest::addColumn<QByteArray>("xLine");  // the lines written
+  QTest::addColumn<QByteArray>("yLine");
+  QTest::addColumn<QString>("xRestored");
+  QTest::addColumn<QString>("yRestored");
+  QTest::addColumn<bool>("moveEnabled");
+  QTest::newRow("X emptied comes back empty with Move disabled")
+      << ""
+      << "0" << QByteArray("\nXpos_Text=\n") << QByteArray("\nYPos_Text=0\n") << ""
+      << "0" << false;
+  QTest::newRow("Y emptied comes back empty with Move disabled")
+      << "0"
+      << "" << QByteArray("\nXpos_Text=0\n") << QByteArray("\nYPos_Text=\n") << "0"
+      << "" << false;
+  // A text in quotes gets one more pair; blanks around a field text are lost.
+  QTest::newRow("quoted and blank texts") << "\"5\""
+                                          << "  '6'\t" << QByteArray("\nXpos_Text=\"\"5\"\"\n")
+                                          << QByteArray("\nYPos_Text=\"'6'\"\n") << "\"5\""
+                                          << "'6'" << true;
 }
 
-void FormStorageTest::quotedAndBlankTextsAcrossASaveAndARestore() {
-  Start();
-  form_->Xpos->setText(QStringLiteral("\"5\""));
-  form_->YPos->setText(QStringLiteral("  '6'\t"));
+void FormStorageTest::fieldTextsAcrossASaveAndARestore() {
+  QFETCH(QString, x);
+  QFETCH(QString, y);
+  QFETCH(QByteArray, xLine);
+  QFETCH(QByteArray, yLine);
+  QFETCH(QString, xRestored);
+  QFETCH(QString, yRestored);
+  QFETCH(bool, moveEnabled);
+  QVERIFY(Start());
+  form_->Xpos->setText(x);
+  form_->YPos->setText(y);
   End();
-  QVERIFY(FileContent().contains("\nXpos_Text=\"\"5\"\"\n"));
-  QVERIFY(FileContent().contains("\nYPos_Text=\"'6'\"\n"));
-  Start();
-  QCOMPARE(form_->Xpos->text(), QStringLiteral("\"5\""));
-  // Blanks around a field text are lost.
-  QCOMPARE(form_->YPos->text(), QStringLiteral("'6'"));
+  const QByteArray content = FileContent();
+  QVERIFY2(content.contains(xLine), content.constData());
+  QVERIFY2(content.contains(yLine), content.constData());
+  QVERIFY(Start());
+  QCOMPARE(form_->Xpos->text(), xRestored);
+  QCOMPARE(form_->YPos->text(), yRestored);
+  QCOMPARE(form_->MoveButton->isEnabled(), moveEnabled);
 }
 
 void FormStorageTest::handEditedFile_data() {
@@ -206,8 +234,8 @@ void FormStorageTest::handEditedFile() {
   QFETCH(QList<int>, header);
   QFETCH(QList<int>, grid);
   QFETCH(QString, xpos);
-  WriteFile(Edited(edits));
-  Start();
+  QVERIFY(WriteFile(Edited(edits)));
+  QVERIFY(Start());
   QCOMPARE(HeaderWidths(*form_), header);
   QCOMPARE(GridWidths(*form_), grid);
   QCOMPARE(form_->Xpos->text(), xpos);
@@ -219,19 +247,19 @@ void FormStorageTest::handEditedFile() {
 }
 
 void FormStorageTest::noSectionsAreSavedAsNone() {
-  WriteFile(Edited({"Sections.Count=-1"}));
-  Start();
+  QVERIFY(WriteFile(Edited({"Sections.Count=-1"})));
+  QVERIFY(Start());
   End();
   const QByteArray content = FileContent();
   QVERIFY(content.contains("\nSections.Count=0\n"));
   QVERIFY(!content.contains("HeaderControl1_Sections]"));
   QVERIFY(!content.contains("Item0_"));
-  Start();
+  QVERIFY(Start());
   QCOMPARE(HeaderWidths(*form_), QList<int>{});
 }
 
 void FormStorageTest::entriesResolveWithoutRegardToCase() {
-  Start();
+  QVERIFY(Start());
   TFormStorage* storage = form_->FormStorage1;
   QCOMPARE(storage->StoredProps(), (QStringList{"HeaderControl1.Left", "HeaderControl1.Sections",
                                                 "Xpos.Text", "YPos.Text"}));
@@ -246,9 +274,9 @@ void FormStorageTest::entriesResolveWithoutRegardToCase() {
 }
 
 void FormStorageTest::refusedSaveShowsTheExceptionBoxAtCloseAndAgainAtDestruction() {
-  WriteFile(kDesignedFile);
+  QVERIFY(WriteFile(kDesignedFile));
   QVERIFY(chmod(QFile::encodeName(IniPath()).constData(), 0444) == 0);
-  Start();
+  QVERIFY(Start());
   ModalBoxCatcher catcher;
   // The close request saves; the refused write reaches the application's handler.
   QVERIFY(form_->close());

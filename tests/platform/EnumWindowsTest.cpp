@@ -1,8 +1,12 @@
 // EnumWindows, IsWindow, GetWindowTextA and GetWindowThreadProcessId against a real X server and
-// window manager, on windows made by the helper client.
+// window manager, on windows made by the helper client. Each test has a helper client of its own,
+// whose windows go with it when the test ends, however it ends.
 
 #include <QtTest>
 #include <algorithm>
+#include <iterator>
+#include <memory>
+#include <set>
 #include <vector>
 
 #include "platform/PlatformSeams.h"
@@ -48,6 +52,7 @@ class EnumWindowsTest : public QObject {
 
  private slots:
   void initTestCase();
+  void init();
   void cleanup();
 
   void listsTopFirstFollowingTheStackingOrder();
@@ -61,6 +66,8 @@ class EnumWindowsTest : public QObject {
 
  private:
   HWND CreateManaged(const QByteArray& title);
+  // Asks the window manager to put the window on top of the others and waits until it has.
+  bool RaiseToTop(HWND window);
 
   std::unique_ptr<WindowHelper> helper_;
   XProbe probe_;
@@ -68,22 +75,26 @@ class EnumWindowsTest : public QObject {
 
 void EnumWindowsTest::initTestCase() {
   QVERIFY2(probe_.Connected(), "no X display");
+}
+
+void EnumWindowsTest::init() {
   helper_ = std::make_unique<WindowHelper>();
   QVERIFY2(helper_->Started(), helper_->LastAnswer().constData());
 }
 
 void EnumWindowsTest::cleanup() {
   PlatformSeams::Reset();
+  helper_.reset();
 }
 
 HWND EnumWindowsTest::CreateManaged(const QByteArray& title) {
   const HWND window = helper_->CreateTitled(title);
   if (window == 0) return 0;
-  if (!WaitFor(
-          [&] { return probe_.WmState(window) == 1 && probe_.TopAncestor(window) != window; })) {
-    return 0;
-  }
-  return window;
+  return WaitFor([&] { return probe_.Managed(window); }) ? window : 0;
+}
+
+bool EnumWindowsTest::RaiseToTop(HWND window) {
+  return helper_->Raise(window) && WaitFor([&] { return probe_.TopClient() == window; });
 }
 
 void EnumWindowsTest::listsTopFirstFollowingTheStackingOrder() {
@@ -91,37 +102,43 @@ void EnumWindowsTest::listsTopFirstFollowingTheStackingOrder() {
   const HWND middle = CreateManaged("stack middle");
   const HWND top = CreateManaged("stack top");
   QVERIFY(bottom != 0 && middle != 0 && top != 0);
-  // The window manager stacks each new window above the earlier ones.
-  QVERIFY(WaitFor([&] {
-    const auto stacking = probe_.ClientStackingTopFirst();
-    return IndexOf(stacking, top) < IndexOf(stacking, middle) &&
-           IndexOf(stacking, middle) < IndexOf(stacking, bottom);
-  }));
+  // The order is asked for, not left to where the manager puts a new window.
+  for (HWND window : {bottom, middle, top}) QVERIFY(RaiseToTop(window));
 
   std::vector<HWND> list = ListWindows();
   QVERIFY(IndexOf(list, top) >= 0);
   QVERIFY(IndexOf(list, top) < IndexOf(list, middle));
   QVERIFY(IndexOf(list, middle) < IndexOf(list, bottom));
 
-  // Each listed window stands for one root child, in the root's stacking order, top first.
+  // Each listed window stands for one root child, no two for the same, in the root's stacking
+  // order, top first. The manager may make windows of its own between the list and the read
+  // of the root's children, so the order is compared on the test's own windows.
   std::vector<quint32> tops;
   for (HWND window : list) tops.push_back(probe_.TopAncestor(window));
-  QCOMPARE(tops, probe_.RootChildrenTopFirst());
+  QCOMPARE(std::set<quint32>(tops.begin(), tops.end()).size(), tops.size());
+  const std::set<quint32> own = {probe_.TopAncestor(bottom), probe_.TopAncestor(middle),
+                                 probe_.TopAncestor(top)};
+  const auto ownOnly = [&own](const std::vector<quint32>& order) {
+    std::vector<quint32> kept;
+    std::copy_if(order.begin(), order.end(), std::back_inserter(kept),
+                 [&own](quint32 window) { return own.count(window) != 0; });
+    return kept;
+  };
+  QCOMPARE(ownOnly(tops).size(), std::size_t{3});
+  QCOMPARE(ownOnly(tops), ownOnly(probe_.RootChildrenTopFirst()));
 
-  QVERIFY(helper_->Raise(bottom));
-  QVERIFY(WaitFor([&] { return probe_.ClientStackingTopFirst().front() == bottom; }));
+  QVERIFY(RaiseToTop(bottom));
   list = ListWindows();
   QVERIFY(IndexOf(list, bottom) < IndexOf(list, top));
   QVERIFY(IndexOf(list, top) < IndexOf(list, middle));
-
-  for (HWND window : {bottom, middle, top}) QVERIFY(helper_->Destroy(window));
 }
 
 void EnumWindowsTest::listsClientsInsteadOfFramesAndEveryKindOfTopLevel() {
   const HWND managed = CreateManaged("framed");
   QVERIFY(managed != 0);
+  // A reparenting manager puts the window in a frame of its own; not every manager does.
   const quint32 frame = probe_.TopAncestor(managed);
-  QVERIFY(frame != managed);
+  QVERIFY(frame != 0);
 
   WindowHelper::Options hiddenOptions;
   hiddenOptions.netWmName = "never shown";
@@ -140,12 +157,12 @@ void EnumWindowsTest::listsClientsInsteadOfFramesAndEveryKindOfTopLevel() {
 
   const std::vector<HWND> list = ListWindows();
   QVERIFY(IndexOf(list, managed) >= 0);
-  QCOMPARE(IndexOf(list, frame), -1);
+  if (frame != managed) {
+    QCOMPARE(IndexOf(list, frame), -1);
+  }
   QVERIFY(IndexOf(list, hidden) >= 0);
   QVERIFY(IndexOf(list, popup) >= 0);
   QVERIFY(IndexOf(list, minimized) >= 0);
-
-  for (HWND window : {managed, hidden, popup, minimized}) QVERIFY(helper_->Destroy(window));
 }
 
 void EnumWindowsTest::stopsWhenTheCallbackAnswersFalse() {
@@ -157,7 +174,6 @@ void EnumWindowsTest::stopsWhenTheCallbackAnswersFalse() {
   listing.onWindow = [&](HWND) { return listing.windows.size() < 2 ? TRUE : FALSE; };
   QCOMPARE(EnumWindows(&CALLBACK_Collect, reinterpret_cast<LPARAM>(&listing)), FALSE);
   QCOMPARE(listing.windows.size(), std::size_t{2});
-  QVERIFY(helper_->Destroy(window));
 }
 
 void EnumWindowsTest::noticesAWindowDestroyedBeforeItsCallback() {
@@ -165,8 +181,9 @@ void EnumWindowsTest::noticesAWindowDestroyedBeforeItsCallback() {
   const HWND survivor = CreateManaged("survives the enumeration");
   QVERIFY(doomed != 0 && survivor != 0);
 
+  bool destroyed = false;
   PlatformSeams::Get().beforeEnumCallback = [&](HWND window) {
-    if (window == doomed) QVERIFY(helper_->Destroy(doomed));
+    if (window == doomed) destroyed = helper_->Destroy(doomed);
   };
   struct Seen {
     BOOL doomedExists = TRUE;
@@ -188,12 +205,12 @@ void EnumWindowsTest::noticesAWindowDestroyedBeforeItsCallback() {
   };
   EnumWindows(&CALLBACK_Collect, reinterpret_cast<LPARAM>(&listing));
 
+  QVERIFY(destroyed);
   QVERIFY(seen.sawDoomed);
   QCOMPARE(seen.doomedExists, FALSE);
   QCOMPARE(seen.doomedPid, DWORD{0});
   QCOMPARE(seen.doomedTitleLength, 0);
   QCOMPARE(seen.survivorExists, TRUE);
-  QVERIFY(helper_->Destroy(survivor));
 }
 
 void EnumWindowsTest::isWindowFalseAfterDestroy() {
@@ -287,7 +304,6 @@ void EnumWindowsTest::titles() {
   QCOMPARE(QByteArray(small, length), expected.left(length));
   QVERIFY(length <= 3);
   QCOMPARE(small[length], '\0');
-  QVERIFY(helper_->Destroy(window));
 }
 
 void EnumWindowsTest::processIdIsTheCreatingProcess() {
@@ -310,7 +326,6 @@ void EnumWindowsTest::processIdIsTheCreatingProcess() {
   };
   EnumWindows(&CALLBACK_Collect, reinterpret_cast<LPARAM>(&listing));
   QCOMPARE(listedPid, static_cast<DWORD>(helper_->Pid()));
-  QVERIFY(helper_->Destroy(window));
 }
 
 QTEST_MAIN(EnumWindowsTest)

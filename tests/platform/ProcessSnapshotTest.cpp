@@ -16,6 +16,8 @@
 #include "platform/PlatformSeams.h"
 #include "platform/ProcessName.h"
 #include "platform/WinApi.h"
+#include "support/ChildProcess.h"
+#include "support/Wait.h"
 #include "support/WindowHelper.h"
 
 namespace {
@@ -112,10 +114,11 @@ void ProcessSnapshotTest::readsOnlyTheNamedProcessName() {
 
   // A process that has ended is looked for among all, and not found.
   QProcess ended;
+  TieToTest(ended);
   ended.start(QStandardPaths::findExecutable("true"), {});
-  QVERIFY(ended.waitForStarted(10000));
+  QVERIFY(ended.waitForStarted(ScaledMs(10000)));
   const auto gone = static_cast<DWORD>(ended.processId());
-  QVERIFY(ended.waitForFinished(10000));
+  QVERIFY(ended.waitForFinished(ScaledMs(10000)));
   QVERIFY(gone != 0);
   nameReads.clear();
   QCOMPARE(ExeNameOf(gone), QByteArray("no match"));
@@ -141,14 +144,15 @@ void ProcessSnapshotTest::dropsTheDeletedMark() {
   QVERIFY(QFile::copy(QStandardPaths::findExecutable("sleep"), copy));
   QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner));
   QProcess process;
+  TieToTest(process);
   process.start(copy, {"30"});
-  QVERIFY(process.waitForStarted(10000));
+  QVERIFY(process.waitForStarted(ScaledMs(10000)));
   QVERIFY(QFile::remove(copy));
   const auto pid = static_cast<DWORD>(process.processId());
   QCOMPARE(QString::fromUtf8(ExeNameOf(pid)),
            QFileInfo(dir.path()).canonicalFilePath() + "/vanishing-sleep");
   process.kill();
-  process.waitForFinished(10000);
+  process.waitForFinished(ScaledMs(10000));
 }
 
 void ProcessSnapshotTest::deletedMarkParsing_data() {

@@ -1,8 +1,12 @@
 // ShowWindow, SendMessageA, CloseWindow, GetWindowRect and MoveWindow against a real X server and
-// openbox, on windows made by the helper client: each command's effect is read back from the
-// server once the window manager has carried it out.
+// window manager, on windows made by the helper client: each command's effect is read back from
+// the server once the window manager has carried it out. Each test has a helper client of its
+// own, whose windows go with it when the test ends, however it ends.
 
 #include <QtTest>
+#include <algorithm>
+#include <memory>
+#include <optional>
 
 #include "platform/WinApi.h"
 #include "support/Wait.h"
@@ -23,6 +27,8 @@ class WindowCommandsTest : public QObject {
 
  private slots:
   void initTestCase();
+  void init();
+  void cleanup();
 
   void showMapsAWithdrawnWindow();
   void showActivatesANormalWindow();
@@ -35,8 +41,11 @@ class WindowCommandsTest : public QObject {
   void moveRefusesASizeSmallerThanTheFrame();
 
  private:
-  // A mapped window, once the window manager has framed it.
+  // A mapped window, once the window manager has taken it in.
   HWND CreateFramed(const QByteArray& title, bool staticGravity = false);
+  // A window never mapped: a later SW_SHOW on it has the manager map it, which shows that the
+  // manager has handled everything asked of it before.
+  HWND CreateMarker();
 
   std::unique_ptr<WindowHelper> helper_;
   XProbe probe_;
@@ -44,8 +53,15 @@ class WindowCommandsTest : public QObject {
 
 void WindowCommandsTest::initTestCase() {
   QVERIFY2(probe_.Connected(), "no X display");
+}
+
+void WindowCommandsTest::init() {
   helper_ = std::make_unique<WindowHelper>();
   QVERIFY2(helper_->Started(), helper_->LastAnswer().constData());
+}
+
+void WindowCommandsTest::cleanup() {
+  helper_.reset();
 }
 
 HWND WindowCommandsTest::CreateFramed(const QByteArray& title, bool staticGravity) {
@@ -55,11 +71,14 @@ HWND WindowCommandsTest::CreateFramed(const QByteArray& title, bool staticGravit
   options.geometry = QRect(120, 140, 220, 130);
   const HWND window = helper_->Create(options);
   if (window == 0) return 0;
-  const bool framed = WaitFor([&] {
-    return probe_.WmState(window) == kNormal && probe_.FrameExtents(window).has_value() &&
-           probe_.Viewable(window);
-  });
-  return framed ? window : 0;
+  return WaitFor([&] { return probe_.Managed(window); }) ? window : 0;
+}
+
+HWND WindowCommandsTest::CreateMarker() {
+  WindowHelper::Options options;
+  options.netWmName = "marker";
+  options.mapped = false;
+  return helper_->Create(options);
 }
 
 void WindowCommandsTest::showMapsAWithdrawnWindow() {
@@ -72,38 +91,35 @@ void WindowCommandsTest::showMapsAWithdrawnWindow() {
 
   QCOMPARE(ShowWindow(window, SW_SHOW), FALSE);  // it was not visible
   QVERIFY(WaitFor([&] { return probe_.WmState(window) == kNormal && probe_.Viewable(window); }));
-  QVERIFY(helper_->Destroy(window));
 }
 
 void WindowCommandsTest::showActivatesANormalWindow() {
   const HWND lower = CreateFramed("lower");
   const HWND upper = CreateFramed("upper");
   QVERIFY(lower != 0 && upper != 0);
-  QVERIFY(WaitFor([&] { return probe_.ClientStackingTopFirst().front() == upper; }));
+  // Not every manager gives a new window the focus or the top; a pager's request it follows.
+  QVERIFY(probe_.RequestActive(upper));
+  QVERIFY(WaitFor([&] { return probe_.ActiveWindow() == upper && probe_.TopClient() == upper; }));
 
   QCOMPARE(ShowWindow(lower, SW_SHOW), TRUE);
-  QVERIFY(WaitFor([&] {
-    return probe_.ActiveWindow() == lower && probe_.ClientStackingTopFirst().front() == lower;
-  }));
+  QVERIFY(WaitFor([&] { return probe_.ActiveWindow() == lower && probe_.TopClient() == lower; }));
   QCOMPARE(probe_.WmState(lower), kNormal);
-  for (HWND window : {lower, upper}) QVERIFY(helper_->Destroy(window));
 }
 
 void WindowCommandsTest::showLeavesAnIconicWindowIconic() {
   const HWND minimized = CreateFramed("minimized");
-  const HWND marker = CreateFramed("marker");
+  const HWND marker = CreateMarker();
   QVERIFY(minimized != 0 && marker != 0);
   SendMessageA(minimized, WM_SYSCOMMAND, SC_MINIMIZE, 0);
   QVERIFY(WaitFor([&] { return probe_.WmState(minimized) == kIconic; }));
 
   QCOMPARE(ShowWindow(minimized, SW_SHOW), TRUE);
-  // The window manager handles requests in order: once the marker, shown after, is active, any
-  // effect of the first show has happened too.
-  QCOMPARE(ShowWindow(marker, SW_SHOW), TRUE);
-  QVERIFY(WaitFor([&] { return probe_.ActiveWindow() == marker; }));
+  // The window manager handles requests in order: once the marker, shown after, is taken in,
+  // any effect of the first show has happened too.
+  QCOMPARE(ShowWindow(marker, SW_SHOW), FALSE);  // it was not visible
+  QVERIFY(WaitFor([&] { return probe_.Managed(marker); }));
   QCOMPARE(probe_.WmState(minimized), kIconic);
   QVERIFY(!probe_.Viewable(minimized));
-  for (HWND window : {minimized, marker}) QVERIFY(helper_->Destroy(window));
 }
 
 void WindowCommandsTest::minimizeAndCloseIconify() {
@@ -129,7 +145,6 @@ void WindowCommandsTest::minimizeAndCloseIconify() {
   QVERIFY(WaitFor([&] { return probe_.WmState(marker) == kIconic; }));
   QCOMPARE(probe_.WmState(untouched), kNormal);
   QVERIFY(probe_.Viewable(untouched));
-  for (HWND window : {byMessage, byClose, untouched, marker}) QVERIFY(helper_->Destroy(window));
 }
 
 void WindowCommandsTest::commandsOnADestroyedWindow() {
@@ -158,8 +173,8 @@ void WindowCommandsTest::commandsOnADestroyedWindow() {
 void WindowCommandsTest::rectIsTheOuterFrame() {
   const HWND window = CreateFramed("measured");
   QVERIFY(window != 0);
-  const XProbe::Extents extents = *probe_.FrameExtents(window);
-  QVERIFY(extents.top > 0);  // openbox draws a title bar
+  // No frame announced counts as no frame at all.
+  const XProbe::Extents extents = probe_.FrameExtents(window).value_or(XProbe::Extents{});
   RECT rect{};
   QCOMPARE(GetWindowRect(window, &rect), TRUE);
   QCOMPARE(ToQRect(rect), *probe_.OuterGeometry(window));
@@ -168,26 +183,32 @@ void WindowCommandsTest::rectIsTheOuterFrame() {
   QCOMPARE(rect.left, client.left() - extents.left);
   QCOMPARE(rect.right - rect.left, client.width() + extents.left + extents.right);
   QCOMPARE(rect.bottom - rect.top, client.height() + extents.top + extents.bottom);
-  QVERIFY(helper_->Destroy(window));
 }
 
 void WindowCommandsTest::moveKeepsTheOuterSize_data() {
   QTest::addColumn<QString>("kind");
-  QTest::newRow("NorthWest gravity") << "nw";
-  QTest::newRow("Static gravity") << "static";
-  QTest::newRow("Qt window (Static gravity)") << "qt";
+  QTest::addColumn<QPoint>("target");
+  const struct {
+    const char* kind;
+    const char* name;
+  } kinds[] = {{"nw", "NorthWest gravity"},
+               {"static", "Static gravity"},
+               {"qt", "Qt window (Static gravity)"}};
+  for (const auto& k : kinds) {
+    QTest::addRow("%s, on the screen", k.name) << k.kind << QPoint(37, 52);
+    // Some window managers keep every frame on the screen: then the frame ends at the left edge.
+    QTest::addRow("%s, partly left of the screen", k.name) << k.kind << QPoint(-5, 10);
+  }
 }
 
 void WindowCommandsTest::moveKeepsTheOuterSize() {
   QFETCH(QString, kind);
+  QFETCH(QPoint, target);
   HWND window = 0;
   if (kind == "qt") {
     window = helper_->CreateQt("Qt window", QRect(150, 160, 260, 170));
     QVERIFY(window != 0);
-    QVERIFY(WaitFor([&] {
-      return probe_.WmState(window) == kNormal && probe_.FrameExtents(window).has_value() &&
-             probe_.Viewable(window);
-    }));
+    QVERIFY(WaitFor([&] { return probe_.Managed(window); }));
   } else {
     window = CreateFramed("moved", kind == "static");
   }
@@ -197,30 +218,37 @@ void WindowCommandsTest::moveKeepsTheOuterSize() {
   QCOMPARE(GetWindowRect(window, &before), TRUE);
   const int width = before.right - before.left;
   const int height = before.bottom - before.top;
-  QCOMPARE(MoveWindow(window, -5, 10, width, height, TRUE), TRUE);
-  const QRect wanted(-5, 10, width, height);
-  QVERIFY2(WaitFor([&] { return probe_.OuterGeometry(window) == wanted; }),
+  QCOMPARE(MoveWindow(window, target.x(), target.y(), width, height, TRUE), TRUE);
+  const QRect wanted(target, QSize(width, height));
+  const QRect clamped(QPoint(std::max(0, target.x()), std::max(0, target.y())),
+                      QSize(width, height));
+  std::optional<QRect> outer;
+  QVERIFY2(WaitFor([&] {
+             outer = probe_.OuterGeometry(window);
+             return outer == wanted || outer == clamped;
+           }),
            qPrintable(QStringLiteral("outer %1,%2 %3x%4")
-                          .arg(probe_.OuterGeometry(window)->x())
-                          .arg(probe_.OuterGeometry(window)->y())
-                          .arg(probe_.OuterGeometry(window)->width())
-                          .arg(probe_.OuterGeometry(window)->height())));
+                          .arg(outer.value_or(QRect()).x())
+                          .arg(outer.value_or(QRect()).y())
+                          .arg(outer.value_or(QRect()).width())
+                          .arg(outer.value_or(QRect()).height())));
   RECT after{};
   QCOMPARE(GetWindowRect(window, &after), TRUE);
-  QCOMPARE(ToQRect(after), wanted);
-  QVERIFY(helper_->Destroy(window));
+  QCOMPARE(ToQRect(after), *outer);
+  if (outer != wanted) {
+    QSKIP("the window manager keeps frames on the screen: it moved this one to the left edge");
+  }
 }
 
 void WindowCommandsTest::moveRefusesASizeSmallerThanTheFrame() {
   const HWND window = CreateFramed("too small");
   QVERIFY(window != 0);
-  const XProbe::Extents extents = *probe_.FrameExtents(window);
+  const XProbe::Extents extents = probe_.FrameExtents(window).value_or(XProbe::Extents{});
   SetLastError(0);
   QCOMPARE(MoveWindow(window, 0, 0, extents.left + extents.right, 100, TRUE), FALSE);
   QCOMPARE(GetLastError(), ERROR_INVALID_PARAMETER);
   QCOMPARE(MoveWindow(window, 0, 0, 100, 0, TRUE), FALSE);
   QCOMPARE(GetLastError(), ERROR_INVALID_PARAMETER);
-  QVERIFY(helper_->Destroy(window));
 }
 
 QTEST_MAIN(WindowCommandsTest)

@@ -2,6 +2,7 @@
 
 #include <QtTest>
 
+#include "Activate.h"
 #include "Wait.h"
 
 namespace {
@@ -26,8 +27,10 @@ bool FormFixture::Start() {
   }
   form_ = std::make_unique<TForm1>();
   form_->show();
-  const bool shown = shown_ == Shown::Active ? QTest::qWaitForWindowActive(form_.get())
-                                             : QTest::qWaitForWindowExposed(form_.get());
+  bool shown = QTest::qWaitForWindowExposed(form_.get(), DeadlineMs());
+  if (shown && shown_ == Shown::Active) {
+    shown = Activate(form_.get());
+  }
   if (!shown) {
     qWarning("the form was not shown");
   }
@@ -80,13 +83,25 @@ quint32 FormFixture::MakeWindow(const QByteArray& title) {
 }
 
 bool FormFixture::Managed(quint32 window) {
-  return WaitFor([&] {
-    return probe_.WmState(window) == kNormalState && probe_.Viewable(window) &&
-           probe_.FrameExtents(window).has_value();
-  });
+  return WaitFor([&] { return probe_.Managed(window); });
+}
+
+quint32 FormFixture::MakeMarker() {
+  WindowHelper::Options options;
+  options.netWmName = QByteArray("Marker");
+  options.mapped = false;
+  return helper_->Create(options);
+}
+
+bool FormFixture::Barrier(quint32 marker) {
+  if (!Select(marker)) {
+    qWarning("the marker %u is not listed", marker);
+    return false;
+  }
+  QTest::mouseClick(form_->ShowButton, Qt::LeftButton);
+  return Managed(marker);
 }
 
 bool FormFixture::InNormalState(quint32 window) {
-  return window != 0 &&
-         QTest::qWaitFor([&] { return probe_.WmState(window) == kNormalState; }, 5000);
+  return window != 0 && WaitFor([&] { return probe_.WmState(window) == kNormalState; });
 }

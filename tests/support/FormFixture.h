@@ -38,12 +38,19 @@ class FormFixture {
   QStringList Handles() const;
   // A mapped window of the helper client; 0 (with the helper's answer as a warning) on failure.
   quint32 MakeWindow(const QByteArray& title);
-  // The window manager has taken the window and finished doing so: Normal, viewable, framed.
+  // The window manager has taken the window and finished doing so (see XProbe::Managed).
   bool Managed(quint32 window);
   // Only the window's WM_STATE has become Normal: enough for the list, which shows a mapped
   // window as the client inside its frame once the window manager has taken it (until then the
   // frame stands alone).
   bool InNormalState(quint32 window);
+  // An unmapped window of the helper, listed by the next rebuild, for Barrier().
+  quint32 MakeMarker();
+  // Shows the marker through the program ("&Show Selected") and waits until the window manager
+  // has taken it in. The manager takes the program's requests in order: after that it has carried
+  // out whatever an earlier command asked for, so a check that something did not happen can be
+  // made. Selects the marker's row.
+  [[nodiscard]] bool Barrier(quint32 marker);
 
   XProbe probe_;
   std::unique_ptr<QTemporaryDir> config_;

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QtTest>
 
-ModalBoxCatcher::ModalBoxCatcher(int deadlineMs) : deadlineMs_(deadlineMs) {
+#include "Wait.h"
+
+ModalBoxCatcher::ModalBoxCatcher() {
   StartPolling();
 }
 
@@ -13,7 +15,6 @@ ModalBoxCatcher::ModalBoxCatcher(Qt::Key key, Check check) : key_(key), check_(s
 }
 
 void ModalBoxCatcher::StartPolling() {
-  clock_.start();
   timer_.setInterval(10);
   QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
   timer_.start();
@@ -36,16 +37,10 @@ QStringList ModalBoxCatcher::Captions() const {
 }
 
 bool ModalBoxCatcher::WaitForBoxes(int count) const {
-  const qint64 left =
-      deadlineMs_.has_value() ? std::max<qint64>(0, *deadlineMs_ - clock_.elapsed()) : 5000;
-  return QTest::qWaitFor([&] { return Count() >= count; }, static_cast<int>(left));
+  return WaitFor([&] { return Count() >= count; });
 }
 
 void ModalBoxCatcher::Poll() {
-  if (deadlineMs_.has_value() && clock_.elapsed() > *deadlineMs_) {
-    timer_.stop();
-    return;
-  }
   auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
   if (box == nullptr || box == last_ || !box->isVisible()) {
     return;

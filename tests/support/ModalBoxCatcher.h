@@ -1,10 +1,10 @@
 #pragma once
 // Watches for the program's modal boxes from before the action that opens them: each new box is
 // read, handed to the test's check if one is given, and dismissed as a user would, by pressing
-// its "OK" button (until a deadline) or by pressing a given key on it. An action that opens no
-// box leaves the catcher empty, so a test can check for that too.
+// its "OK" button or by pressing a given key on it. It watches for as long as it lives: a box
+// that comes late must still be dismissed, or the test would hang in the box's loop. An action
+// that opens no box leaves the catcher empty, so a test can check for that too.
 
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
@@ -23,8 +23,8 @@ class ModalBoxCatcher {
   };
   using Check = std::function<void(QMessageBox*)>;
 
-  // Presses "OK" on each box seen before the deadline.
-  explicit ModalBoxCatcher(int deadlineMs = 20000);
+  // Presses "OK" on each box seen, for as long as the catcher lives.
+  ModalBoxCatcher();
   // Presses key on each box seen, for as long as the catcher lives.
   explicit ModalBoxCatcher(Qt::Key key, Check check = nullptr);
 
@@ -33,18 +33,15 @@ class ModalBoxCatcher {
   // The texts and captions of the boxes seen, in order.
   QStringList Texts() const;
   QStringList Captions() const;
-  // Waits (processing events) until count boxes have been seen or the deadline passed; without a
-  // deadline, for at most 5 s.
+  // Waits (processing events) until count boxes have been seen, for at most the tests' deadline.
   bool WaitForBoxes(int count) const;
 
  private:
   void StartPolling();
   void Poll();
 
-  std::optional<int> deadlineMs_;
   std::optional<Qt::Key> key_;
   Check check_;
-  QElapsedTimer clock_;
   QTimer timer_;
   // Guarded: the next box may well be built at the address of the last one.
   QPointer<QMessageBox> last_;

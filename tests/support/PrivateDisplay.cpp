@@ -1,5 +1,8 @@
 #include "PrivateDisplay.h"
 
+#include "ChildProcess.h"
+#include "Wait.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -28,11 +31,14 @@ template <typename T>
 using Reply = std::unique_ptr<T, Free>;
 
 constexpr int kStartTimeoutMs = 30000;
+// How long a server or window manager has to end on SIGTERM before it is killed.
+constexpr int kStopTimeoutMs = 3000;
 
 // Starts a program with the given arguments and extra environment; the child keeps only the
-// descriptor keepFd (besides the standard ones), whose number the arguments may name.
+// descriptor keepFd (besides the standard ones), whose number the arguments may name, and gets
+// deathSignal when the test process ends.
 pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& extra,
-            int keepFd) {
+            int keepFd, int deathSignal) {
   std::vector<char*> argv;
   for (const std::string& a : arguments) {
     argv.push_back(const_cast<char*>(a.c_str()));
@@ -53,8 +59,10 @@ pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::st
     envp.push_back(const_cast<char*>(e.c_str()));
   }
   envp.push_back(nullptr);
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid == 0) {
+    DieWithParent(parent, deathSignal);
     const int devNull = open("/dev/null", O_RDWR);
     if (devNull >= 0) {
       dup2(devNull, STDIN_FILENO);
@@ -72,13 +80,25 @@ pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::st
   return pid;
 }
 
+// Asks the process to end, and kills it when it has not within a few seconds: a server that
+// hangs on its way out must not hang the test with it. Either way the process is reaped.
 void Stop(pid_t& pid) {
-  if (pid > 0) {
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    pid = -1;
+  if (pid <= 0) {
+    return;
   }
+  kill(pid, SIGTERM);
+  // Polled without handling the test's events: a destructor should not run the test's code.
+  const QDeadlineTimer deadline(ScaledMs(kStopTimeoutMs));
+  bool ended = waitpid(pid, nullptr, WNOHANG) != 0;
+  while (!ended && !deadline.hasExpired()) {
+    QThread::msleep(5);
+    ended = waitpid(pid, nullptr, WNOHANG) != 0;
+  }
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  pid = -1;
 }
 
 }  // namespace
@@ -105,11 +125,12 @@ void PrivateDisplay::Start(QSize size, int dotsPerInch) {
       std::to_string(size.width()) + "x" + std::to_string(size.height()) + "x24";
   xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", screen,
                  "-nolisten", "tcp"},
-                {}, pipeFds[1]);
+                // SIGTERM lets the server remove its lock file and socket on the way out.
+                {}, pipeFds[1], SIGTERM);
   close(pipeFds[1]);
   std::string number;
   pollfd fd{pipeFds[0], POLLIN, 0};
-  const QDeadlineTimer deadline(kStartTimeoutMs);
+  const QDeadlineTimer deadline(ScaledMs(kStartTimeoutMs));
   while (!deadline.hasExpired() && number.find('\n') == std::string::npos) {
     if (poll(&fd, 1, static_cast<int>(deadline.remainingTime())) <= 0) {
       break;
@@ -133,9 +154,10 @@ void PrivateDisplay::Start(QSize size, int dotsPerInch) {
     return;
   }
   const std::string config = std::string(QUANDREL_SOURCE_DIR) + "/tests/support/openbox-rc.xml";
-  openbox_ = Spawn({"openbox", "--config-file", config}, {"DISPLAY=" + name_.toStdString()}, -1);
+  openbox_ =
+      Spawn({"openbox", "--config-file", config}, {"DISPLAY=" + name_.toStdString()}, -1, SIGKILL);
   // The window manager is ready once it has announced itself on the root window.
-  const QDeadlineTimer wmDeadline(kStartTimeoutMs);
+  const QDeadlineTimer wmDeadline(ScaledMs(kStartTimeoutMs));
   while (!wmDeadline.hasExpired()) {
     const auto check = Property32(root_, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, 1);
     if (!check.empty() && !Property32(root_, "_NET_WORKAREA", XCB_ATOM_CARDINAL).empty()) {
@@ -318,8 +340,9 @@ int PrivateDisplay::Xdotool(const QStringList& arguments) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("DISPLAY"), name_);
   process.setProcessEnvironment(environment);
+  TieToTest(process);
   process.start(QStringLiteral("xdotool"), arguments);
-  if (!process.waitForFinished(30000)) {
+  if (!process.waitForFinished(ScaledMs(30000))) {
     process.kill();
     process.waitForFinished();
     return -1;

@@ -6,7 +6,9 @@
 #include <QThread>
 #include <set>
 
+#include "ChildProcess.h"
 #include "PrivateDisplay.h"
+#include "Wait.h"
 
 namespace {
 
@@ -28,7 +30,8 @@ QuandrelProcess::~QuandrelProcess() {
   }
 }
 
-quint32 QuandrelProcess::Start(int timeoutMs) {
+quint32 QuandrelProcess::Start() {
+  const int timeoutMs = ScaledMs(30000);
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("DISPLAY"), display_.Name());
   environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome_);
@@ -37,6 +40,7 @@ quint32 QuandrelProcess::Start(int timeoutMs) {
   process_.setProcessEnvironment(environment);
   process_.setProcessChannelMode(QProcess::SeparateChannels);
   process_.setStandardOutputFile(QProcess::nullDevice());
+  TieToTest(process_);
   process_.start(QStringLiteral(QUANDREL_PROGRAM), {});
   if (!process_.waitForStarted(timeoutMs)) {
     return 0;
@@ -62,9 +66,9 @@ bool QuandrelProcess::Exit() {
                            QStringLiteral("alt+x")}) == 0;
 }
 
-int QuandrelProcess::Finish(int* boxes, int timeoutMs) {
+int QuandrelProcess::Finish(int* boxes) {
   std::set<quint32> seen;
-  const QDeadlineTimer deadline(timeoutMs);
+  const QDeadlineTimer deadline(ScaledMs(60000));
   while (process_.state() != QProcess::NotRunning && !deadline.hasExpired()) {
     for (quint32 box : display_.ClientsTitled(kBoxCaption)) {
       if (seen.count(box) != 0 || display_.WmState(box) != 1) {

@@ -19,14 +19,14 @@ class QuandrelProcess {
 
   // Starts the program and waits until the window manager manages its main window (shown or
   // iconified); answers the main window's id, 0 when it did not come.
-  quint32 Start(int timeoutMs = 30000);
+  quint32 Start();
   quint32 Window() const { return window_; }
 
   // Presses Alt+X on the main window ("E&xit").
   bool Exit();
   // Waits for the program to end; every box it shows meanwhile is counted and dismissed with
   // Enter. Answers the exit code, or -1 when the program crashed or did not end in time.
-  int Finish(int* boxes, int timeoutMs = 60000);
+  int Finish(int* boxes);
   // What the program wrote to its standard error, for messages of failed checks.
   QByteArray Output();
 

@@ -2,19 +2,23 @@
 
 #include <QDeadlineTimer>
 
+#include "ChildProcess.h"
+#include "Wait.h"
+
 WindowHelper::WindowHelper() {
   process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  TieToTest(process_);
   process_.start(Program(), {});
-  started_ = process_.waitForStarted(10000) && Command("sync").startsWith("ok");
+  started_ = process_.waitForStarted(ScaledMs(10000)) && Command("sync").startsWith("ok");
 }
 
 WindowHelper::~WindowHelper() {
   if (process_.state() == QProcess::NotRunning) return;
   process_.write("quit\n");
   process_.closeWriteChannel();
-  if (!process_.waitForFinished(3000)) {
+  if (!process_.waitForFinished(ScaledMs(3000))) {
     process_.kill();
-    process_.waitForFinished(3000);
+    process_.waitForFinished(ScaledMs(3000));
   }
 }
 
@@ -36,7 +40,7 @@ QByteArray WindowHelper::Command(const QByteArray& line, int timeoutMs) {
     return {};
   }
   process_.write(line + '\n');
-  const QDeadlineTimer deadline(timeoutMs);
+  const QDeadlineTimer deadline(ScaledMs(timeoutMs));
   while (!process_.canReadLine()) {
     if (deadline.hasExpired() || process_.state() != QProcess::Running ||
         !process_.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
@@ -110,6 +114,10 @@ bool WindowHelper::Withdraw(quint32 window) {
 
 bool WindowHelper::Raise(quint32 window) {
   return Ok("raise " + QByteArray::number(window));
+}
+
+bool WindowHelper::Own(quint32 window, const QByteArray& selection) {
+  return Ok("own " + QByteArray::number(window) + " selection=" + Encode(selection));
 }
 
 bool WindowHelper::Destroy(quint32 window) {

@@ -32,7 +32,8 @@ class WindowHelper {
   qint64 Pid() const;
   static QString Program();
 
-  // Sends one command line; answers the helper's reply line, or an empty array on timeout.
+  // Sends one command line; answers the helper's reply line, or an empty array when none came
+  // within timeoutMs (scaled as every limit of the tests).
   QByteArray Command(const QByteArray& line, int timeoutMs = 10000);
   // The text of the last failed command, for test diagnostics.
   const QByteArray& LastAnswer() const { return lastAnswer_; }
@@ -49,6 +50,8 @@ class WindowHelper {
   bool Withdraw(quint32 window);  // unmap as ICCCM has a client withdraw its window
   bool Raise(quint32 window);     // a stacking request to the window manager
   bool Destroy(quint32 window);
+  // The window becomes the owner of the selection (see RawWindows::Own).
+  bool Own(quint32 window, const QByteArray& selection);
 
   static QByteArray Encode(const QByteArray& value);
 

@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -131,6 +132,11 @@ std::vector<quint32> XProbe::ClientStackingTopFirst() {
   return std::vector<quint32>(bottomFirst.rbegin(), bottomFirst.rend());
 }
 
+quint32 XProbe::TopClient() {
+  const std::vector<quint32> stack = ClientStackingTopFirst();
+  return stack.empty() ? 0 : stack.front();
+}
+
 std::vector<quint32> XProbe::ClientList() {
   return WindowList(root_, "_NET_CLIENT_LIST");
 }
@@ -149,6 +155,47 @@ quint32 XProbe::TopAncestor(quint32 window) {
 quint32 XProbe::ActiveWindow() {
   const std::vector<quint32> active = WindowList(root_, "_NET_ACTIVE_WINDOW");
   return active.empty() ? 0 : active.front();
+}
+
+quint32 XProbe::SelectionOwner(const char* selection) {
+  Reply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
+      connection_, xcb_get_selection_owner(connection_, Atom(selection)), nullptr));
+  return reply ? reply->owner : quint32{XCB_WINDOW_NONE};
+}
+
+bool XProbe::Supports(const char* hint) {
+  const xcb_atom_t wanted = Atom(hint);
+  Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+      connection_,
+      xcb_get_property(connection_, 0, root_, Atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 1 << 16),
+      nullptr));
+  if (wanted == XCB_ATOM_NONE || !reply || reply->format != 32) return false;
+  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+  const int count = xcb_get_property_value_length(reply.get()) / 4;
+  return std::find(atoms, atoms + count, wanted) != atoms + count;
+}
+
+bool XProbe::Managed(quint32 window) {
+  return WmState(window) == 1 && Viewable(window) &&
+         (FrameExtents(window).has_value() || !Supports("_NET_FRAME_EXTENTS"));
+}
+
+bool XProbe::RequestActive(quint32 window) {
+  if (!Connected()) return false;
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window;
+  message.type = Atom("_NET_ACTIVE_WINDOW");
+  message.data.data32[0] = 2;  // source: a pager
+  message.data.data32[1] = XCB_CURRENT_TIME;
+  message.data.data32[2] = ActiveWindow();
+  Reply<xcb_generic_error_t> error(xcb_request_check(
+      connection_, xcb_send_event_checked(
+                       connection_, 0, root_,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&message))));
+  return !error;
 }
 
 void XProbe::KillClient(quint32 window) {

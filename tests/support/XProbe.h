@@ -44,11 +44,24 @@ class XProbe {
   std::vector<quint32> RootChildrenTopFirst();
   // The window manager's _NET_CLIENT_LIST_STACKING, top first.
   std::vector<quint32> ClientStackingTopFirst();
+  // The first of ClientStackingTopFirst(); 0 while the manager lists no client.
+  quint32 TopClient();
   std::vector<quint32> ClientList();
   // The root child that holds the window (its frame when managed, the window itself if a root
   // child); 0 when the window is gone.
   quint32 TopAncestor(quint32 window);
   quint32 ActiveWindow();
+  // The window that owns the selection; 0 when none does.
+  quint32 SelectionOwner(const char* selection);
+  // Whether the window manager lists the hint (an atom name) in _NET_SUPPORTED.
+  bool Supports(const char* hint);
+  // The window manager has taken the window in and is done with it: WM_STATE Normal, viewable,
+  // and its frame announced in _NET_FRAME_EXTENTS where the manager announces frames at all.
+  bool Managed(quint32 window);
+  // Asks the window manager to activate the window as a pager or taskbar does (_NET_ACTIVE_WINDOW
+  // from source 2): a manager that keeps a new window from taking the focus by itself still
+  // follows the user's choice. False when the request could not be sent.
+  bool RequestActive(quint32 window);
   // Destroys every resource of the client that made the window, even one retained after its
   // process ended.
   void KillClient(quint32 window);

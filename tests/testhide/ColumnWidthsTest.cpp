@@ -32,7 +32,8 @@ class ColumnWidthsTest : public QObject, public FormFixture {
   void headerDoesNotScrollWithTheGrid();
 
  private:
-  void ExpectColumns(int col0, int col1, int col2) const;
+  // The grid's three column widths, for a comparison at the caller.
+  QList<int> Columns() const;
 };
 
 void ColumnWidthsTest::init() {
@@ -43,10 +44,9 @@ void ColumnWidthsTest::cleanup() {
   Stop();
 }
 
-void ColumnWidthsTest::ExpectColumns(int col0, int col1, int col2) const {
-  QCOMPARE(form_->StringGrid1->ColWidths(0), col0);
-  QCOMPARE(form_->StringGrid1->ColWidths(1), col1);
-  QCOMPARE(form_->StringGrid1->ColWidths(2), col2);
+QList<int> ColumnWidthsTest::Columns() const {
+  return {form_->StringGrid1->ColWidths(0), form_->StringGrid1->ColWidths(1),
+          form_->StringGrid1->ColWidths(2)};
 }
 
 void ColumnWidthsTest::designedSections_data() {
@@ -85,7 +85,7 @@ void ColumnWidthsTest::designedSections() {
 
 void ColumnWidthsTest::columnsStartWithTheSectionWidths() {
   QVERIFY(form_->ListUpdating());
-  ExpectColumns(318, 100, 150);
+  QCOMPARE(Columns(), (QList<int>{318, 100, 150}));
   QCOMPARE(form_->StringGrid1->ColCount(), 3);
 }
 
@@ -96,15 +96,15 @@ void ColumnWidthsTest::draggedDividerSizesItsColumnLive() {
   const int divider = 318 + 100;
   QTest::mousePress(header, Qt::LeftButton, {}, QPoint(divider, y));
   QTest::mouseMove(header, QPoint(divider + 25, y));
-  ExpectColumns(318, 125, 150);
+  QCOMPARE(Columns(), (QList<int>{318, 125, 150}));
   QTest::mouseMove(header, QPoint(divider - 40, y));
   // Before the button is released the column already has the section's width.
   QCOMPARE(header->Sections()->Items(1)->Width(), 60);
-  ExpectColumns(318, 60, 150);
+  QCOMPARE(Columns(), (QList<int>{318, 60, 150}));
   QCOMPARE(form_->StringGrid1->CellRect(2, 0).left(), 318 + 60);
   QCOMPARE(resized.count(), 2);
   QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(divider - 40, y));
-  ExpectColumns(318, 60, 150);
+  QCOMPARE(Columns(), (QList<int>{318, 60, 150}));
   QCOMPARE(header->Sections()->Items(0)->Width(), 318);
   QCOMPARE(header->Sections()->Items(2)->Width(), 150);
 }
@@ -114,7 +114,7 @@ void ColumnWidthsTest::widthSetFromCodeSizesNoColumn() {
   form_->HeaderControl1->Sections()->Items(1)->SetWidth(80);
   form_->HeaderControl1->Sections()->Items(0)->setProperty("Width", 200);
   QCOMPARE(resized.count(), 0);
-  ExpectColumns(318, 100, 150);
+  QCOMPARE(Columns(), (QList<int>{318, 100, 150}));
 }
 
 void ColumnWidthsTest::sectionWithoutAColumnSizesNothing() {
@@ -122,7 +122,7 @@ void ColumnWidthsTest::sectionWithoutAColumnSizesNothing() {
   HeaderSection* extra = header->Sections()->Add();
   extra->SetWidth(10);
   form_->HeaderControl1SectionResize(header, extra);
-  ExpectColumns(318, 100, 150);
+  QCOMPARE(Columns(), (QList<int>{318, 100, 150}));
   // Dragged by the user, it reports its resizes; still no column follows.
   QSignalSpy resized(header, &HeaderControl::OnSectionResize);
   const int y = header->height() / 2;
@@ -132,7 +132,7 @@ void ColumnWidthsTest::sectionWithoutAColumnSizesNothing() {
   QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(divider - 5, y));
   QCOMPARE(extra->Width(), 5);
   QCOMPARE(resized.count(), 1);
-  ExpectColumns(318, 100, 150);
+  QCOMPARE(Columns(), (QList<int>{318, 100, 150}));
 }
 
 void ColumnWidthsTest::applySectionWidthsTakesTheSectionsThereAre() {
@@ -142,16 +142,16 @@ void ColumnWidthsTest::applySectionWidthsTakesTheSectionsThereAre() {
   sections->Items(2)->SetWidth(60);
   sections->Add()->SetWidth(33);
   form_->ApplySectionWidths();
-  ExpectColumns(200, 90, 60);
+  QCOMPARE(Columns(), (QList<int>{200, 90, 60}));
   // With only two sections, the third column keeps its width.
   sections->Clear();
   sections->Add()->SetWidth(111);
   sections->Add()->SetWidth(222);
   form_->ApplySectionWidths();
-  ExpectColumns(111, 222, 60);
+  QCOMPARE(Columns(), (QList<int>{111, 222, 60}));
   sections->Clear();
   form_->ApplySectionWidths();
-  ExpectColumns(111, 222, 60);
+  QCOMPARE(Columns(), (QList<int>{111, 222, 60}));
 }
 
 void ColumnWidthsTest::draggingInsideTheGridSizesNothing() {
@@ -161,7 +161,7 @@ void ColumnWidthsTest::draggingInsideTheGridSizesNothing() {
     QTest::mouseMove(view, QPoint(border + 30, 5));
     QTest::mouseMove(view, QPoint(border - 50, 5));
     QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(border - 50, 5));
-    ExpectColumns(318, 100, 150);
+    QCOMPARE(Columns(), (QList<int>{318, 100, 150}));
   }
   QCOMPARE(form_->HeaderControl1->Sections()->Items(0)->Width(), 318);
 }

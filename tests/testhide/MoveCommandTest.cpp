@@ -2,6 +2,7 @@
 // every failure ends in the one error box with nothing else changed.
 #include <QApplication>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -77,43 +78,60 @@ void MoveCommandTest::Type(QLineEdit* edit, const QString& text) {
 
 void MoveCommandTest::moveTakesTheOuterTopLeftAndKeepsTheSize_data() {
   QTest::addColumn<Kind>("kind");
-  QTest::newRow("NorthWest gravity") << Kind::NorthWest;
-  QTest::newRow("Static gravity") << Kind::StaticRaw;
-  QTest::newRow("Qt window (Static gravity)") << Kind::QtWindow;
+  QTest::addColumn<QPoint>("target");
+  const struct {
+    Kind kind;
+    const char* name;
+  } kinds[] = {{Kind::NorthWest, "NorthWest gravity"},
+               {Kind::StaticRaw, "Static gravity"},
+               {Kind::QtWindow, "Qt window (Static gravity)"}};
+  for (const auto& k : kinds) {
+    QTest::addRow("%s, on the screen", k.name) << k.kind << QPoint(37, 52);
+    // Some window managers keep every frame on the screen: then the frame ends at the left edge.
+    QTest::addRow("%s, partly left of the screen", k.name) << k.kind << QPoint(-5, 10);
+  }
 }
 
 void MoveCommandTest::moveTakesTheOuterTopLeftAndKeepsTheSize() {
   QFETCH(Kind, kind);
+  QFETCH(QPoint, target);
+  const QString x = QString::number(target.x());
+  const QString y = QString::number(target.y());
+  const QPoint clamped(std::max(0, target.x()), std::max(0, target.y()));
   const quint32 window = Make(kind, QRect(300, 200, 230, 140));
   QVERIFY(window != 0);
   QVERIFY(Managed(window));
   const std::optional<QRect> before = probe_.OuterGeometry(window);
   QVERIFY(before.has_value());
-  QVERIFY(before->topLeft() != QPoint(-5, 10));
+  QVERIFY(before->topLeft() != target && before->topLeft() != clamped);
   Rebuild();
   QVERIFY(Select(window));
 
-  Type(form_->Xpos, QStringLiteral("-5"));
-  Type(form_->YPos, QStringLiteral("10"));
-  QCOMPARE(form_->Xpos->text(), QStringLiteral("-5"));
-  QCOMPARE(form_->YPos->text(), QStringLiteral("10"));
+  Type(form_->Xpos, x);
+  Type(form_->YPos, y);
+  QCOMPARE(form_->Xpos->text(), x);
+  QCOMPARE(form_->YPos->text(), y);
   QVERIFY(form_->MoveButton->isEnabled());
 
   ModalBoxCatcher boxes;
   QTest::mouseClick(form_->MoveButton, Qt::LeftButton);
+  std::optional<QRect> now;
   QVERIFY2(WaitFor([&] {
-             const std::optional<QRect> now = probe_.OuterGeometry(window);
-             return now.has_value() && now->topLeft() == QPoint(-5, 10);
+             now = probe_.OuterGeometry(window);
+             return now.has_value() && (now->topLeft() == target || now->topLeft() == clamped);
            }),
            qPrintable(QStringLiteral("outer geometry %1,%2 %3x%4")
-                          .arg(probe_.OuterGeometry(window).value_or(QRect()).x())
-                          .arg(probe_.OuterGeometry(window).value_or(QRect()).y())
-                          .arg(probe_.OuterGeometry(window).value_or(QRect()).width())
-                          .arg(probe_.OuterGeometry(window).value_or(QRect()).height())));
-  QCOMPARE(probe_.OuterGeometry(window)->size(), before->size());
+                          .arg(now.value_or(QRect()).x())
+                          .arg(now.value_or(QRect()).y())
+                          .arg(now.value_or(QRect()).width())
+                          .arg(now.value_or(QRect()).height())));
+  QCOMPARE(now->size(), before->size());
   QCOMPARE(boxes.Count(), 0);
-  QCOMPARE(form_->Xpos->text(), QStringLiteral("-5"));
-  QCOMPARE(form_->YPos->text(), QStringLiteral("10"));
+  QCOMPARE(form_->Xpos->text(), x);
+  QCOMPARE(form_->YPos->text(), y);
+  if (now->topLeft() != target) {
+    QSKIP("the window manager keeps frames on the screen: it moved this one to the left edge");
+  }
 }
 
 void MoveCommandTest::failuresShowTheMoveErrorAndKeepEverything_data() {
@@ -147,6 +165,8 @@ void MoveCommandTest::failuresShowTheMoveErrorAndKeepEverything() {
   const quint32 window = Make(Kind::NorthWest, QRect(300, 200, 230, 140));
   QVERIFY(window != 0);
   QVERIFY(Managed(window));
+  const quint32 marker = MakeMarker();
+  QVERIFY(marker != 0);
   const std::optional<QRect> before = probe_.OuterGeometry(window);
   QVERIFY(before.has_value());
   Rebuild();
@@ -179,9 +199,11 @@ void MoveCommandTest::failuresShowTheMoveErrorAndKeepEverything() {
   QCOMPARE(form_->YPos->text(), y);
   QCOMPARE(form_->StringGrid1->RowCount(), rows);
   QCOMPARE(form_->StringGrid1->Row(), row);
+  QVERIFY(Barrier(marker));
   if (!vanished) {
     QCOMPARE(probe_.OuterGeometry(window), before);
   }
+  QCOMPARE(boxes.Count(), 1);
 }
 
 void MoveCommandTest::failedCloseBeforeDoesNotFailAGoodMove() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "Activate.h"
 #include "FormFixture.h"
 #include "MarkTables.h"
 #include "Wait.h"
@@ -56,7 +57,7 @@ class PaintingTest : public QObject, public FormFixture {
   Q_OBJECT
 
  public:
-  PaintingTest() : FormFixture(Windows::None, Shown::Exposed) {}
+  PaintingTest() : FormFixture(Windows::None, Shown::Active) {}
 
  private slots:
   void init();
@@ -66,11 +67,10 @@ class PaintingTest : public QObject, public FormFixture {
   void whileTheListIsBuiltTheTitleColumnShowsOnlyItsBackground();
   void marksSitOnTheRowBackground_data();
   void marksSitOnTheRowBackground();
-  void titleStartsAfterTheMark_data();
-  void titleStartsAfterTheMark();
+  void textStartsWhereItsColumnPutsIt_data();
+  void textStartsWhereItsColumnPutsIt();
   void handleIsPaddedToEightCharacters_data();
   void handleIsPaddedToEightCharacters();
-  void ownerStartsAtTheCellEdge();
   void emptyTitleWithARecordShowsOnlyItsBackground_data();
   void emptyTitleWithARecordShowsOnlyItsBackground();
   void selectedRowUsesTheSelectionColoursWithoutTheFocus();
@@ -78,8 +78,8 @@ class PaintingTest : public QObject, public FormFixture {
  private:
   StringGrid* Grid() const { return form_->StringGrid1; }
   // Runs the real rebuild once so that the list counts as loaded, then empties it so that the
-  // test's own rows are the only ones.
-  void LoadAndEmptyTheList();
+  // test's own rows are the only ones. False when the rebuild left the list unloaded.
+  [[nodiscard]] bool LoadAndEmptyTheList();
   // Writes a row as a rebuild would, its record owned by the form from then on.
   void WriteRow(int row, const QString& title, const QImage* mark, const QString& handle,
                 const QString& owner);
@@ -99,9 +99,12 @@ void PaintingTest::cleanup() {
   Stop();
 }
 
-void PaintingTest::LoadAndEmptyTheList() {
+bool PaintingTest::LoadAndEmptyTheList() {
   form_->RefreshButtonClick(form_->RefreshButton);
-  QVERIFY(!form_->ListUpdating());
+  if (form_->ListUpdating()) {
+    qWarning("the rebuild left the list marked as being built");
+    return false;
+  }
   for (int row = 0; row < Grid()->RowCount(); ++row) {
     delete Grid()->Objects(0, row);
     Grid()->SetObjects(0, row, nullptr);
@@ -110,6 +113,7 @@ void PaintingTest::LoadAndEmptyTheList() {
   for (int col = 0; col < Grid()->ColCount(); ++col) {
     Grid()->Cols(col).Clear();
   }
+  return true;
 }
 
 void PaintingTest::WriteRow(int row, const QString& title, const QImage* mark,
@@ -156,7 +160,7 @@ void PaintingTest::whileTheListIsBuiltTheTitleColumnShowsOnlyItsBackground() {
   QVERIFY(InkColumns(image, Grid()->CellRect(2, 1), Window()).first >= 0);
 
   // Once the list is loaded, the same row shows its title and mark.
-  LoadAndEmptyTheList();
+  QVERIFY(LoadAndEmptyTheList());
   WriteRow(1, QStringLiteral("A titled window"), &form_->Image1->Picture(),
            QStringLiteral("4194307"), QStringLiteral("xterm"));
   QVERIFY(InkColumns(Grab(), Grid()->CellRect(0, 1), Window()).first >= 0);
@@ -181,7 +185,7 @@ void PaintingTest::marksSitOnTheRowBackground() {
   QFETCH(bool, key);
   QFETCH(bool, selected);
   QFETCH(bool, tinted);
-  LoadAndEmptyTheList();
+  QVERIFY(LoadAndEmptyTheList());
   if (tinted) {
     TintWindowColour();
   }
@@ -210,30 +214,34 @@ void PaintingTest::marksSitOnTheRowBackground() {
   }
 }
 
-void PaintingTest::titleStartsAfterTheMark_data() {
+void PaintingTest::textStartsWhereItsColumnPutsIt_data() {
+  QTest::addColumn<int>("col");   // 0 the title, 2 the owner
   QTest::addColumn<int>("mark");  // 0 none, 1 ball, 2 key
-  QTest::addColumn<QString>("title");
+  QTest::addColumn<QString>("text");
   QTest::addColumn<int>("offset");
-  QTest::newRow("ball") << 1 << "Window Manager" << 29;
-  QTest::newRow("key") << 2 << " < No window title >" << 35;
-  QTest::newRow("record without a mark") << 0 << "Window Manager" << 2;
-  QTest::newRow("long title runs to the cell's end") << 1 << QString(80, u'W') << 29;
+  QTest::newRow("title after the ball") << 0 << 1 << "Window Manager" << 29;
+  QTest::newRow("title after the key") << 0 << 2 << " < No window title >" << 35;
+  QTest::newRow("title of a record without a mark") << 0 << 0 << "Window Manager" << 2;
+  QTest::newRow("long title runs to the cell's end") << 0 << 1 << QString(80, u'W') << 29;
+  QTest::newRow("owner at the cell edge") << 2 << 0 << "Quandrel" << 0;
 }
 
-void PaintingTest::titleStartsAfterTheMark() {
+void PaintingTest::textStartsWhereItsColumnPutsIt() {
+  QFETCH(int, col);
   QFETCH(int, mark);
-  QFETCH(QString, title);
+  QFETCH(QString, text);
   QFETCH(int, offset);
-  LoadAndEmptyTheList();
+  QVERIFY(LoadAndEmptyTheList());
   const QImage* pictures[] = {nullptr, &form_->Image1->Picture(), &form_->Image2->Picture()};
   WriteRow(0, QStringLiteral("first"), nullptr, QString(), QString());
-  WriteRow(1, title, pictures[mark], QStringLiteral("77"), QStringLiteral("owner"));
+  WriteRow(1, col == 0 ? text : QStringLiteral("title"), pictures[mark], QStringLiteral("77"),
+           col == 2 ? text : QStringLiteral("owner"));
   const QImage image = Grab();
-  const QRect cell = Grid()->CellRect(0, 1);
+  const QRect cell = Grid()->CellRect(col, 1);
   const int markEnd = mark == 0 ? 0 : 2 + pictures[mark]->width();
   const QRect textArea(cell.left() + markEnd, cell.top(), cell.width() - markEnd, cell.height());
   const auto [first, last] = InkColumns(image, textArea, Window());
-  const auto [textFirst, textLast] = TextInk(title, Grid()->font());
+  const auto [textFirst, textLast] = TextInk(text, Grid()->font());
   QVERIFY(textFirst >= 0);
   QCOMPARE(first, cell.left() + offset + textFirst);
   if (cell.left() + offset + textLast <= cell.right()) {
@@ -263,7 +271,7 @@ void PaintingTest::handleIsPaddedToEightCharacters() {
   // Columns 1 and 2 are painted whatever the state of the list.
   for (bool loaded : {false, true}) {
     if (loaded) {
-      LoadAndEmptyTheList();
+      QVERIFY(LoadAndEmptyTheList());
     }
     WriteRow(0, QStringLiteral("first"), nullptr, QString(), QString());
     WriteRow(1, QStringLiteral("title"), &form_->Image1->Picture(), handle, QString());
@@ -280,18 +288,6 @@ void PaintingTest::handleIsPaddedToEightCharacters() {
   }
 }
 
-void PaintingTest::ownerStartsAtTheCellEdge() {
-  LoadAndEmptyTheList();
-  WriteRow(0, QStringLiteral("first"), nullptr, QString(), QString());
-  WriteRow(1, QStringLiteral("title"), nullptr, QStringLiteral("1"), QStringLiteral("Quandrel"));
-  const QImage image = Grab();
-  const QRect cell = Grid()->CellRect(2, 1);
-  const auto [textFirst, textLast] = TextInk(QStringLiteral("Quandrel"), Grid()->font());
-  const auto [first, last] = InkColumns(image, cell, Window());
-  QCOMPARE(first, cell.left() + textFirst);
-  QCOMPARE(last, cell.left() + textLast);
-}
-
 void PaintingTest::emptyTitleWithARecordShowsOnlyItsBackground_data() {
   QTest::addColumn<bool>("selected");
   QTest::newRow("not selected") << false;
@@ -300,7 +296,7 @@ void PaintingTest::emptyTitleWithARecordShowsOnlyItsBackground_data() {
 
 void PaintingTest::emptyTitleWithARecordShowsOnlyItsBackground() {
   QFETCH(bool, selected);
-  LoadAndEmptyTheList();
+  QVERIFY(LoadAndEmptyTheList());
   WriteRow(0, QStringLiteral("first"), nullptr, QString(), QString());
   WriteRow(1, QString(), &form_->Image1->Picture(), QStringLiteral("5"), QString());
   Grid()->SetRow(selected ? 1 : 0);
@@ -315,7 +311,7 @@ void PaintingTest::emptyTitleWithARecordShowsOnlyItsBackground() {
 }
 
 void PaintingTest::selectedRowUsesTheSelectionColoursWithoutTheFocus() {
-  LoadAndEmptyTheList();
+  QVERIFY(LoadAndEmptyTheList());
   WriteRow(0, QStringLiteral("first"), &form_->Image1->Picture(), QStringLiteral("1"),
            QStringLiteral("a"));
   WriteRow(1, QStringLiteral("second"), &form_->Image2->Picture(), QStringLiteral("2"),
@@ -366,8 +362,8 @@ void PaintingTest::selectedRowUsesTheSelectionColoursWithoutTheFocus() {
   QWidget other;
   other.setGeometry(700, 600, 100, 50);
   other.show();
-  other.activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(&other));
+  QVERIFY(QTest::qWaitForWindowExposed(&other, DeadlineMs()));
+  QVERIFY(Activate(&other));
   QVERIFY(!form_->isActiveWindow());
   QCOMPARE(Grab(), image);
 }

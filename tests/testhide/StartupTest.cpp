@@ -16,6 +16,7 @@
 #include "components/TApplication.h"
 #include "support/FormFixture.h"
 #include "support/ModalBoxCatcher.h"
+#include "support/Wait.h"
 
 class StartupTest : public QObject, public FormFixture {
   Q_OBJECT
@@ -37,7 +38,7 @@ class StartupTest : public QObject, public FormFixture {
   void uncaughtExceptionReachesTheBoxAndTheProgramGoesOn();
   void boxesAreCentredAndClosedByEnterAndEsc_data();
   void boxesAreCentredAndClosedByEnterAndEsc();
-  // Last: once the application has been told to quit, no modal loop runs any more.
+  void altXEndsTheMessageLoop_data();
   void altXEndsTheMessageLoop();
 };
 
@@ -127,25 +128,34 @@ void StartupTest::altAcceleratorsWorkFromAnyControl() {
   QCOMPARE(form_->Xpos->text(), QStringLiteral("0"));
 }
 
+void StartupTest::altXEndsTheMessageLoop_data() {
+  QTest::addColumn<QString>("from");
+  QTest::newRow("from an edit") << "Xpos";
+  QTest::newRow("from the grid") << "StringGrid1";
+}
+
 void StartupTest::altXEndsTheMessageLoop() {
+  QFETCH(QString, from);
+  QWidget* widget = form_->findChild<QWidget*>(from);
+  QVERIFY(widget != nullptr);
   form_->RefreshButtonClick(form_->RefreshButton);
   QVERIFY(form_->StringGrid1->Objects(0, 0) != nullptr);
-  for (QWidget* from : std::initializer_list<QWidget*>{form_->Xpos, form_->StringGrid1}) {
-    from->setFocus();
-    QEventLoop loop;
-    bool timedOut = false;
-    QTimer::singleShot(0, from, [from] { QTest::keyClick(from, Qt::Key_X, Qt::AltModifier); });
-    QTimer::singleShot(5000, &loop, [&] {
-      timedOut = true;
-      loop.quit();
-    });
-    loop.exec();
-    QVERIFY(!timedOut);
-    // Exit frees every row record and marks the list as updating before the loop ends.
-    QVERIFY(form_->ListUpdating());
-    for (int row = 0; row < form_->StringGrid1->RowCount(); ++row) {
-      QCOMPARE(form_->StringGrid1->Objects(0, row), nullptr);
-    }
+  widget->setFocus();
+  QVERIFY(WaitFor([&] { return widget->hasFocus(); }));
+  // The program's own message loop, as the program runs it. Once told to quit, a nested loop
+  // returns at once without running; the application's loop starts afresh and really runs.
+  constexpr int kTimedOut = 2;
+  QTimer::singleShot(0, widget, [widget] { QTest::keyClick(widget, Qt::Key_X, Qt::AltModifier); });
+  // Gone with the test function, so that it cannot end a later loop.
+  QTimer timeout;
+  timeout.setSingleShot(true);
+  QObject::connect(&timeout, &QTimer::timeout, [] { QCoreApplication::exit(kTimedOut); });
+  timeout.start(DeadlineMs());
+  QCOMPARE(QApplication::exec(), 0);
+  // Exit frees every row record and marks the list as updating before the loop ends.
+  QVERIFY(form_->ListUpdating());
+  for (int row = 0; row < form_->StringGrid1->RowCount(); ++row) {
+    QCOMPARE(form_->StringGrid1->Objects(0, row), nullptr);
   }
 }
 
@@ -184,10 +194,12 @@ void StartupTest::popupItemsCarryTheirCaptions() {
   QCOMPARE(actions[1]->text(), QStringLiteral("&Close Slected"));
   QCOMPARE(actions[2]->text(), QStringLiteral("Refresh &Windows"));
   QCOMPARE(actions[3]->text(), QStringLiteral("E&xit Program"));
-  QSignalSpy refreshes(form_->RefreshButton, &QPushButton::clicked);
+  // The item runs the rebuild itself (the button is not pressed): the list is loaded and holds
+  // the form's own window.
   actions[2]->trigger();
   QVERIFY(!form_->ListUpdating());
   QVERIFY(form_->StringGrid1->Objects(0, 0) != nullptr);
+  QVERIFY(RowOf(static_cast<quint32>(form_->winId())) >= 0);
 }
 
 void StartupTest::exceptionTextFullStopRule_data() {
@@ -221,7 +233,7 @@ void StartupTest::uncaughtExceptionReachesTheBoxAndTheProgramGoesOn() {
     caption = box->windowTitle();
   });
   QTimer::singleShot(0, form_.get(), [] { throw std::runtime_error("Unable to write to X.ini"); });
-  QVERIFY(QTest::qWaitFor([&] { return watcher.Count() == 1; }, 5000));
+  QVERIFY(WaitFor([&] { return watcher.Count() == 1; }));
   QCOMPARE(text, QStringLiteral("Unable to write to X.ini."));
   QCOMPARE(caption, QStringLiteral("Quandrel"));
   // The program goes on: the form still answers.
@@ -250,14 +262,23 @@ void StartupTest::boxesAreCentredAndClosedByEnterAndEsc() {
   QStringList buttons;
   bool hasIcon = false;
   QPoint offCentre;
+  QPoint tolerance;
   ModalBoxCatcher watcher(static_cast<Qt::Key>(key), [&](QMessageBox* box) {
     seenCaption = box->windowTitle();
     for (QAbstractButton* b : box->buttons()) {
       buttons << b->text();
     }
     hasIcon = box->icon() != QMessageBox::NoIcon;
+    // The box is placed before the window manager frames it, so it may be off by the frame's
+    // thickness: the frame the manager really gives it, once the manager has said so.
+    const auto id = static_cast<quint32>(box->winId());
+    if (probe_.Supports("_NET_FRAME_EXTENTS")) {
+      WaitFor([&] { return probe_.FrameExtents(id).has_value(); });
+    }
+    const XProbe::Extents frame = probe_.FrameExtents(id).value_or(XProbe::Extents{});
+    tolerance = QPoint((frame.left + frame.right) / 2 + 1, (frame.top + frame.bottom) / 2 + 1);
     const QRect screen = box->screen()->geometry();
-    offCentre = box->frameGeometry().center() - screen.center();
+    offCentre = probe_.OuterGeometry(id).value_or(QRect()).center() - screen.center();
   });
   const QString text = QStringLiteral("Some text");
   if (kind == 0) {
@@ -272,9 +293,12 @@ void StartupTest::boxesAreCentredAndClosedByEnterAndEsc() {
   QCOMPARE(seenCaption, caption);
   QCOMPARE(buttons, QStringList{QStringLiteral("OK")});
   QCOMPARE(hasIcon, icon);
-  // The window manager's frame arrives after the box is placed, so allow for its thickness.
-  QVERIFY2(std::abs(offCentre.x()) <= 12 && std::abs(offCentre.y()) <= 12,
-           qPrintable(QStringLiteral("off centre by %1,%2").arg(offCentre.x()).arg(offCentre.y())));
+  QVERIFY2(std::abs(offCentre.x()) <= tolerance.x() && std::abs(offCentre.y()) <= tolerance.y(),
+           qPrintable(QStringLiteral("off centre by %1,%2, allowed %3,%4")
+                          .arg(offCentre.x())
+                          .arg(offCentre.y())
+                          .arg(tolerance.x())
+                          .arg(tolerance.y())));
 }
 
 int main(int argc, char** argv) {

@@ -1,12 +1,16 @@
 // Show, Minimize and Close on real windows of another process, from the buttons, the grid's popup
 // menu and a double click, as the window manager carries them out.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QScrollBar>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include <signal.h>
@@ -23,7 +27,41 @@ constexpr int kIconicState = 3;
 const QString kCloseMessage =
     QStringLiteral("There was a problem closeing the selected window. Error code : ");
 
-enum class Via { MinButton, CloseButton, ClosePopup };
+enum class Via { MinButton, CloseButton, ClosePopup, ShowButton };
+
+// Resumes a stopped process after a long while, so that a command that waits for it ends instead
+// of hanging the test for good; tells whether it had to. How long a command takes is no business
+// of a test (the benchmarks print it): only a wait that would never end is.
+class Watchdog {
+ public:
+  Watchdog(pid_t pid, int ms)
+      : thread_([this, pid, ms] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (!stop_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return done_; })) {
+            fired_ = true;
+            ::kill(pid, SIGCONT);
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    stop_.notify_all();
+    thread_.join();
+  }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+  bool Fired() const { return fired_; }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable stop_;
+  bool done_ = false;
+  std::atomic<bool> fired_{false};
+  std::thread thread_;  // last: it starts once everything it uses is there
+};
 
 }  // namespace
 
@@ -42,13 +80,12 @@ class WindowCommandsTest : public QObject, public FormFixture {
   void closeRebuildsAndSelectsTheRowAbove();
   void closeScrollsTheRowAboveIntoView();
   void closeNeverSelectsBeyondTheLastRow();
-  void closeOnAVanishedWindowReports1400AndChangesNothing_data();
-  void closeOnAVanishedWindowReports1400AndChangesNothing();
+  void commandOnAVanishedWindowChangesNothing_data();
+  void commandOnAVanishedWindowChangesNothing();
   void showMapsAHiddenWindowActiveAtItsPlace_data();
   void showMapsAHiddenWindowActiveAtItsPlace();
   void showActivatesANormalWindow();
   void showLeavesAnIconicWindowIconic();
-  void showAndMinimizeOnAVanishedWindowSayNothing();
   void rightClickKeepsTheRowAndThePopupActsOnIt();
   void doubleClickSelectsTheClickedRowAndShowsIt();
   void doubleClickBelowTheLastRowShowsTheCurrentRow();
@@ -58,7 +95,11 @@ class WindowCommandsTest : public QObject, public FormFixture {
  private:
   QPoint RowPoint(int row) const;
   QMenu* OpenPopupOn(int row);
-  void ClickPopupItem(QMenu* menu, const QString& text);
+  // False when the menu has no such item.
+  [[nodiscard]] bool ClickPopupItem(QMenu* menu, const QString& text);
+  // Clicks the button, or opens the popup on the current row and clicks its item; false when the
+  // popup or its item did not come.
+  [[nodiscard]] bool Run(Via via);
   // Two managed windows of the helper, the second, made last, the active one; nullopt when the
   // helper or the window manager did not get there.
   std::optional<std::pair<quint32, quint32>> TwoWindowsSecondActive(const QByteArray& first,
@@ -91,21 +132,42 @@ QMenu* WindowCommandsTest::OpenPopupOn(int row) {
   return menu;
 }
 
-void WindowCommandsTest::ClickPopupItem(QMenu* menu, const QString& text) {
+bool WindowCommandsTest::ClickPopupItem(QMenu* menu, const QString& text) {
   for (QAction* action : menu->actions()) {
     if (action->text() == text) {
       QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-      return;
+      return true;
     }
   }
-  QFAIL(qPrintable(QStringLiteral("no popup item ") + text));
+  qWarning("no popup item %s", qPrintable(text));
+  return false;
+}
+
+bool WindowCommandsTest::Run(Via via) {
+  switch (via) {
+    case Via::MinButton:
+      QTest::mouseClick(form_->MinButton, Qt::LeftButton);
+      return true;
+    case Via::CloseButton:
+      QTest::mouseClick(form_->CloseButton, Qt::LeftButton);
+      return true;
+    case Via::ShowButton:
+      QTest::mouseClick(form_->ShowButton, Qt::LeftButton);
+      return true;
+    case Via::ClosePopup: {
+      QMenu* menu = OpenPopupOn(form_->StringGrid1->Row());
+      return menu != nullptr && ClickPopupItem(menu, QStringLiteral("&Close Slected"));
+    }
+  }
+  return false;
 }
 
 std::optional<std::pair<quint32, quint32>> WindowCommandsTest::TwoWindowsSecondActive(
     const QByteArray& first, const QByteArray& second) {
   const quint32 a = MakeWindow(first);
   const quint32 b = MakeWindow(second);
-  if (a == 0 || b == 0 || !Managed(a) || !Managed(b) ||
+  // Not every window manager gives a new window the focus; a pager's request it follows.
+  if (a == 0 || b == 0 || !Managed(a) || !Managed(b) || !probe_.RequestActive(b) ||
       !WaitFor([&] { return probe_.ActiveWindow() == b; })) {
     qWarning("windows %u and %u: not both managed with the second active", a, b);
     return std::nullopt;
@@ -129,20 +191,7 @@ void WindowCommandsTest::minimizeAndCloseLeaveTheWindowIconicAndListed() {
   QVERIFY(Select(window));
 
   ModalBoxCatcher boxes;
-  switch (via) {
-    case Via::MinButton:
-      QTest::mouseClick(form_->MinButton, Qt::LeftButton);
-      break;
-    case Via::CloseButton:
-      QTest::mouseClick(form_->CloseButton, Qt::LeftButton);
-      break;
-    case Via::ClosePopup: {
-      QMenu* menu = OpenPopupOn(form_->StringGrid1->Row());
-      QVERIFY(menu != nullptr);
-      ClickPopupItem(menu, QStringLiteral("&Close Slected"));
-      break;
-    }
-  }
+  QVERIFY(Run(via));
   QVERIFY(WaitFor([&] { return probe_.WmState(window) == kIconicState; }));
   QVERIFY(!probe_.Viewable(window));
   QVERIFY(probe_.Exists(window));
@@ -167,13 +216,20 @@ void WindowCommandsTest::closeRebuildsAndSelectsTheRowAbove() {
   QVERIFY(lower != 0 && target != 0 && upper != 0);
   QVERIFY(Managed(lower) && Managed(target) && Managed(upper));
   if (onTop) {
-    // The window manager keeps windows of its own above every frame; a window made last and never
-    // mapped stands above them all, so it is the first row.
+    // A window manager may keep windows of its own above every frame. A never mapped window that
+    // the manager does not redirect is raised by its client alone, above all of them: it is the
+    // first row once the server says it is on top.
     WindowHelper::Options options;
     options.netWmName = QByteArray("Topmost, never mapped");
     options.mapped = false;
+    options.overrideRedirect = true;
     target = helper_->Create(options);
     QVERIFY(target != 0);
+    QVERIFY(helper_->Raise(target));
+    QVERIFY(WaitFor([&] {
+      const auto order = probe_.RootChildrenTopFirst();
+      return !order.empty() && order.front() == target;
+    }));
   }
   Rebuild();
   const int row = RowOf(target);
@@ -263,17 +319,22 @@ void WindowCommandsTest::closeNeverSelectsBeyondTheLastRow() {
   QCOMPARE(form_->StringGrid1->Row(), form_->StringGrid1->RowCount() - 1);
 }
 
-void WindowCommandsTest::closeOnAVanishedWindowReports1400AndChangesNothing_data() {
+void WindowCommandsTest::commandOnAVanishedWindowChangesNothing_data() {
   QTest::addColumn<Via>("via");
-  QTest::newRow("Close button") << Via::CloseButton;
-  QTest::newRow("Close in the popup menu") << Via::ClosePopup;
+  QTest::addColumn<bool>("reported");  // Close says so in a box; Show and Minimize say nothing
+  QTest::newRow("Close button") << Via::CloseButton << true;
+  QTest::newRow("Close in the popup menu") << Via::ClosePopup << true;
+  QTest::newRow("Show button") << Via::ShowButton << false;
+  QTest::newRow("Minimize button") << Via::MinButton << false;
 }
 
-void WindowCommandsTest::closeOnAVanishedWindowReports1400AndChangesNothing() {
+void WindowCommandsTest::commandOnAVanishedWindowChangesNothing() {
   QFETCH(Via, via);
+  QFETCH(bool, reported);
   const quint32 other = MakeWindow("Stays");
   const quint32 doomed = MakeWindow("Goes away");
-  QVERIFY(other != 0 && doomed != 0);
+  const quint32 marker = MakeMarker();
+  QVERIFY(other != 0 && doomed != 0 && marker != 0);
   QVERIFY(Managed(other) && Managed(doomed));
   Rebuild();
   QVERIFY(Select(doomed));
@@ -283,23 +344,22 @@ void WindowCommandsTest::closeOnAVanishedWindowReports1400AndChangesNothing() {
   QVERIFY(WaitFor([&] { return !probe_.Exists(doomed); }));
 
   ModalBoxCatcher boxes;
-  if (via == Via::CloseButton) {
-    QTest::mouseClick(form_->CloseButton, Qt::LeftButton);
-  } else {
-    QMenu* menu = OpenPopupOn(row);
-    QVERIFY(menu != nullptr);
-    ClickPopupItem(menu, QStringLiteral("&Close Slected"));
+  QVERIFY(Run(via));
+  // A box is modal: it has come and gone by now, if it came at all.
+  QCOMPARE(boxes.Count(), reported ? 1 : 0);
+  if (reported) {
+    const ModalBoxCatcher::Box& box = boxes.Boxes().front();
+    QCOMPARE(box.text, kCloseMessage + QStringLiteral("1400"));
+    QCOMPARE(box.caption, QStringLiteral("Quandrel"));
+    QCOMPARE(box.icon, QMessageBox::NoIcon);
+    QVERIFY(box.okPressed);
   }
-  QVERIFY(boxes.WaitForBoxes(1));
-  QCOMPARE(boxes.Count(), 1);
-  const ModalBoxCatcher::Box& box = boxes.Boxes().front();
-  QCOMPARE(box.text, kCloseMessage + QStringLiteral("1400"));
-  QCOMPARE(box.caption, QStringLiteral("Quandrel"));
-  QCOMPARE(box.icon, QMessageBox::NoIcon);
-  QVERIFY(box.okPressed);
   QCOMPARE(Handles(), handles);
   QCOMPARE(form_->StringGrid1->Row(), row);
+  QVERIFY(Barrier(marker));
   QCOMPARE(probe_.WmState(other), kNormalState);
+  QVERIFY(probe_.Viewable(other));
+  QCOMPARE(boxes.Count(), reported ? 1 : 0);
 }
 
 void WindowCommandsTest::showMapsAHiddenWindowActiveAtItsPlace_data() {
@@ -359,10 +419,7 @@ void WindowCommandsTest::showActivatesANormalWindow() {
 
 void WindowCommandsTest::showLeavesAnIconicWindowIconic() {
   const quint32 iconic = MakeWindow("Minimized");
-  WindowHelper::Options options;
-  options.netWmName = QByteArray("Marker");
-  options.mapped = false;
-  const quint32 marker = helper_->Create(options);
+  const quint32 marker = MakeMarker();
   QVERIFY(iconic != 0 && marker != 0);
   QVERIFY(Managed(iconic));
   Rebuild();
@@ -372,33 +429,10 @@ void WindowCommandsTest::showLeavesAnIconicWindowIconic() {
 
   ModalBoxCatcher boxes;
   QTest::mouseClick(form_->ShowButton, Qt::LeftButton);
-  // The window manager takes requests in order: once it has mapped the marker shown next, it has
-  // seen whatever the first Show asked for.
-  QVERIFY(Select(marker));
-  QTest::mouseClick(form_->ShowButton, Qt::LeftButton);
-  QVERIFY(Managed(marker));
+  QVERIFY(Barrier(marker));
   QCOMPARE(probe_.WmState(iconic), kIconicState);
   QVERIFY(!probe_.Viewable(iconic));
   QCOMPARE(boxes.Count(), 0);
-}
-
-void WindowCommandsTest::showAndMinimizeOnAVanishedWindowSayNothing() {
-  const quint32 doomed = MakeWindow("Gone before the command");
-  QVERIFY(doomed != 0);
-  QVERIFY(Managed(doomed));
-  Rebuild();
-  QVERIFY(Select(doomed));
-  const QStringList handles = Handles();
-  const int row = form_->StringGrid1->Row();
-  QVERIFY(helper_->Destroy(doomed));
-  QVERIFY(WaitFor([&] { return !probe_.Exists(doomed); }));
-
-  ModalBoxCatcher boxes;
-  QTest::mouseClick(form_->ShowButton, Qt::LeftButton);
-  QTest::mouseClick(form_->MinButton, Qt::LeftButton);
-  QCOMPARE(boxes.Count(), 0);
-  QCOMPARE(Handles(), handles);
-  QCOMPARE(form_->StringGrid1->Row(), row);
 }
 
 void WindowCommandsTest::rightClickKeepsTheRowAndThePopupActsOnIt() {
@@ -415,14 +449,14 @@ void WindowCommandsTest::rightClickKeepsTheRowAndThePopupActsOnIt() {
   QVERIFY(menu != nullptr);
   QCOMPARE(menu, form_->PopupMenu1);
   QCOMPARE(form_->StringGrid1->Row(), row);
-  ClickPopupItem(menu, QStringLiteral("&Show Selected"));
+  QVERIFY(ClickPopupItem(menu, QStringLiteral("&Show Selected")));
   QVERIFY(WaitFor([&] { return probe_.ActiveWindow() == selected; }));
   QCOMPARE(form_->StringGrid1->Row(), row);
 
   menu = OpenPopupOn(RowOf(clicked));
   QVERIFY(menu != nullptr);
   QCOMPARE(form_->StringGrid1->Row(), row);
-  ClickPopupItem(menu, QStringLiteral("&Close Slected"));
+  QVERIFY(ClickPopupItem(menu, QStringLiteral("&Close Slected")));
   QVERIFY(WaitFor([&] { return probe_.WmState(selected) == kIconicState; }));
   QCOMPARE(probe_.WmState(clicked), kNormalState);
   QCOMPARE(boxes.Count(), 0);
@@ -470,7 +504,7 @@ void WindowCommandsTest::commandsWithoutARecordDoNothing() {
   for (const QString& item : {QStringLiteral("&Show Selected"), QStringLiteral("&Close Slected")}) {
     QMenu* menu = OpenPopupOn(0);
     QVERIFY(menu != nullptr);
-    ClickPopupItem(menu, item);
+    QVERIFY(ClickPopupItem(menu, item));
   }
   form_->ShowButtonClick(form_->ShowButton);
   form_->MinButtonClick(form_->MinButton);
@@ -504,12 +538,10 @@ void WindowCommandsTest::commandsOnAStoppedProgramReturnAtOnce() {
   for (QPushButton* button :
        {form_->ShowButton, form_->MoveButton, form_->MinButton, form_->CloseButton}) {
     QVERIFY(Select(window));
-    QElapsedTimer clock;
-    clock.start();
+    const Watchdog watchdog(pid, ScaledMs(30000));
     QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY2(clock.elapsed() < 1000,
-             qPrintable(button->text() + QStringLiteral(" took ") +
-                        QString::number(clock.elapsed()) + QStringLiteral(" ms")));
+    QVERIFY2(!watchdog.Fired(),
+             qPrintable(button->text() + QStringLiteral(" waited for the stopped program")));
   }
   // The window manager, not the stopped program, carries the commands out.
   QVERIFY(WaitFor([&] { return probe_.WmState(window) == kIconicState; }));

@@ -8,6 +8,8 @@
 #include "platform/PlatformSeams.h"
 #include "support/FormFixture.h"
 #include "support/ModalBoxCatcher.h"
+#include "support/ScopeExit.h"
+#include "support/Wait.h"
 #include "testhide/WindowClass.h"
 
 namespace {
@@ -44,6 +46,8 @@ class WindowListTest : public QObject, public FormFixture {
 
  private:
   Row RowAt(int row) const;
+  // Whether the server stacks a's frame (or a itself) above b's.
+  bool StackedAbove(quint32 a, quint32 b);
   QString HelperName() const { return QFileInfo(WindowHelper::Program()).fileName(); }
 };
 
@@ -64,6 +68,13 @@ Row WindowListTest::RowAt(int row) const {
   StringGrid* grid = form_->StringGrid1;
   return {grid->Cells(0, row), grid->Cells(1, row), grid->Cells(2, row),
           dynamic_cast<const WindowClass*>(grid->Objects(0, row))};
+}
+
+bool WindowListTest::StackedAbove(quint32 a, quint32 b) {
+  const auto order = probe_.RootChildrenTopFirst();
+  const auto ia = std::find(order.begin(), order.end(), probe_.TopAncestor(a));
+  const auto ib = std::find(order.begin(), order.end(), probe_.TopAncestor(b));
+  return ia != order.end() && ib != order.end() && ia < ib;
 }
 
 void WindowListTest::rowsShowTitleHandleAndOwner_data() {
@@ -126,35 +137,35 @@ void WindowListTest::orderFollowsTheStackingOrderTopFirst() {
   const quint32 lower = helper_->CreateTitled("Made first");
   const quint32 upper = helper_->CreateTitled("Made second");
   QVERIFY(InNormalState(lower) && InNormalState(upper));
-  const auto stackedAbove = [this](quint32 a, quint32 b) {
-    const auto order = probe_.RootChildrenTopFirst();
-    const auto ia = std::find(order.begin(), order.end(), probe_.TopAncestor(a));
-    const auto ib = std::find(order.begin(), order.end(), probe_.TopAncestor(b));
-    return ia != order.end() && ib != order.end() && ia < ib;
-  };
-  QVERIFY(QTest::qWaitFor([&] { return stackedAbove(upper, lower); }, 5000));
+  // Each order is asked for, not left to where the manager puts a new window.
+  QVERIFY(helper_->Raise(upper));
+  QVERIFY(WaitFor([&] { return StackedAbove(upper, lower); }));
   Rebuild();
   QVERIFY(RowOf(upper) >= 0);
   QVERIFY(RowOf(upper) < RowOf(lower));
 
   QVERIFY(helper_->Raise(lower));
-  QVERIFY(QTest::qWaitFor([&] { return stackedAbove(lower, upper); }, 5000));
+  QVERIFY(WaitFor([&] { return StackedAbove(lower, upper); }));
   Rebuild();
   QVERIFY(RowOf(lower) >= 0);
   QVERIFY(RowOf(lower) < RowOf(upper));
 
-  // The whole list follows the server's stacking order of the listed windows.
+  // The whole list follows the server's stacking order: every row stands for a root child, each
+  // further down than the one before.
   const auto order = probe_.RootChildrenTopFirst();
-  int previous = -1;
-  for (quint32 top : order) {
-    for (int row = 0; row < form_->StringGrid1->RowCount(); ++row) {
-      if (probe_.TopAncestor(RowAt(row).handle.toUInt()) == top) {
-        QVERIFY2(row > previous, qPrintable(RowAt(row).title));
-        previous = row;
-        break;
-      }
+  std::ptrdiff_t previous = -1;
+  int matched = 0;
+  for (int row = 0; row < form_->StringGrid1->RowCount(); ++row) {
+    const auto top =
+        std::find(order.begin(), order.end(), probe_.TopAncestor(RowAt(row).handle.toUInt()));
+    if (top == order.end()) {
+      continue;
     }
+    ++matched;
+    QVERIFY2(top - order.begin() > previous, qPrintable(RowAt(row).title));
+    previous = top - order.begin();
   }
+  QCOMPARE(matched, form_->StringGrid1->RowCount());
 }
 
 void WindowListTest::hiddenAndUnmanagedWindowsAreListed() {
@@ -169,7 +180,7 @@ void WindowListTest::hiddenAndUnmanagedWindowsAreListed() {
   const quint32 withdrawn = helper_->CreateTitled("Withdrawn later");
   QVERIFY(h != 0 && u != 0 && InNormalState(withdrawn));
   QVERIFY(helper_->Withdraw(withdrawn));
-  QVERIFY(QTest::qWaitFor([&] { return probe_.WmState(withdrawn) != 1; }, 5000));
+  QVERIFY(WaitFor([&] { return probe_.WmState(withdrawn) != 1; }));
   Rebuild();
   QCOMPARE(RowAt(RowOf(h)).title, QStringLiteral("Never mapped"));
   QCOMPARE(RowAt(RowOf(u)).title, QStringLiteral("Override redirect"));
@@ -187,15 +198,21 @@ void WindowListTest::ownMainWindowIsListed() {
 void WindowListTest::twoRebuildsGiveTheSameRows() {
   QVERIFY(InNormalState(helper_->CreateTitled("Steady")));
   Rebuild();
-  const auto snapshot = [this] {
+  // Only the rows of the test's own windows (the helper's and this program's) are compared: a
+  // window manager may well make a window of its own between the two rebuilds.
+  const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+  const auto snapshot = [&] {
     QStringList rows;
     for (int row = 0; row < form_->StringGrid1->RowCount(); ++row) {
       const Row r = RowAt(row);
-      rows << r.title + u'|' + r.handle + u'|' + r.owner;
+      if (r.owner == HelperName() || r.owner == self) {
+        rows << r.title + u'|' + r.handle + u'|' + r.owner;
+      }
     }
     return rows;
   };
   const QStringList first = snapshot();
+  QVERIFY(first.contains(QStringLiteral("Window Manager|%1|%2").arg(form_->winId()).arg(self)));
   QVERIFY(first.size() > 1);
   Rebuild();
   const QStringList second = snapshot();
@@ -239,9 +256,21 @@ void WindowListTest::ownerOfAnEndedProcessIsEmptyLaterRowsKeepTheirs() {
   auto ending = std::make_unique<WindowHelper>();
   QVERIFY(ending->Started());
   const quint32 orphan = ending->CreateTitled("Orphan");
+  QVERIFY(orphan != 0);
+  // Kept by the server beyond its helper, so the test has to take it away, whatever happens.
+  const ScopeExit removeOrphan([&] { probe_.KillClient(orphan); });
   QVERIFY(InNormalState(orphan));
+  // Above the other window whatever the manager does with a new one: the rows after it count.
+  QVERIFY(ending->Raise(orphan));
+  QVERIFY(WaitFor([&] { return StackedAbove(orphan, later); }));
+  const QByteArray selection = "QUANDREL_TEST_ENDING_" + QByteArray::number(ending->Pid());
+  QVERIFY(ending->Own(orphan, selection));
+  QCOMPARE(probe_.SelectionOwner(selection.constData()), orphan);
   QVERIFY(ending->Command("retain").startsWith("ok"));
   ending.reset();
+  // The server drops the helper's selection as it handles the helper's end, in the same step in
+  // which it would destroy a window it failed to keep.
+  QVERIFY(WaitFor([&] { return probe_.SelectionOwner(selection.constData()) == 0; }));
   QVERIFY(probe_.Exists(orphan));
   Rebuild();
   const int row = RowOf(orphan);
@@ -250,7 +279,6 @@ void WindowListTest::ownerOfAnEndedProcessIsEmptyLaterRowsKeepTheirs() {
   QCOMPARE(RowAt(row).owner, QString());
   QVERIFY(RowOf(later) > row);
   QCOMPARE(RowAt(RowOf(later)).owner, HelperName());
-  probe_.KillClient(orphan);
 }
 
 void WindowListTest::emptyExecutableNameShowsUnknown() {
@@ -308,7 +336,7 @@ void WindowListTest::commandLettersWorkOnTheGridOnceLoaded() {
   form_->StringGrid1->SetRow(RowOf(window));
   form_->StringGrid1->setFocus();
   QTest::keyClick(form_->StringGrid1, Qt::Key_N);
-  QVERIFY(QTest::qWaitFor([&] { return probe_.WmState(window) == 3; }, 5000));
+  QVERIFY(WaitFor([&] { return probe_.WmState(window) == 3; }));
 }
 
 int main(int argc, char** argv) {

@@ -150,6 +150,10 @@ QString RawWindows::Sync() {
   return error;
 }
 
+void RawWindows::Own(xcb_window_t window, const QByteArray& selection) {
+  xcb_set_selection_owner(connection_, window, Atom(selection.constData()), XCB_CURRENT_TIME);
+}
+
 void RawWindows::RetainWindows() {
   xcb_set_close_down_mode(connection_, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
 }

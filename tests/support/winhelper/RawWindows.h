@@ -45,6 +45,9 @@ class RawWindows {
   void Raise(xcb_window_t window);
   // Lets the windows outlive this process (close-down mode RetainPermanent).
   void RetainWindows();
+  // Makes the window the owner of the selection. The server drops a client's selections as it
+  // handles the client's end, whatever it keeps: the owner turning to None tells a test so.
+  void Own(xcb_window_t window, const QByteArray& selection);
 
   // A round trip after everything sent so far; an error text for the first X error met, if any.
   QString Sync();
