@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 
+#include "ChildProcess.h"
 #include "PrivateDisplay.h"
 #include "QuandrelProcess.h"
 
@@ -77,6 +78,7 @@ void SaveKillTest::StartExit(QProcess& xdotool, const PrivateDisplay& display, q
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("DISPLAY"), display.Name());
   xdotool.setProcessEnvironment(environment);
+  TieToTest(xdotool);
   xdotool.start(QStringLiteral("xdotool"),
                 {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
                  QString::number(window), QStringLiteral("key"), QStringLiteral("alt+x")});
@@ -126,7 +128,7 @@ void SaveKillTest::killedSaveLeavesTheOldOrTheNewFile() {
     const int delay = static_cast<int>(random() % static_cast<unsigned>(exitMs * 5 / 4 + 1));
     QProcess xdotool;
     StartExit(xdotool, display, program.Window());
-    program.Finish(nullptr, delay);
+    program.KillAfter(delay);
     QVERIFY(xdotool.waitForFinished());
     const QByteArray content = Read();
     if (content == kOld) {

@@ -99,6 +99,15 @@ int QuandrelProcess::Finish(int* boxes) {
   return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
 }
 
+bool QuandrelProcess::KillAfter(int ms) {
+  if (process_.state() == QProcess::NotRunning || process_.waitForFinished(ms)) {
+    return true;
+  }
+  process_.kill();
+  process_.waitForFinished();
+  return false;
+}
+
 QByteArray QuandrelProcess::Output() {
   output_ += process_.readAllStandardError();
   return output_;

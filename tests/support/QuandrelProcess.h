@@ -27,6 +27,9 @@ class QuandrelProcess {
   // Waits for the program to end; every box it shows meanwhile is counted and dismissed with
   // Enter. Answers the exit code, or -1 when the program crashed or did not end in time.
   int Finish(int* boxes);
+  // Kills the program ms milliseconds from now unless it ended before; answers whether it ended
+  // by itself.
+  bool KillAfter(int ms);
   // What the program wrote to its standard error, for messages of failed checks.
   QByteArray Output();
 
