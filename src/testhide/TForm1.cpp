@@ -1,6 +1,7 @@
 #include "testhide/TForm1.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -29,10 +30,23 @@ constexpr int kDesignedFontPixels = 11;
 constexpr int kPanelHeight = 46;
 constexpr int kHeaderHeight = 19;
 
+// The designed font where it exists, else the first face of the same text height that does. It
+// is asked for by the name of a face that exists rather than through a substitution: the toolkit
+// tries a substitute first even for scripts it cannot shape (Tamil, Khmer, ...), with a warning
+// each time its font cache is renewed, while its fallback lists hold only faces that can.
+QString FormFamily() {
+  const QString families[] = {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                              QStringLiteral("DejaVu Sans")};
+  for (const QString& family : families) {
+    if (QFontDatabase::hasFamily(family)) {
+      return family;
+    }
+  }
+  return families[0];
+}
+
 QFont FormFont(double pixelsPerInch) {
-  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                             {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-  QFont font(QStringLiteral("MS Sans Serif"));
+  QFont font(FormFamily());
   font.setPixelSize(
       std::max(1, qRound(kDesignedFontPixels * pixelsPerInch / kDesignedPixelsPerInch)));
   return font;
