@@ -18,16 +18,9 @@ WindowCommands::Outcome WindowCommands::Show(const XConnection& x, xcb_window_t 
   const xcb_get_property_cookie_t stateCookie = WmState::Send(x, window);
   const xcb_get_window_attributes_cookie_t attributesCookie = xcb_get_window_attributes(c, window);
   const WmState::Result state = WmState::Receive(x, stateCookie);
-  xcb_generic_error_t* rawError = nullptr;
-  XReply<xcb_get_window_attributes_reply_t> attributes(
-      xcb_get_window_attributes_reply(c, attributesCookie, &rawError));
-  XReply<xcb_generic_error_t> error(rawError);
+  const XReply attributes(xcb_get_window_attributes_reply, c, attributesCookie);
   if (!attributes || state.windowGone) {
-    if (error) {
-      LastError::SetFromX(*error);
-    } else {
-      LastError::Set(ERROR_INVALID_WINDOW_HANDLE);
-    }
+    LastError::RecordFailure(attributes.Error());
     return outcome;
   }
   outcome.wasVisible =
@@ -79,15 +72,9 @@ bool WindowCommands::Iconify(const XConnection& x, xcb_window_t window) {
   RootMessage::Send(x, window, x.Atoms().wmChangeState, {kIconicState, 0, 0, 0, 0});
   // The window manager ignores a message about an unknown window; the check after it is what
   // tells whether the window exists.
-  xcb_generic_error_t* rawError = nullptr;
-  XReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
-      x.Get(), xcb_get_window_attributes(x.Get(), window), &rawError));
-  XReply<xcb_generic_error_t> error(rawError);
+  const XReply attributes(xcb_get_window_attributes_reply, x.Get(),
+                          xcb_get_window_attributes(x.Get(), window));
   if (attributes) return true;
-  if (error) {
-    LastError::SetFromX(*error);
-  } else {
-    LastError::Set(ERROR_INVALID_WINDOW_HANDLE);
-  }
+  LastError::RecordFailure(attributes.Error());
   return false;
 }

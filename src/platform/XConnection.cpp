@@ -46,7 +46,7 @@ bool XConnection::Broken() const {
 
 void XConnection::DrainEvents(bool readSocket) const {
   const auto next = readSocket ? &xcb_poll_for_event : &xcb_poll_for_queued_event;
-  while (XReply<xcb_generic_event_t> event{next(connection_)}) {
+  while (XOwned<xcb_generic_event_t> event{next(connection_)}) {
     if (observer_ != nullptr) observer_->Note(*event);
   }
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/XAtoms.h"
+#include "platform/XProperty.h"
 #include "platform/XReply.h"
 
 namespace {
@@ -55,7 +56,7 @@ void XPlacement::Watch(HWND window) {
     return;
   }
   const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-  XReply<xcb_generic_error_t> error{xcb_request_check(
+  const XOwned<xcb_generic_error_t> error{xcb_request_check(
       connection_,
       xcb_change_window_attributes_checked(connection_, window, XCB_CW_EVENT_MASK, &mask))};
   if (!error) {
@@ -94,54 +95,41 @@ void XPlacement::HandleEvent(const void* generic, Changes* changes) {
 
 XPlacement::Changes XPlacement::ProcessEvents() {
   Changes changes;
-  while (XReply<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {
+  while (XOwned<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {
     HandleEvent(event.get(), &changes);
   }
   return changes;
 }
 
 bool XPlacement::HasWindowManager() {
-  XReply<xcb_get_property_reply_t> reply{xcb_get_property_reply(
-      connection_,
-      xcb_get_property(connection_, 0, root_, atoms_->netSupportingWmCheck, XCB_ATOM_WINDOW, 0, 1),
-      nullptr)};
-  if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) {
+  const std::optional<std::uint32_t> check =
+      XProperty(connection_, XProperty::Send(connection_, root_, atoms_->netSupportingWmCheck,
+                                             XCB_ATOM_WINDOW, 1))
+          .First32();
+  if (!check) {
     return false;
   }
-  const xcb_window_t check = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
   // A window manager that went away leaves a stale id behind.
-  XReply<xcb_get_window_attributes_reply_t> attributes{xcb_get_window_attributes_reply(
-      connection_, xcb_get_window_attributes(connection_, check), nullptr)};
-  return attributes != nullptr;
+  const XReply attributes(xcb_get_window_attributes_reply, connection_,
+                          xcb_get_window_attributes(connection_, *check));
+  return static_cast<bool>(attributes);
 }
 
 bool XPlacement::Supports(std::uint32_t atom) {
-  XReply<xcb_get_property_reply_t> reply{xcb_get_property_reply(
-      connection_,
-      xcb_get_property(connection_, 0, root_, atoms_->netSupported, XCB_ATOM_ATOM, 0, 4096),
-      nullptr)};
-  if (!reply || reply->format != 32) {
-    return false;
-  }
-  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-  const int count = xcb_get_property_value_length(reply.get()) / 4;
-  for (int i = 0; i < count; ++i) {
-    if (atoms[i] == atom) {
-      return true;
-    }
-  }
-  return false;
+  const XProperty supported(
+      connection_, XProperty::Send(connection_, root_, atoms_->netSupported, XCB_ATOM_ATOM, 4096));
+  const std::span<const std::uint32_t> atoms = supported.Values32();
+  return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
 }
 
 std::optional<FrameExtents> XPlacement::ReadFrameExtents(HWND window) {
-  XReply<xcb_get_property_reply_t> reply{xcb_get_property_reply(
+  const XProperty property(
       connection_,
-      xcb_get_property(connection_, 0, window, atoms_->netFrameExtents, XCB_ATOM_CARDINAL, 0, 4),
-      nullptr)};
-  if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 16) {
+      XProperty::Send(connection_, window, atoms_->netFrameExtents, XCB_ATOM_CARDINAL, 4));
+  const std::span<const std::uint32_t> values = property.Values32();
+  if (values.size() < 4) {
     return std::nullopt;
   }
-  const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
   FrameExtents extents;
   extents.left = static_cast<std::int32_t>(values[0]);
   extents.right = static_cast<std::int32_t>(values[1]);
@@ -169,7 +157,7 @@ FrameExtents XPlacement::RequestFrameExtents(HWND window, int timeoutMs, bool* k
   message.format = 32;
   message.window = window;
   message.type = atoms_->netRequestFrameExtents;
-  XReply<xcb_generic_error_t> error{xcb_request_check(
+  const XOwned<xcb_generic_error_t> error{xcb_request_check(
       connection_, xcb_send_event_checked(
                        connection_, 0, root_,
                        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
@@ -206,45 +194,34 @@ XPlacement::WindowState XPlacement::ReadState(HWND window) {
   WindowState state;
   const auto attributesCookie = xcb_get_window_attributes(connection_, window);
   const auto wmStateCookie =
-      xcb_get_property(connection_, 0, window, atoms_->wmState, atoms_->wmState, 0, 2);
+      XProperty::Send(connection_, window, atoms_->wmState, atoms_->wmState, 2);
   const auto netStateCookie =
-      xcb_get_property(connection_, 0, window, atoms_->netWmState, XCB_ATOM_ATOM, 0, 64);
-  XReply<xcb_get_window_attributes_reply_t> attributes{
-      xcb_get_window_attributes_reply(connection_, attributesCookie, nullptr)};
-  XReply<xcb_get_property_reply_t> wmState{
-      xcb_get_property_reply(connection_, wmStateCookie, nullptr)};
-  XReply<xcb_get_property_reply_t> netState{
-      xcb_get_property_reply(connection_, netStateCookie, nullptr)};
+      XProperty::Send(connection_, window, atoms_->netWmState, XCB_ATOM_ATOM, 64);
+  const XReply attributes(xcb_get_window_attributes_reply, connection_, attributesCookie);
+  const XProperty wmState(connection_, wmStateCookie);
+  const XProperty netState(connection_, netStateCookie);
   if (!attributes) {
     return state;
   }
   state.exists = true;
   state.mapped = attributes->map_state != XCB_MAP_STATE_UNMAPPED;
-  if (wmState && wmState->format == 32 && xcb_get_property_value_length(wmState.get()) >= 4) {
-    state.wmState =
-        static_cast<int>(*static_cast<const std::uint32_t*>(xcb_get_property_value(wmState.get())));
+  if (const std::optional<std::uint32_t> value = wmState.First32()) {
+    state.wmState = static_cast<int>(*value);
   }
-  if (netState && netState->format == 32) {
-    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(netState.get()));
-    const int count = xcb_get_property_value_length(netState.get()) / 4;
-    bool vertical = false;
-    bool horizontal = false;
-    for (int i = 0; i < count; ++i) {
-      vertical = vertical || atoms[i] == atoms_->netWmStateMaximizedVert;
-      horizontal = horizontal || atoms[i] == atoms_->netWmStateMaximizedHorz;
-    }
-    state.maximized = vertical && horizontal;
-  }
+  const std::span<const std::uint32_t> states = netState.Values32();
+  const auto holds = [&](xcb_atom_t atom) {
+    return std::find(states.begin(), states.end(), atom) != states.end();
+  };
+  state.maximized =
+      holds(atoms_->netWmStateMaximizedVert) && holds(atoms_->netWmStateMaximizedHorz);
   return state;
 }
 
 std::optional<RECT> XPlacement::ClientRect(HWND window) {
   const auto geometryCookie = xcb_get_geometry(connection_, window);
   const auto translateCookie = xcb_translate_coordinates(connection_, window, root_, 0, 0);
-  XReply<xcb_get_geometry_reply_t> geometry{
-      xcb_get_geometry_reply(connection_, geometryCookie, nullptr)};
-  XReply<xcb_translate_coordinates_reply_t> origin{
-      xcb_translate_coordinates_reply(connection_, translateCookie, nullptr)};
+  const XReply geometry(xcb_get_geometry_reply, connection_, geometryCookie);
+  const XReply origin(xcb_translate_coordinates_reply, connection_, translateCookie);
   if (!geometry || !origin) {
     return std::nullopt;
   }
@@ -258,45 +235,38 @@ std::optional<RECT> XPlacement::ClientRect(HWND window) {
 
 RECT XPlacement::WorkArea() {
   const auto desktopCookie =
-      xcb_get_property(connection_, 0, root_, atoms_->netCurrentDesktop, XCB_ATOM_CARDINAL, 0, 1);
+      XProperty::Send(connection_, root_, atoms_->netCurrentDesktop, XCB_ATOM_CARDINAL, 1);
   const auto areaCookie =
-      xcb_get_property(connection_, 0, root_, atoms_->netWorkarea, XCB_ATOM_CARDINAL, 0, 4096);
+      XProperty::Send(connection_, root_, atoms_->netWorkarea, XCB_ATOM_CARDINAL, 4096);
   const auto rootCookie = xcb_get_geometry(connection_, root_);
-  XReply<xcb_get_property_reply_t> desktop{
-      xcb_get_property_reply(connection_, desktopCookie, nullptr)};
-  XReply<xcb_get_property_reply_t> area{xcb_get_property_reply(connection_, areaCookie, nullptr)};
-  XReply<xcb_get_geometry_reply_t> root{xcb_get_geometry_reply(connection_, rootCookie, nullptr)};
+  const XProperty desktop(connection_, desktopCookie);
+  const XProperty area(connection_, areaCookie);
+  const XReply root(xcb_get_geometry_reply, connection_, rootCookie);
   RECT work{0, 0, root ? root->width : 0, root ? root->height : 0};
-  std::uint32_t index = 0;
-  if (desktop && desktop->format == 32 && xcb_get_property_value_length(desktop.get()) >= 4) {
-    index = *static_cast<const std::uint32_t*>(xcb_get_property_value(desktop.get()));
+  const std::span<const std::uint32_t> values = area.Values32();
+  std::size_t index = desktop.First32().value_or(0);
+  // A desktop the list does not reach (a damaged index too) takes the first area.
+  if (index >= values.size() / 4) {
+    index = 0;
   }
-  if (area && area->format == 32) {
-    const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(area.get()));
-    const auto count = static_cast<std::uint32_t>(xcb_get_property_value_length(area.get()) / 4);
-    if (count < 4 * (index + 1)) {
-      index = 0;
-    }
-    if (count >= 4) {
-      // X coordinates and sizes are 16-bit; a damaged property cannot make the area overflow.
-      const auto coordinate = [](std::uint32_t value) {
-        return std::clamp(static_cast<std::int32_t>(value), -0x8000, 0x7FFF);
-      };
-      const std::int32_t x = coordinate(values[4 * index]);
-      const std::int32_t y = coordinate(values[4 * index + 1]);
-      const auto width =
-          static_cast<std::int32_t>(std::min<std::uint32_t>(values[4 * index + 2], 0xFFFF));
-      const auto height =
-          static_cast<std::int32_t>(std::min<std::uint32_t>(values[4 * index + 3], 0xFFFF));
-      work = RECT{x, y, x + width, y + height};
-    }
+  if (values.size() >= 4) {
+    // X coordinates and sizes are 16-bit; a damaged property cannot make the area overflow.
+    const auto coordinate = [](std::uint32_t value) {
+      return std::clamp(static_cast<std::int32_t>(value), -0x8000, 0x7FFF);
+    };
+    const std::int32_t x = coordinate(values[4 * index]);
+    const std::int32_t y = coordinate(values[4 * index + 1]);
+    const auto width =
+        static_cast<std::int32_t>(std::min<std::uint32_t>(values[4 * index + 2], 0xFFFF));
+    const auto height =
+        static_cast<std::int32_t>(std::min<std::uint32_t>(values[4 * index + 3], 0xFFFF));
+    work = RECT{x, y, x + width, y + height};
   }
   return work;
 }
 
 std::optional<POINT> XPlacement::ScreenSize() {
-  XReply<xcb_get_geometry_reply_t> geometry{
-      xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, root_), nullptr)};
+  const XReply geometry(xcb_get_geometry_reply, connection_, xcb_get_geometry(connection_, root_));
   if (!geometry) {
     return std::nullopt;
   }
@@ -310,7 +280,7 @@ bool XPlacement::Iconify(HWND window) {
   message.window = window;
   message.type = atoms_->wmChangeState;
   message.data.data32[0] = kIconicState;
-  XReply<xcb_generic_error_t> error{xcb_request_check(
+  const XOwned<xcb_generic_error_t> error{xcb_request_check(
       connection_, xcb_send_event_checked(
                        connection_, 0, root_,
                        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
