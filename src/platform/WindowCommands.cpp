@@ -24,7 +24,7 @@ WindowCommands::Outcome WindowCommands::Show(const XConnection& x, xcb_window_t 
     return outcome;
   }
   outcome.wasVisible =
-      attributes->map_state != XCB_MAP_STATE_UNMAPPED || state.state == WmState::Iconic;
+      attributes->map_state != XCB_MAP_STATE_UNMAPPED || state.state == IcccmState::Iconic;
 
   if (command == SW_HIDE) {
     // ICCCM 4.1.4: unmap, and tell the window manager with a synthetic UnmapNotify on the root.
@@ -42,16 +42,16 @@ WindowCommands::Outcome WindowCommands::Show(const XConnection& x, xcb_window_t 
   }
 
   switch (state.state) {
-    case WmState::Iconic:
+    case IcccmState::Iconic:
       // Shown in its current state: a minimized window stays minimized.
       outcome.ok = true;
       return outcome;
-    case WmState::Normal:
+    case IcccmState::Normal:
       xcb_map_window(c, window);
       RootMessage::Send(x, window, x.Atoms().netActiveWindow,
                         {RootMessage::kSourcePager, XCB_CURRENT_TIME, 0, 0, 0});
       break;
-    case WmState::Withdrawn:
+    case IcccmState::Withdrawn:
       if (attributes->override_redirect != 0) {
         // No window manager stacks it: raise it directly.
         const std::uint32_t above = XCB_STACK_MODE_ABOVE;
@@ -68,8 +68,8 @@ WindowCommands::Outcome WindowCommands::Show(const XConnection& x, xcb_window_t 
 }
 
 bool WindowCommands::Iconify(const XConnection& x, xcb_window_t window) {
-  constexpr std::uint32_t kIconicState = WmState::Iconic;
-  RootMessage::Send(x, window, x.Atoms().wmChangeState, {kIconicState, 0, 0, 0, 0});
+  RootMessage::Send(x, window, x.Atoms().wmChangeState,
+                    {static_cast<std::uint32_t>(IcccmState::Iconic), 0, 0, 0, 0});
   // The window manager ignores a message about an unknown window; the check after it is what
   // tells whether the window exists.
   const XReply attributes(xcb_get_window_attributes_reply, x.Get(),

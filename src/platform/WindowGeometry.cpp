@@ -1,11 +1,11 @@
 #include "platform/WindowGeometry.h"
 
-#include <algorithm>
 #include <array>
 #include <limits>
 
 #include "platform/LastError.h"
 #include "platform/RootMessage.h"
+#include "platform/SupportedHints.h"
 #include "platform/WmState.h"
 #include "platform/XConnection.h"
 #include "platform/XProperty.h"
@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr std::uint32_t kSupportedLongs = 4096;
 constexpr std::uint32_t kNorthWestGravity = 1;
 constexpr std::uint32_t kMoveResizeAll = 0xF << 8;  // x, y, width and height present
 constexpr std::uint32_t kMaxWindowSize = std::numeric_limits<std::uint16_t>::max();
@@ -26,25 +25,14 @@ xcb_get_property_cookie_t WindowGeometry::SendExtents(const XConnection& x, xcb_
   return XProperty::Send(x.Get(), window, x.Atoms().netFrameExtents, XCB_ATOM_CARDINAL, 4);
 }
 
-WindowGeometry::Extents WindowGeometry::ReceiveExtents(const XConnection& x,
-                                                       xcb_get_property_cookie_t cookie) {
-  Extents extents;
+std::optional<FrameExtents> WindowGeometry::ReceiveExtents(const XConnection& x,
+                                                           xcb_get_property_cookie_t cookie) {
   const XProperty property(x.Get(), cookie);
-  if (const std::span<const std::uint32_t> values = property.Values32(); values.size() >= 4) {
-    // EWMH order: left, right, top, bottom.
-    extents.left = static_cast<std::int32_t>(values[0]);
-    extents.right = static_cast<std::int32_t>(values[1]);
-    extents.top = static_cast<std::int32_t>(values[2]);
-    extents.bottom = static_cast<std::int32_t>(values[3]);
-  }
-  return extents;
-}
-
-bool WindowGeometry::WindowManagerSupports(const XConnection& x,
-                                           xcb_get_property_cookie_t supported, xcb_atom_t atom) {
-  const XProperty property(x.Get(), supported);
-  const std::span<const std::uint32_t> atoms = property.Values32();
-  return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
+  const std::span<const std::uint32_t> values = property.Values32();
+  if (values.size() < 4) return std::nullopt;
+  // EWMH order: left, right, top, bottom.
+  return FrameExtents{static_cast<std::int32_t>(values[0]), static_cast<std::int32_t>(values[1]),
+                      static_cast<std::int32_t>(values[2]), static_cast<std::int32_t>(values[3])};
 }
 
 bool WindowGeometry::OuterRect(const XConnection& x, xcb_window_t window, RECT& rect) {
@@ -55,7 +43,7 @@ bool WindowGeometry::OuterRect(const XConnection& x, xcb_window_t window, RECT& 
 
   const XReply position(xcb_translate_coordinates_reply, c, positionCookie);
   const XReply geometry(xcb_get_geometry_reply, c, geometryCookie);
-  const Extents extents = ReceiveExtents(x, extentsCookie);
+  const FrameExtents extents = ReceiveExtents(x, extentsCookie).value_or(FrameExtents{});
   if (!position || !geometry) {
     LastError::RecordFailure(position.Error() != nullptr ? position.Error() : geometry.Error());
     return false;
@@ -76,13 +64,13 @@ bool WindowGeometry::MoveOuter(const XConnection& x, xcb_window_t window, int le
   const auto geometryCookie = xcb_get_geometry(c, window);
   const auto extentsCookie = SendExtents(x, window);
   const auto stateCookie = WmState::Send(x, window);
-  const auto supportedCookie =
-      XProperty::Send(c, x.Root(), x.Atoms().netSupported, XCB_ATOM_ATOM, kSupportedLongs);
+  const auto supportedCookie = SupportedHints::Send(x);
 
   const XReply geometry(xcb_get_geometry_reply, c, geometryCookie);
-  const Extents extents = ReceiveExtents(x, extentsCookie);
+  const FrameExtents extents = ReceiveExtents(x, extentsCookie).value_or(FrameExtents{});
   const WmState::Result state = WmState::Receive(x, stateCookie);
-  const bool wmMoves = WindowManagerSupports(x, supportedCookie, x.Atoms().netMoveResizeWindow);
+  const bool wmMoves =
+      SupportedHints::ReceiveHolds(x, supportedCookie, x.Atoms().netMoveResizeWindow);
   if (!geometry || state.windowGone) {
     LastError::RecordFailure(geometry.Error());
     return false;

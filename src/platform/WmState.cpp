@@ -13,7 +13,9 @@ WmState::Result WmState::Receive(const XConnection& x, xcb_get_property_cookie_t
   result.windowGone = property.WindowGone();
   if (const std::optional<std::uint32_t> state = property.First32()) {
     result.present = true;
-    result.state = *state == Normal || *state == Iconic ? static_cast<State>(*state) : Withdrawn;
+    const auto known = static_cast<IcccmState>(*state);
+    result.state =
+        known == IcccmState::Normal || known == IcccmState::Iconic ? known : IcccmState::Withdrawn;
   }
   return result;
 }

@@ -9,16 +9,18 @@
 
 XConnection* XConnection::Instance() {
   // Opened once; a process that started without a reachable display keeps failing cleanly.
-  static const std::unique_ptr<XConnection> instance = []() -> std::unique_ptr<XConnection> {
-    int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(connection)) {
-      xcb_disconnect(connection);
-      return nullptr;
-    }
-    return std::unique_ptr<XConnection>(new XConnection(connection, screenNumber));
-  }();
+  static const std::unique_ptr<XConnection> instance = Open();
   return instance.get();
+}
+
+std::unique_ptr<XConnection> XConnection::Open() {
+  int screenNumber = 0;
+  xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+  if (xcb_connection_has_error(connection)) {
+    xcb_disconnect(connection);
+    return nullptr;
+  }
+  return std::unique_ptr<XConnection>(new XConnection(connection, screenNumber));
 }
 
 XConnection::XConnection(xcb_connection_t* connection, int screenNumber) : connection_(connection) {

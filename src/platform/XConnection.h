@@ -4,6 +4,8 @@
 
 #include <xcb/xcb.h>
 
+#include <memory>
+
 #include "platform/XAtoms.h"
 
 class DestroyWatch;
@@ -13,6 +15,9 @@ class XConnection {
   // The connection, or nullptr when no X server can be reached (then every window service fails
   // as if the window did not exist).
   static XConnection* Instance();
+  // A connection of the caller's own, with an event stream of its own; nullptr when no X server
+  // can be reached.
+  static std::unique_ptr<XConnection> Open();
 
   xcb_connection_t* Get() const { return connection_; }
   xcb_window_t Root() const { return root_; }

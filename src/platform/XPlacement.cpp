@@ -4,51 +4,35 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
-#include <cstring>
+#include <span>
 
-#include "platform/XAtoms.h"
+#include "platform/RootMessage.h"
+#include "platform/SupportedHints.h"
+#include "platform/WindowCommands.h"
+#include "platform/WindowGeometry.h"
+#include "platform/WmState.h"
+#include "platform/XConnection.h"
 #include "platform/XProperty.h"
 #include "platform/XReply.h"
 
-namespace {
-
-constexpr std::uint32_t kIconicState = 3;
-constexpr std::uint32_t kNormalState = 1;
-
-}  // namespace
-
 XPlacement* XPlacement::Instance() {
   static const std::unique_ptr<XPlacement> instance = []() -> std::unique_ptr<XPlacement> {
-    int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(connection)) {
-      xcb_disconnect(connection);
+    std::unique_ptr<XConnection> x = XConnection::Open();
+    if (x == nullptr) {
       return nullptr;
     }
-    return std::unique_ptr<XPlacement>(new XPlacement(connection, screenNumber));
+    return std::unique_ptr<XPlacement>(new XPlacement(std::move(x)));
   }();
   return instance.get();
 }
 
-XPlacement::XPlacement(xcb_connection_t* connection, int screenNumber)
-    : connection_(connection), atoms_(std::make_unique<XAtoms>(XAtoms::Intern(connection))) {
-  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
-  for (int i = 0; screens.rem > 0; ++i, xcb_screen_next(&screens)) {
-    if (i == screenNumber) {
-      root_ = screens.data->root;
-      break;
-    }
-  }
-}
+XPlacement::XPlacement(std::unique_ptr<XConnection> x) : x_(std::move(x)) {}
 
-XPlacement::~XPlacement() {
-  xcb_disconnect(connection_);
-}
+XPlacement::~XPlacement() = default;
 
 int XPlacement::FileDescriptor() const {
-  return xcb_get_file_descriptor(connection_);
+  return xcb_get_file_descriptor(x_->Get());
 }
 
 void XPlacement::Watch(HWND window) {
@@ -57,8 +41,8 @@ void XPlacement::Watch(HWND window) {
   }
   const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
   const XOwned<xcb_generic_error_t> error{xcb_request_check(
-      connection_,
-      xcb_change_window_attributes_checked(connection_, window, XCB_CW_EVENT_MASK, &mask))};
+      x_->Get(),
+      xcb_change_window_attributes_checked(x_->Get(), window, XCB_CW_EVENT_MASK, &mask))};
   if (!error) {
     watched_.insert(window);
   }
@@ -72,13 +56,14 @@ void XPlacement::HandleEvent(const void* generic, Changes* changes) {
       if (watched_.count(notify.window) == 0) {
         return;
       }
-      if (notify.atom == atoms_->wmState && pendingMinimize_.count(notify.window) != 0 &&
-          ReadState(notify.window).wmState == static_cast<int>(kNormalState)) {
+      const XAtoms& atoms = x_->Atoms();
+      if (notify.atom == atoms.wmState && pendingMinimize_.count(notify.window) != 0 &&
+          ReadState(notify.window).wmState == IcccmState::Normal) {
         pendingMinimize_.erase(notify.window);
-        Iconify(notify.window);
+        WindowCommands::Iconify(*x_, notify.window);
       }
-      changes->extents = changes->extents || notify.atom == atoms_->netFrameExtents;
-      changes->state = changes->state || notify.atom == atoms_->netWmState;
+      changes->extents = changes->extents || notify.atom == atoms.netFrameExtents;
+      changes->state = changes->state || notify.atom == atoms.netWmState;
       return;
     }
     case XCB_DESTROY_NOTIFY: {
@@ -95,73 +80,52 @@ void XPlacement::HandleEvent(const void* generic, Changes* changes) {
 
 XPlacement::Changes XPlacement::ProcessEvents() {
   Changes changes;
-  while (XOwned<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {
+  while (XOwned<xcb_generic_event_t> event{xcb_poll_for_event(x_->Get())}) {
     HandleEvent(event.get(), &changes);
   }
   return changes;
 }
 
-bool XPlacement::HasWindowManager() {
-  const std::optional<std::uint32_t> check =
-      XProperty(connection_, XProperty::Send(connection_, root_, atoms_->netSupportingWmCheck,
-                                             XCB_ATOM_WINDOW, 1))
-          .First32();
+bool XPlacement::WindowManagerRuns(std::optional<std::uint32_t> check) {
   if (!check) {
     return false;
   }
   // A window manager that went away leaves a stale id behind.
-  const XReply attributes(xcb_get_window_attributes_reply, connection_,
-                          xcb_get_window_attributes(connection_, *check));
+  const XReply attributes(xcb_get_window_attributes_reply, x_->Get(),
+                          xcb_get_window_attributes(x_->Get(), *check));
   return static_cast<bool>(attributes);
 }
 
-bool XPlacement::Supports(std::uint32_t atom) {
-  const XProperty supported(
-      connection_, XProperty::Send(connection_, root_, atoms_->netSupported, XCB_ATOM_ATOM, 4096));
-  const std::span<const std::uint32_t> atoms = supported.Values32();
-  return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
-}
-
 std::optional<FrameExtents> XPlacement::ReadFrameExtents(HWND window) {
-  const XProperty property(
-      connection_,
-      XProperty::Send(connection_, window, atoms_->netFrameExtents, XCB_ATOM_CARDINAL, 4));
-  const std::span<const std::uint32_t> values = property.Values32();
-  if (values.size() < 4) {
-    return std::nullopt;
-  }
-  FrameExtents extents;
-  extents.left = static_cast<std::int32_t>(values[0]);
-  extents.right = static_cast<std::int32_t>(values[1]);
-  extents.top = static_cast<std::int32_t>(values[2]);
-  extents.bottom = static_cast<std::int32_t>(values[3]);
-  return extents;
+  return WindowGeometry::ReceiveExtents(*x_, WindowGeometry::SendExtents(*x_, window));
 }
 
 FrameExtents XPlacement::RequestFrameExtents(HWND window, int timeoutMs, bool* known) {
   *known = false;
-  if (!HasWindowManager()) {
+  xcb_connection_t* c = x_->Get();
+  const XAtoms& atoms = x_->Atoms();
+  const auto checkCookie =
+      XProperty::Send(c, x_->Root(), atoms.netSupportingWmCheck, XCB_ATOM_WINDOW, 1);
+  const auto extentsCookie = WindowGeometry::SendExtents(*x_, window);
+  const auto supportedCookie = SupportedHints::Send(*x_);
+  const XProperty check(c, checkCookie);
+  const std::optional<FrameExtents> present = WindowGeometry::ReceiveExtents(*x_, extentsCookie);
+  const bool canRequest =
+      SupportedHints::ReceiveHolds(*x_, supportedCookie, atoms.netRequestFrameExtents);
+  if (!WindowManagerRuns(check.First32())) {
     *known = true;
     return {};
   }
-  if (const auto present = ReadFrameExtents(window)) {
+  if (present) {
     *known = true;
     return *present;
   }
-  if (!Supports(atoms_->netRequestFrameExtents)) {
+  if (!canRequest) {
     return {};
   }
   Watch(window);
-  xcb_client_message_event_t message{};
-  message.response_type = XCB_CLIENT_MESSAGE;
-  message.format = 32;
-  message.window = window;
-  message.type = atoms_->netRequestFrameExtents;
   const XOwned<xcb_generic_error_t> error{xcb_request_check(
-      connection_, xcb_send_event_checked(
-                       connection_, 0, root_,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char*>(&message)))};
+      c, RootMessage::SendChecked(*x_, window, atoms.netRequestFrameExtents, {0, 0, 0, 0, 0}))};
   if (error) {
     return {};
   }
@@ -172,7 +136,7 @@ FrameExtents XPlacement::RequestFrameExtents(HWND window, int timeoutMs, bool* k
   bool arrived = false;
   while (!arrived) {
     arrived = ProcessEvents().extents;
-    if (arrived || xcb_connection_has_error(connection_) != 0) {
+    if (arrived || x_->Broken()) {
       break;
     }
     const auto left =
@@ -192,36 +156,36 @@ FrameExtents XPlacement::RequestFrameExtents(HWND window, int timeoutMs, bool* k
 
 XPlacement::WindowState XPlacement::ReadState(HWND window) {
   WindowState state;
-  const auto attributesCookie = xcb_get_window_attributes(connection_, window);
-  const auto wmStateCookie =
-      XProperty::Send(connection_, window, atoms_->wmState, atoms_->wmState, 2);
-  const auto netStateCookie =
-      XProperty::Send(connection_, window, atoms_->netWmState, XCB_ATOM_ATOM, 64);
-  const XReply attributes(xcb_get_window_attributes_reply, connection_, attributesCookie);
-  const XProperty wmState(connection_, wmStateCookie);
-  const XProperty netState(connection_, netStateCookie);
+  xcb_connection_t* c = x_->Get();
+  const XAtoms& atoms = x_->Atoms();
+  const auto attributesCookie = xcb_get_window_attributes(c, window);
+  const auto wmStateCookie = WmState::Send(*x_, window);
+  const auto netStateCookie = XProperty::Send(c, window, atoms.netWmState, XCB_ATOM_ATOM, 64);
+  const XReply attributes(xcb_get_window_attributes_reply, c, attributesCookie);
+  const WmState::Result wmState = WmState::Receive(*x_, wmStateCookie);
+  const XProperty netState(c, netStateCookie);
   if (!attributes) {
     return state;
   }
   state.exists = true;
   state.mapped = attributes->map_state != XCB_MAP_STATE_UNMAPPED;
-  if (const std::optional<std::uint32_t> value = wmState.First32()) {
-    state.wmState = static_cast<int>(*value);
+  if (wmState.present) {
+    state.wmState = wmState.state;
   }
   const std::span<const std::uint32_t> states = netState.Values32();
   const auto holds = [&](xcb_atom_t atom) {
     return std::find(states.begin(), states.end(), atom) != states.end();
   };
-  state.maximized =
-      holds(atoms_->netWmStateMaximizedVert) && holds(atoms_->netWmStateMaximizedHorz);
+  state.maximized = holds(atoms.netWmStateMaximizedVert) && holds(atoms.netWmStateMaximizedHorz);
   return state;
 }
 
 std::optional<RECT> XPlacement::ClientRect(HWND window) {
-  const auto geometryCookie = xcb_get_geometry(connection_, window);
-  const auto translateCookie = xcb_translate_coordinates(connection_, window, root_, 0, 0);
-  const XReply geometry(xcb_get_geometry_reply, connection_, geometryCookie);
-  const XReply origin(xcb_translate_coordinates_reply, connection_, translateCookie);
+  xcb_connection_t* c = x_->Get();
+  const auto geometryCookie = xcb_get_geometry(c, window);
+  const auto translateCookie = xcb_translate_coordinates(c, window, x_->Root(), 0, 0);
+  const XReply geometry(xcb_get_geometry_reply, c, geometryCookie);
+  const XReply origin(xcb_translate_coordinates_reply, c, translateCookie);
   if (!geometry || !origin) {
     return std::nullopt;
   }
@@ -234,14 +198,15 @@ std::optional<RECT> XPlacement::ClientRect(HWND window) {
 }
 
 RECT XPlacement::WorkArea() {
+  xcb_connection_t* c = x_->Get();
   const auto desktopCookie =
-      XProperty::Send(connection_, root_, atoms_->netCurrentDesktop, XCB_ATOM_CARDINAL, 1);
+      XProperty::Send(c, x_->Root(), x_->Atoms().netCurrentDesktop, XCB_ATOM_CARDINAL, 1);
   const auto areaCookie =
-      XProperty::Send(connection_, root_, atoms_->netWorkarea, XCB_ATOM_CARDINAL, 4096);
-  const auto rootCookie = xcb_get_geometry(connection_, root_);
-  const XProperty desktop(connection_, desktopCookie);
-  const XProperty area(connection_, areaCookie);
-  const XReply root(xcb_get_geometry_reply, connection_, rootCookie);
+      XProperty::Send(c, x_->Root(), x_->Atoms().netWorkarea, XCB_ATOM_CARDINAL, 4096);
+  const auto rootCookie = xcb_get_geometry(c, x_->Root());
+  const XProperty desktop(c, desktopCookie);
+  const XProperty area(c, areaCookie);
+  const XReply root(xcb_get_geometry_reply, c, rootCookie);
   RECT work{0, 0, root ? root->width : 0, root ? root->height : 0};
   const std::span<const std::uint32_t> values = area.Values32();
   std::size_t index = desktop.First32().value_or(0);
@@ -266,26 +231,11 @@ RECT XPlacement::WorkArea() {
 }
 
 std::optional<POINT> XPlacement::ScreenSize() {
-  const XReply geometry(xcb_get_geometry_reply, connection_, xcb_get_geometry(connection_, root_));
+  const XReply geometry(xcb_get_geometry_reply, x_->Get(), xcb_get_geometry(x_->Get(), x_->Root()));
   if (!geometry) {
     return std::nullopt;
   }
   return POINT{geometry->width, geometry->height};
-}
-
-bool XPlacement::Iconify(HWND window) {
-  xcb_client_message_event_t message{};
-  message.response_type = XCB_CLIENT_MESSAGE;
-  message.format = 32;
-  message.window = window;
-  message.type = atoms_->wmChangeState;
-  message.data.data32[0] = kIconicState;
-  const XOwned<xcb_generic_error_t> error{xcb_request_check(
-      connection_, xcb_send_event_checked(
-                       connection_, 0, root_,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char*>(&message)))};
-  return !error;
 }
 
 bool XPlacement::PostMinimize(HWND window) {
@@ -294,8 +244,8 @@ bool XPlacement::PostMinimize(HWND window) {
   if (!state.exists) {
     return false;
   }
-  if (state.wmState == static_cast<int>(kNormalState)) {
-    return Iconify(window);
+  if (state.wmState == IcccmState::Normal) {
+    return WindowCommands::Iconify(*x_, window);
   }
   // Not managed yet: the window manager ignores the request for a window it does not manage, so
   // it waits until WM_STATE says the window is managed.
