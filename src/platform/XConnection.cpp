@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "platform/DestroyWatch.h"
 #include "platform/XReply.h"
 
 XConnection* XConnection::Instance() {
@@ -53,8 +52,8 @@ void XConnection::DrainEvents(bool readSocket) const {
   }
 }
 
-DestroyWatch* XConnection::SetEventObserver(DestroyWatch* observer) const {
-  DestroyWatch* previous = observer_;
+XEventObserver* XConnection::SetEventObserver(XEventObserver* observer) const {
+  XEventObserver* previous = observer_;
   observer_ = observer;
   return previous;
 }

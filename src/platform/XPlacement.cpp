@@ -79,11 +79,23 @@ void XPlacement::HandleEvent(const void* generic, Changes* changes) {
 }
 
 XPlacement::Changes XPlacement::ProcessEvents() {
-  Changes changes;
-  while (XOwned<xcb_generic_event_t> event{xcb_poll_for_event(x_->Get())}) {
-    HandleEvent(event.get(), &changes);
-  }
-  return changes;
+  // The connection is the placement's own, so every event it takes in is the placement's.
+  class Handler final : public XEventObserver {
+   public:
+    explicit Handler(XPlacement& placement) : placement_(placement) {}
+    void Note(const xcb_generic_event_t& event) override {
+      placement_.HandleEvent(&event, &changes_);
+    }
+    Changes changes_;
+
+   private:
+    XPlacement& placement_;
+  };
+  Handler handler(*this);
+  XEventObserver* const previous = x_->SetEventObserver(&handler);
+  x_->DrainEvents();
+  x_->SetEventObserver(previous);
+  return handler.changes_;
 }
 
 bool XPlacement::WindowManagerRuns(std::optional<std::uint32_t> check) {
