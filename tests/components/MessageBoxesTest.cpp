@@ -71,19 +71,22 @@ void MessageBoxesTest::boxFrameIsCentredOnTheScreen() {
   window.resize(300, 200);
   window.show();
   const auto windowId = static_cast<quint32>(window.winId());
-  QVERIFY(WaitFor([&] { return probe_.WmState(windowId) == 1 && probe_.FrameExtents(windowId); }));
+  QVERIFY(WaitFor([&] {
+    return probe_.WmState(windowId) == IcccmState::Normal && probe_.FrameExtents(windowId);
+  }));
   // The program learns its frame from the toolkit, which finds it once the window is framed.
   QVERIFY(WaitFor([&] { return !window.windowHandle()->frameMargins().isNull(); }));
   if (!shown) {
     window.hide();
-    QVERIFY(WaitFor([&] { return probe_.WmState(windowId) != 1; }));
+    QVERIFY(WaitFor([&] { return probe_.WmState(windowId) != IcccmState::Normal; }));
   }
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   std::optional<QRect> outer;
   QString failure;
   ModalBoxCatcher catcher(Qt::Key_Return, [&](QMessageBox* box) {
     const auto id = static_cast<quint32>(box->winId());
-    if (!WaitFor([&] { return probe_.WmState(id) == 1 && probe_.FrameExtents(id); })) {
+    if (!WaitFor(
+            [&] { return probe_.WmState(id) == IcccmState::Normal && probe_.FrameExtents(id); })) {
       failure = QStringLiteral("the box was never framed");
       return;
     }

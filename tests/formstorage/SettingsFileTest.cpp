@@ -208,7 +208,7 @@ void SettingsFileTest::minimizedRoundTrip() {
     auto program = Run(display);
     QVERIFY(program != nullptr);
     QVERIFY(display.RequestIconic(program->Window()));
-    QVERIFY(WaitFor([&] { return display.WmState(program->Window()) == 3; }));
+    QVERIFY(WaitFor([&] { return display.WmState(program->Window()) == IcccmState::Iconic; }));
     // Ended from the taskbar while minimized: a close request to the iconified window.
     QVERIFY(display.RequestClose(program->Window()));
     QCOMPARE(program->Finish(nullptr), 0);
@@ -220,7 +220,7 @@ void SettingsFileTest::minimizedRoundTrip() {
   auto program = Run(display);
   QVERIFY(program != nullptr);
   // The window is shown and the application then minimizes itself.
-  QVERIFY(WaitFor([&] { return display.WmState(program->Window()) == 3; }));
+  QVERIFY(WaitFor([&] { return display.WmState(program->Window()) == IcccmState::Iconic; }));
   QVERIFY(display.RequestClose(program->Window()));
   QCOMPARE(program->Finish(nullptr), 0);
   QCOMPARE(Value(ReadFile(IniPath()), QStringLiteral("ShowCmd")), QStringLiteral("2"));
@@ -328,14 +328,16 @@ void SettingsFileTest::refusedWriteShowsTheBox() {
     // The window is gone from the screen before the box about the refused write comes.
     QVERIFY(WaitFor([&] {
       for (quint32 box : display.ClientsTitled("Quandrel")) {
-        if (display.WmState(box) == 1) {
+        if (display.WmState(box) == IcccmState::Normal) {
           return true;
         }
       }
       return false;
     }));
-    const int state = display.WmState(program->Window());
-    QVERIFY2(state != 1 && state != 3, qPrintable(QString::number(state)));
+    const std::optional<IcccmState> state = display.WmState(program->Window());
+    QVERIFY2(
+        state != IcccmState::Normal && state != IcccmState::Iconic,
+        qPrintable(state ? QString::number(static_cast<int>(*state)) : QStringLiteral("none")));
   }
   int seen = -1;
   QCOMPARE(program->Finish(&seen), 0);

@@ -152,7 +152,7 @@ void EnumWindowsTest::listsClientsInsteadOfFramesAndEveryKindOfTopLevel() {
   QVERIFY(hidden != 0 && popup != 0 && minimized != 0);
   QVERIFY(probe_.Viewable(popup));
   SendMessageA(minimized, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  QVERIFY(WaitFor([&] { return probe_.WmState(minimized) == 3; }));
+  QVERIFY(WaitFor([&] { return probe_.WmState(minimized) == IcccmState::Iconic; }));
   QVERIFY(!probe_.Viewable(probe_.TopAncestor(minimized)));
 
   const std::vector<HWND> list = ListWindows();

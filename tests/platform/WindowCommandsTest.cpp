@@ -14,9 +14,6 @@
 #include "support/XProbe.h"
 
 namespace {
-constexpr int kNormal = 1;
-constexpr int kIconic = 3;
-
 QRect ToQRect(const RECT& rect) {
   return QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
 }
@@ -87,10 +84,11 @@ void WindowCommandsTest::showMapsAWithdrawnWindow() {
   options.mapped = false;
   const HWND window = helper_->Create(options);
   QVERIFY(window != 0);
-  QCOMPARE(probe_.WmState(window), XProbe::kNoWmState);
+  QCOMPARE(probe_.WmState(window), std::nullopt);
 
   QCOMPARE(ShowWindow(window, SW_SHOW), FALSE);  // it was not visible
-  QVERIFY(WaitFor([&] { return probe_.WmState(window) == kNormal && probe_.Viewable(window); }));
+  QVERIFY(WaitFor(
+      [&] { return probe_.WmState(window) == IcccmState::Normal && probe_.Viewable(window); }));
 }
 
 void WindowCommandsTest::showActivatesANormalWindow() {
@@ -103,7 +101,7 @@ void WindowCommandsTest::showActivatesANormalWindow() {
 
   QCOMPARE(ShowWindow(lower, SW_SHOW), TRUE);
   QVERIFY(WaitFor([&] { return probe_.ActiveWindow() == lower && probe_.TopClient() == lower; }));
-  QCOMPARE(probe_.WmState(lower), kNormal);
+  QCOMPARE(probe_.WmState(lower), IcccmState::Normal);
 }
 
 void WindowCommandsTest::showLeavesAnIconicWindowIconic() {
@@ -111,14 +109,14 @@ void WindowCommandsTest::showLeavesAnIconicWindowIconic() {
   const HWND marker = CreateMarker();
   QVERIFY(minimized != 0 && marker != 0);
   SendMessageA(minimized, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  QVERIFY(WaitFor([&] { return probe_.WmState(minimized) == kIconic; }));
+  QVERIFY(WaitFor([&] { return probe_.WmState(minimized) == IcccmState::Iconic; }));
 
   QCOMPARE(ShowWindow(minimized, SW_SHOW), TRUE);
   // The window manager handles requests in order: once the marker, shown after, is taken in,
   // any effect of the first show has happened too.
   QCOMPARE(ShowWindow(marker, SW_SHOW), FALSE);  // it was not visible
   QVERIFY(WaitFor([&] { return probe_.Managed(marker); }));
-  QCOMPARE(probe_.WmState(minimized), kIconic);
+  QCOMPARE(probe_.WmState(minimized), IcccmState::Iconic);
   QVERIFY(!probe_.Viewable(minimized));
 }
 
@@ -129,8 +127,10 @@ void WindowCommandsTest::minimizeAndCloseIconify() {
 
   QCOMPARE(SendMessageA(byMessage, WM_SYSCOMMAND, SC_MINIMIZE, 0), LRESULT{0});
   QVERIFY(CloseWindow(byClose) != FALSE);
-  QVERIFY(WaitFor(
-      [&] { return probe_.WmState(byMessage) == kIconic && probe_.WmState(byClose) == kIconic; }));
+  QVERIFY(WaitFor([&] {
+    return probe_.WmState(byMessage) == IcccmState::Iconic &&
+           probe_.WmState(byClose) == IcccmState::Iconic;
+  }));
   // Minimized, not destroyed.
   QVERIFY(probe_.Exists(byMessage) && probe_.Exists(byClose));
 
@@ -142,8 +142,8 @@ void WindowCommandsTest::minimizeAndCloseIconify() {
   QCOMPARE(SendMessageA(untouched, WM_SYSCOMMAND, 0xF060, 0), LRESULT{0});  // SC_CLOSE
   QCOMPARE(SendMessageA(untouched, 0x0010, 0, 0), LRESULT{0});              // WM_CLOSE
   SendMessageA(marker, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  QVERIFY(WaitFor([&] { return probe_.WmState(marker) == kIconic; }));
-  QCOMPARE(probe_.WmState(untouched), kNormal);
+  QVERIFY(WaitFor([&] { return probe_.WmState(marker) == IcccmState::Iconic; }));
+  QCOMPARE(probe_.WmState(untouched), IcccmState::Normal);
   QVERIFY(probe_.Viewable(untouched));
 }
 
@@ -174,7 +174,7 @@ void WindowCommandsTest::rectIsTheOuterFrame() {
   const HWND window = CreateFramed("measured");
   QVERIFY(window != 0);
   // No frame announced counts as no frame at all.
-  const XProbe::Extents extents = probe_.FrameExtents(window).value_or(XProbe::Extents{});
+  const FrameExtents extents = probe_.FrameExtents(window).value_or(FrameExtents{});
   RECT rect{};
   QCOMPARE(GetWindowRect(window, &rect), TRUE);
   QCOMPARE(ToQRect(rect), *probe_.OuterGeometry(window));
@@ -243,7 +243,7 @@ void WindowCommandsTest::moveKeepsTheOuterSize() {
 void WindowCommandsTest::moveRefusesASizeSmallerThanTheFrame() {
   const HWND window = CreateFramed("too small");
   QVERIFY(window != 0);
-  const XProbe::Extents extents = probe_.FrameExtents(window).value_or(XProbe::Extents{});
+  const FrameExtents extents = probe_.FrameExtents(window).value_or(FrameExtents{});
   SetLastError(0);
   QCOMPARE(MoveWindow(window, 0, 0, extents.left + extents.right, 100, TRUE), FALSE);
   QCOMPARE(GetLastError(), ERROR_INVALID_PARAMETER);

@@ -5,12 +5,6 @@
 #include "Activate.h"
 #include "Wait.h"
 
-namespace {
-
-constexpr int kNormalState = 1;
-
-}  // namespace
-
 FormFixture::FormFixture(Windows windows, Shown shown) : windows_(windows), shown_(shown) {}
 
 FormFixture::~FormFixture() = default;
@@ -103,5 +97,5 @@ bool FormFixture::Barrier(quint32 marker) {
 }
 
 bool FormFixture::InNormalState(quint32 window) {
-  return window != 0 && WaitFor([&] { return probe_.WmState(window) == kNormalState; });
+  return window != 0 && WaitFor([&] { return probe_.WmState(window) == IcccmState::Normal; });
 }

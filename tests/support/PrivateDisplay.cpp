@@ -17,18 +17,11 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <string>
 
-namespace {
+#include "platform/XReply.h"
 
-struct Free {
-  void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, Free>;
+namespace {
 
 constexpr int kStartTimeoutMs = 30000;
 // How long a server or window manager has to end on SIGTERM before it is killed.
@@ -108,9 +101,7 @@ PrivateDisplay::PrivateDisplay(QSize size, int dotsPerInch) {
 }
 
 PrivateDisplay::~PrivateDisplay() {
-  if (connection_ != nullptr) {
-    xcb_disconnect(connection_);
-  }
+  x_.reset();
   Stop(openbox_);
   Stop(xvfb_);
 }
@@ -149,7 +140,8 @@ void PrivateDisplay::Start(QSize size, int dotsPerInch) {
   }
   number.erase(number.find('\n'));
   name_ = QStringLiteral(":") + QString::fromStdString(number);
-  if (!Connect()) {
+  x_ = std::make_unique<XClient>(name_.toLocal8Bit().constData());
+  if (!x_->Connected()) {
     error_ = QStringLiteral("cannot connect to ") + name_;
     return;
   }
@@ -159,16 +151,16 @@ void PrivateDisplay::Start(QSize size, int dotsPerInch) {
   // The window manager is ready once it has announced itself on the root window.
   const QDeadlineTimer wmDeadline(ScaledMs(kStartTimeoutMs));
   while (!wmDeadline.hasExpired()) {
-    const auto check = Property32(root_, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, 1);
-    if (!check.empty() && !Property32(root_, "_NET_WORKAREA", XCB_ATOM_CARDINAL).empty()) {
+    const auto check = x_->Values32(x_->Root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, 1);
+    if (!check.empty() && !x_->Values32(x_->Root(), "_NET_WORKAREA", XCB_ATOM_CARDINAL).empty()) {
       // Set once the window manager is up: openbox clears the resources as it starts.
       if (dotsPerInch > 0) {
         const std::string resources = "Xft.dpi:\t" + std::to_string(dotsPerInch) + "\n";
-        Reply<xcb_generic_error_t> error(xcb_request_check(
-            connection_, xcb_change_property_checked(connection_, XCB_PROP_MODE_REPLACE, root_,
-                                                     Atom("RESOURCE_MANAGER"), XCB_ATOM_STRING, 8,
-                                                     static_cast<std::uint32_t>(resources.size()),
-                                                     resources.data())));
+        const XOwned<xcb_generic_error_t> error(xcb_request_check(
+            x_->Get(), xcb_change_property_checked(x_->Get(), XCB_PROP_MODE_REPLACE, x_->Root(),
+                                                   x_->Atom("RESOURCE_MANAGER"), XCB_ATOM_STRING, 8,
+                                                   static_cast<std::uint32_t>(resources.size()),
+                                                   resources.data())));
         if (error) {
           error_ = QStringLiteral("cannot set the resources");
           return;
@@ -186,58 +178,13 @@ void PrivateDisplay::Start(QSize size, int dotsPerInch) {
   error_ = QStringLiteral("openbox did not start on ") + name_;
 }
 
-bool PrivateDisplay::Connect() {
-  int screenNumber = 0;
-  connection_ = xcb_connect(name_.toLocal8Bit().constData(), &screenNumber);
-  if (xcb_connection_has_error(connection_) != 0) {
-    return false;
-  }
-  auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
-  for (int i = 0; screens.rem > 0; ++i, xcb_screen_next(&screens)) {
-    if (i == screenNumber) {
-      root_ = screens.data->root;
-    }
-  }
-  return root_ != 0;
-}
-
-quint32 PrivateDisplay::Atom(const char* name) {
-  Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-      connection_,
-      xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-      nullptr));
-  return reply ? reply->atom : quint32{XCB_ATOM_NONE};
-}
-
-std::vector<quint32> PrivateDisplay::Property32(quint32 window, const char* name, quint32 type,
-                                                int maxItems) {
-  Reply<xcb_get_property_reply_t> reply(
-      xcb_get_property_reply(connection_,
-                             xcb_get_property(connection_, 0, window, Atom(name), type, 0,
-                                              static_cast<std::uint32_t>(maxItems)),
-                             nullptr));
-  if (!reply || reply->format != 32) {
-    return {};
-  }
-  const auto* values = static_cast<const quint32*>(xcb_get_property_value(reply.get()));
-  return std::vector<quint32>(values, values + xcb_get_property_value_length(reply.get()) / 4);
-}
-
 QByteArray PrivateDisplay::Title(quint32 window) {
-  Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-      connection_,
-      xcb_get_property(connection_, 0, window, Atom("_NET_WM_NAME"), Atom("UTF8_STRING"), 0, 256),
-      nullptr));
-  if (!reply) {
-    return {};
-  }
-  return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                    xcb_get_property_value_length(reply.get()));
+  return x_->Bytes(window, "_NET_WM_NAME", x_->Atom("UTF8_STRING"), 256);
 }
 
 std::vector<quint32> PrivateDisplay::ClientsTitled(const QByteArray& title) {
   std::vector<quint32> found;
-  for (quint32 window : Property32(root_, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW)) {
+  for (quint32 window : x_->Values32(x_->Root(), "_NET_CLIENT_LIST", XCB_ATOM_WINDOW)) {
     if (Title(window) == title) {
       found.push_back(window);
     }
@@ -245,16 +192,14 @@ std::vector<quint32> PrivateDisplay::ClientsTitled(const QByteArray& title) {
   return found;
 }
 
-int PrivateDisplay::WmState(quint32 window) {
-  const quint32 atom = Atom("WM_STATE");
-  const auto values = Property32(window, "WM_STATE", atom, 2);
-  return values.empty() ? -1 : static_cast<int>(values[0]);
+std::optional<IcccmState> PrivateDisplay::WmState(quint32 window) {
+  return x_->WmState(window);
 }
 
 bool PrivateDisplay::Maximized(quint32 window) {
-  const auto states = Property32(window, "_NET_WM_STATE", XCB_ATOM_ATOM);
-  const quint32 vertical = Atom("_NET_WM_STATE_MAXIMIZED_VERT");
-  const quint32 horizontal = Atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+  const auto states = x_->Values32(window, "_NET_WM_STATE", XCB_ATOM_ATOM);
+  const quint32 vertical = x_->Atom("_NET_WM_STATE_MAXIMIZED_VERT");
+  const quint32 horizontal = x_->Atom("_NET_WM_STATE_MAXIMIZED_HORZ");
   bool v = false;
   bool h = false;
   for (quint32 s : states) {
@@ -265,14 +210,7 @@ bool PrivateDisplay::Maximized(quint32 window) {
 }
 
 std::optional<QRect> PrivateDisplay::ClientRect(quint32 window) {
-  Reply<xcb_get_geometry_reply_t> geometry(
-      xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
-  Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
-      connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr));
-  if (!geometry || !origin) {
-    return std::nullopt;
-  }
-  return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+  return x_->RootGeometry(window);
 }
 
 std::optional<QRect> PrivateDisplay::OuterRect(quint32 window) {
@@ -280,59 +218,38 @@ std::optional<QRect> PrivateDisplay::OuterRect(quint32 window) {
   if (!client) {
     return std::nullopt;
   }
-  const auto e = Property32(window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, 4);
-  if (e.size() < 4) {
+  const std::optional<FrameExtents> e = x_->Extents(window);
+  if (!e) {
     return client;
   }
-  const auto l = static_cast<int>(e[0]);
-  const auto r = static_cast<int>(e[1]);
-  const auto t = static_cast<int>(e[2]);
-  const auto b = static_cast<int>(e[3]);
-  return client->adjusted(-l, -t, r, b);
-}
-
-bool PrivateDisplay::SendToRoot(quint32 window, const char* type,
-                                const std::vector<quint32>& data) {
-  xcb_client_message_event_t message{};
-  message.response_type = XCB_CLIENT_MESSAGE;
-  message.format = 32;
-  message.window = window;
-  message.type = Atom(type);
-  for (std::size_t i = 0; i < data.size() && i < 5; ++i) {
-    message.data.data32[i] = data[i];
-  }
-  Reply<xcb_generic_error_t> error(xcb_request_check(
-      connection_, xcb_send_event_checked(
-                       connection_, 0, root_,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char*>(&message))));
-  return !error;
+  return client->adjusted(-e->left, -e->top, e->right, e->bottom);
 }
 
 bool PrivateDisplay::RequestClose(quint32 window) {
-  return SendToRoot(window, "_NET_CLOSE_WINDOW", {XCB_CURRENT_TIME, 2});
+  return x_->SendToRoot(window, "_NET_CLOSE_WINDOW", {XCB_CURRENT_TIME, 2, 0, 0, 0});
 }
 
 bool PrivateDisplay::RequestMaximized(quint32 window, bool maximized) {
-  return SendToRoot(window, "_NET_WM_STATE",
-                    {maximized ? 1u : 0u, Atom("_NET_WM_STATE_MAXIMIZED_VERT"),
-                     Atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 2});
+  return x_->SendToRoot(window, "_NET_WM_STATE",
+                        {maximized ? 1u : 0u, x_->Atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                         x_->Atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 2, 0});
 }
 
 bool PrivateDisplay::RequestIconic(quint32 window) {
-  return SendToRoot(window, "WM_CHANGE_STATE", {3});
+  return x_->SendToRoot(window, "WM_CHANGE_STATE",
+                        {static_cast<quint32>(IcccmState::Iconic), 0, 0, 0, 0});
 }
 
 bool PrivateDisplay::RequestOuterRect(quint32 window, const QRect& outer) {
-  const auto e = Property32(window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, 4);
-  const int horizontal = e.size() == 4 ? static_cast<int>(e[0] + e[1]) : 0;
-  const int vertical = e.size() == 4 ? static_cast<int>(e[2] + e[3]) : 0;
+  const FrameExtents e = x_->Extents(window).value_or(FrameExtents{});
+  const int horizontal = e.left + e.right;
+  const int vertical = e.top + e.bottom;
   // Gravity NorthWest (1); x, y, width and height given (bits 8 to 11); source: a pager (2).
   const quint32 flags = 1u | (0xFu << 8) | (2u << 12);
-  return SendToRoot(window, "_NET_MOVERESIZE_WINDOW",
-                    {flags, static_cast<quint32>(outer.x()), static_cast<quint32>(outer.y()),
-                     static_cast<quint32>(outer.width() - horizontal),
-                     static_cast<quint32>(outer.height() - vertical)});
+  return x_->SendToRoot(window, "_NET_MOVERESIZE_WINDOW",
+                        {flags, static_cast<quint32>(outer.x()), static_cast<quint32>(outer.y()),
+                         static_cast<quint32>(outer.width() - horizontal),
+                         static_cast<quint32>(outer.height() - vertical)});
 }
 
 int PrivateDisplay::Xdotool(const QStringList& arguments) {

@@ -13,10 +13,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
-struct xcb_connection_t;
+#include "XClient.h"
+#include "platform/IcccmState.h"
 
 class PrivateDisplay {
  public:
@@ -36,8 +38,8 @@ class PrivateDisplay {
   // Top-level client windows (those the window manager lists) whose title is exactly title.
   std::vector<quint32> ClientsTitled(const QByteArray& title);
   QByteArray Title(quint32 window);
-  // WM_STATE: 1 normal, 3 iconic; -1 when the window has none or is gone.
-  int WmState(quint32 window);
+  // nullopt when the window has no WM_STATE or is gone.
+  std::optional<IcccmState> WmState(quint32 window);
   bool Maximized(quint32 window);
   // The client's root rectangle grown by _NET_FRAME_EXTENTS.
   std::optional<QRect> OuterRect(quint32 window);
@@ -56,17 +58,11 @@ class PrivateDisplay {
 
  private:
   void Start(QSize size, int dotsPerInch);
-  bool Connect();
-  quint32 Atom(const char* name);
-  std::vector<quint32> Property32(quint32 window, const char* name, quint32 type,
-                                  int maxItems = 1024);
-  bool SendToRoot(quint32 window, const char* type, const std::vector<quint32>& data);
 
   pid_t xvfb_ = -1;
   pid_t openbox_ = -1;
   QString name_;
   QString error_;
   bool ready_ = false;
-  xcb_connection_t* connection_ = nullptr;
-  quint32 root_ = 0;
+  std::unique_ptr<XClient> x_;
 };

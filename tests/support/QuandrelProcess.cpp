@@ -48,8 +48,8 @@ quint32 QuandrelProcess::Start() {
   const QDeadlineTimer deadline(timeoutMs);
   while (!deadline.hasExpired() && process_.state() == QProcess::Running) {
     for (quint32 window : display_.ClientsTitled(kMainTitle)) {
-      const int state = display_.WmState(window);
-      if (state == 1 || state == 3) {
+      const std::optional<IcccmState> state = display_.WmState(window);
+      if (state == IcccmState::Normal || state == IcccmState::Iconic) {
         window_ = window;
         return window_;
       }
@@ -71,7 +71,7 @@ int QuandrelProcess::Finish(int* boxes) {
   const QDeadlineTimer deadline(ScaledMs(60000));
   while (process_.state() != QProcess::NotRunning && !deadline.hasExpired()) {
     for (quint32 box : display_.ClientsTitled(kBoxCaption)) {
-      if (seen.count(box) != 0 || display_.WmState(box) != 1) {
+      if (seen.count(box) != 0 || display_.WmState(box) != IcccmState::Normal) {
         continue;
       }
       seen.insert(box);
@@ -79,7 +79,7 @@ int QuandrelProcess::Finish(int* boxes) {
       display_.Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
                         QString::number(box), QStringLiteral("key"), QStringLiteral("Return")});
       while (!deadline.hasExpired() && process_.state() != QProcess::NotRunning &&
-             display_.WmState(box) == 1) {
+             display_.WmState(box) == IcccmState::Normal) {
         process_.waitForFinished(10);
         output_ += process_.readAllStandardError();
       }

@@ -7,19 +7,12 @@
 #include <optional>
 #include <vector>
 
-struct xcb_connection_t;
+#include "XClient.h"
+#include "platform/FrameExtents.h"
+#include "platform/IcccmState.h"
 
 class XProbe {
  public:
-  static constexpr int kNoWmState = -1;
-
-  struct Extents {
-    int left = 0;
-    int right = 0;
-    int top = 0;
-    int bottom = 0;
-  };
-
   XProbe();
   ~XProbe();
   XProbe(const XProbe&) = delete;
@@ -29,10 +22,10 @@ class XProbe {
 
   bool Exists(quint32 window);
   bool Viewable(quint32 window);
-  // 0 Withdrawn, 1 Normal, 3 Iconic; kNoWmState when the window has no WM_STATE (or is gone).
-  int WmState(quint32 window);
+  // nullopt when the window has no WM_STATE (or is gone).
+  std::optional<IcccmState> WmState(quint32 window);
   // _NET_FRAME_EXTENTS; nullopt when not set.
-  std::optional<Extents> FrameExtents(quint32 window);
+  std::optional<::FrameExtents> FrameExtents(quint32 window);
   // The window's own area (inside its border) in root coordinates.
   std::optional<QRect> RootGeometry(quint32 window);
   // RootGeometry grown by the frame extents: what the window occupies on the screen.
@@ -67,9 +60,7 @@ class XProbe {
   void KillClient(quint32 window);
 
  private:
-  quint32 Atom(const char* name);
   std::vector<quint32> WindowList(quint32 window, const char* property);
 
-  xcb_connection_t* connection_ = nullptr;
-  quint32 root_ = 0;
+  XClient x_;
 };

@@ -275,7 +275,7 @@ void StartupTest::boxesAreCentredAndClosedByEnterAndEsc() {
     if (probe_.Supports("_NET_FRAME_EXTENTS")) {
       WaitFor([&] { return probe_.FrameExtents(id).has_value(); });
     }
-    const XProbe::Extents frame = probe_.FrameExtents(id).value_or(XProbe::Extents{});
+    const FrameExtents frame = probe_.FrameExtents(id).value_or(FrameExtents{});
     tolerance = QPoint((frame.left + frame.right) / 2 + 1, (frame.top + frame.bottom) / 2 + 1);
     const QRect screen = box->screen()->geometry();
     offCentre = probe_.OuterGeometry(id).value_or(QRect()).center() - screen.center();

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int kNormalState = 1;
-constexpr int kIconicState = 3;
 const QString kCloseMessage =
     QStringLiteral("There was a problem closeing the selected window. Error code : ");
 
@@ -192,14 +190,14 @@ void WindowCommandsTest::minimizeAndCloseLeaveTheWindowIconicAndListed() {
 
   ModalBoxCatcher boxes;
   QVERIFY(Run(via));
-  QVERIFY(WaitFor([&] { return probe_.WmState(window) == kIconicState; }));
+  QVERIFY(WaitFor([&] { return probe_.WmState(window) == IcccmState::Iconic; }));
   QVERIFY(!probe_.Viewable(window));
   QVERIFY(probe_.Exists(window));
   QCOMPARE(boxes.Count(), 0);
 
   Rebuild();
   QVERIFY(RowOf(window) >= 0);
-  QCOMPARE(probe_.WmState(window), kIconicState);
+  QCOMPARE(probe_.WmState(window), IcccmState::Iconic);
 }
 
 void WindowCommandsTest::closeRebuildsAndSelectsTheRowAbove_data() {
@@ -255,7 +253,7 @@ void WindowCommandsTest::closeRebuildsAndSelectsTheRowAbove() {
   QVERIFY(!form_->StringGrid1->Cols(1).Updating());
   QVERIFY(!form_->StringGrid1->Cols(2).Updating());
   if (!onTop) {
-    QVERIFY(WaitFor([&] { return probe_.WmState(target) == kIconicState; }));
+    QVERIFY(WaitFor([&] { return probe_.WmState(target) == IcccmState::Iconic; }));
   }
 }
 
@@ -357,7 +355,7 @@ void WindowCommandsTest::commandOnAVanishedWindowChangesNothing() {
   QCOMPARE(Handles(), handles);
   QCOMPARE(form_->StringGrid1->Row(), row);
   QVERIFY(Barrier(marker));
-  QCOMPARE(probe_.WmState(other), kNormalState);
+  QCOMPARE(probe_.WmState(other), IcccmState::Normal);
   QVERIFY(probe_.Viewable(other));
   QCOMPARE(boxes.Count(), reported ? 1 : 0);
 }
@@ -382,7 +380,7 @@ void WindowCommandsTest::showMapsAHiddenWindowActiveAtItsPlace() {
     QVERIFY(place.has_value());
     QVERIFY(helper_->Withdraw(window));
     QVERIFY(WaitFor(
-        [&] { return !probe_.Viewable(window) && probe_.WmState(window) != kNormalState; }));
+        [&] { return !probe_.Viewable(window) && probe_.WmState(window) != IcccmState::Normal; }));
   }
   QVERIFY(!probe_.Viewable(window));
   Rebuild();
@@ -413,7 +411,7 @@ void WindowCommandsTest::showActivatesANormalWindow() {
     const auto stack = probe_.ClientStackingTopFirst();
     return !stack.empty() && stack.front() == target;
   }));
-  QCOMPARE(probe_.WmState(target), kNormalState);
+  QCOMPARE(probe_.WmState(target), IcccmState::Normal);
   QCOMPARE(boxes.Count(), 0);
 }
 
@@ -425,12 +423,12 @@ void WindowCommandsTest::showLeavesAnIconicWindowIconic() {
   Rebuild();
   QVERIFY(Select(iconic));
   QTest::mouseClick(form_->MinButton, Qt::LeftButton);
-  QVERIFY(WaitFor([&] { return probe_.WmState(iconic) == kIconicState; }));
+  QVERIFY(WaitFor([&] { return probe_.WmState(iconic) == IcccmState::Iconic; }));
 
   ModalBoxCatcher boxes;
   QTest::mouseClick(form_->ShowButton, Qt::LeftButton);
   QVERIFY(Barrier(marker));
-  QCOMPARE(probe_.WmState(iconic), kIconicState);
+  QCOMPARE(probe_.WmState(iconic), IcccmState::Iconic);
   QVERIFY(!probe_.Viewable(iconic));
   QCOMPARE(boxes.Count(), 0);
 }
@@ -457,8 +455,8 @@ void WindowCommandsTest::rightClickKeepsTheRowAndThePopupActsOnIt() {
   QVERIFY(menu != nullptr);
   QCOMPARE(form_->StringGrid1->Row(), row);
   QVERIFY(ClickPopupItem(menu, QStringLiteral("&Close Slected")));
-  QVERIFY(WaitFor([&] { return probe_.WmState(selected) == kIconicState; }));
-  QCOMPARE(probe_.WmState(clicked), kNormalState);
+  QVERIFY(WaitFor([&] { return probe_.WmState(selected) == IcccmState::Iconic; }));
+  QCOMPARE(probe_.WmState(clicked), IcccmState::Normal);
   QCOMPARE(boxes.Count(), 0);
 }
 
@@ -544,7 +542,7 @@ void WindowCommandsTest::commandsOnAStoppedProgramReturnAtOnce() {
              qPrintable(button->text() + QStringLiteral(" waited for the stopped program")));
   }
   // The window manager, not the stopped program, carries the commands out.
-  QVERIFY(WaitFor([&] { return probe_.WmState(window) == kIconicState; }));
+  QVERIFY(WaitFor([&] { return probe_.WmState(window) == IcccmState::Iconic; }));
   const std::optional<QRect> outer = probe_.OuterGeometry(window);
   QVERIFY(outer.has_value());
   QCOMPARE(outer->topLeft(), QPoint(20, 30));

@@ -180,7 +180,7 @@ void WindowListTest::hiddenAndUnmanagedWindowsAreListed() {
   const quint32 withdrawn = helper_->CreateTitled("Withdrawn later");
   QVERIFY(h != 0 && u != 0 && InNormalState(withdrawn));
   QVERIFY(helper_->Withdraw(withdrawn));
-  QVERIFY(WaitFor([&] { return probe_.WmState(withdrawn) != 1; }));
+  QVERIFY(WaitFor([&] { return probe_.WmState(withdrawn) != IcccmState::Normal; }));
   Rebuild();
   QCOMPARE(RowAt(RowOf(h)).title, QStringLiteral("Never mapped"));
   QCOMPARE(RowAt(RowOf(u)).title, QStringLiteral("Override redirect"));
@@ -336,7 +336,7 @@ void WindowListTest::commandLettersWorkOnTheGridOnceLoaded() {
   form_->StringGrid1->SetRow(RowOf(window));
   form_->StringGrid1->setFocus();
   QTest::keyClick(form_->StringGrid1, Qt::Key_N);
-  QVERIFY(WaitFor([&] { return probe_.WmState(window) == 3; }));
+  QVERIFY(WaitFor([&] { return probe_.WmState(window) == IcccmState::Iconic; }));
 }
 
 int main(int argc, char** argv) {

@@ -5,9 +5,10 @@
 #include <xcb/xcb.h>
 
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 #include <optional>
+
+#include "XClient.h"
 
 struct RawWindowOptions {
   std::optional<QByteArray> netWmName;  // _NET_WM_NAME as UTF8_STRING
@@ -53,10 +54,6 @@ class RawWindows {
   QString Sync();
 
  private:
-  xcb_atom_t Atom(const char* name);
-
-  xcb_connection_t* connection_ = nullptr;
-  xcb_screen_t* screen_ = nullptr;
+  XClient x_;
   QString firstError_;
-  QHash<QByteArray, xcb_atom_t> atoms_;
 };

@@ -1,0 +1,63 @@
+#pragma once
+// A test-side connection to an X server of its own, apart from the program's and the toolkit's:
+// the one place the tests' X clients (the probe, the private display, the helper's raw windows)
+// connect, find the screen, name atoms, read properties through the platform's reply types and
+// ask the window manager for something. Window ids are X ids.
+
+#include <xcb/xcb.h>
+
+#include <QByteArray>
+#include <QHash>
+#include <QRect>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/FrameExtents.h"
+#include "platform/IcccmState.h"
+
+class XClient {
+ public:
+  // The display named, or $DISPLAY for nullptr.
+  explicit XClient(const char* display = nullptr);
+  ~XClient();
+  XClient(const XClient&) = delete;
+  XClient& operator=(const XClient&) = delete;
+
+  bool Connected() const;
+  xcb_connection_t* Get() const { return connection_; }
+  const xcb_screen_t* Screen() const { return screen_; }
+  xcb_window_t Root() const {
+    return screen_ != nullptr ? screen_->root : xcb_window_t{XCB_WINDOW_NONE};
+  }
+
+  // Interned once per name; XCB_ATOM_NONE when the server cannot be asked.
+  xcb_atom_t Atom(const char* name);
+  // At most `longs` values of a 32-bit property; empty when it is unset, of another format or
+  // type, or the window is gone.
+  std::vector<std::uint32_t> Values32(xcb_window_t window, const char* property, xcb_atom_t type,
+                                      std::uint32_t longs = 1024);
+  // At most `longs` 32-bit units of an 8-bit property's bytes; empty as above.
+  QByteArray Bytes(xcb_window_t window, const char* property, xcb_atom_t type,
+                   std::uint32_t longs = 1u << 16);
+
+  // WM_STATE; nullopt when the window has none (or is gone).
+  std::optional<IcccmState> WmState(xcb_window_t window);
+  // _NET_FRAME_EXTENTS; nullopt when not set.
+  std::optional<FrameExtents> Extents(xcb_window_t window);
+  // The window's own area (inside its border) in root coordinates.
+  std::optional<QRect> RootGeometry(xcb_window_t window);
+
+  // A client message about the window to the window manager, sent to the root as a checked
+  // request: false when the server refused it.
+  bool SendToRoot(xcb_window_t window, const char* type, const std::array<std::uint32_t, 5>& data);
+  // A round trip: everything sent before has been handled once it returns; false when the
+  // connection has failed.
+  bool Sync();
+
+ private:
+  xcb_connection_t* connection_ = nullptr;
+  const xcb_screen_t* screen_ = nullptr;
+  QHash<QByteArray, xcb_atom_t> atoms_;
+};
