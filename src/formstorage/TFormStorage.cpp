@@ -1,7 +1,6 @@
 #include "formstorage/TFormStorage.h"
 
 #include <QGuiApplication>
-#include <QMetaObject>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSessionManager>
@@ -174,9 +173,7 @@ void TFormStorage::Restore() {
   }
   read_ = true;
   RestoreProperties(ini);
-  if (form_ != nullptr && form_->metaObject()->indexOfMethod("ApplySectionWidths()") >= 0) {
-    QMetaObject::invokeMethod(form_, "ApplySectionWidths", Qt::DirectConnection);
-  }
+  emit Restored();
 }
 
 void TFormStorage::RestorePlacement(const TIniFile& ini) {

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <vector>
 
+#include "components/TComponent.h"
+
 class FormPlacement;
 class QSessionManager;
 class TForm;
@@ -18,7 +20,7 @@ class TIniFile;
 // destruction, and it answers the window's size-limit query.
 //
 // It is a hidden widget only so that the form description can hold and configure it.
-class TFormStorage : public QWidget {
+class TFormStorage : public QWidget, public TComponent {
   Q_OBJECT
   Q_PROPERTY(QString IniFileName READ IniFileName WRITE setIniFileName)
   Q_PROPERTY(QString IniSection READ IniSection WRITE setIniSection)
@@ -48,7 +50,11 @@ class TFormStorage : public QWidget {
 
   // The end of loading the form description: resolves the stored-property entries and takes
   // over the form's show, close-query and destroy events.
-  Q_INVOKABLE void Loaded();
+  void Loaded() override;
+
+ signals:
+  // The stored properties have been restored, for the form to bring what depends on them in line.
+  void Restored();
 
  private:
   // One entry of StoredProps, resolved against the form's components.

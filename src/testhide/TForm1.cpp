@@ -1,12 +1,8 @@
 #include "testhide/TForm1.h"
 
 #include <QApplication>
-#include <QFontDatabase>
-#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QResizeEvent>
-#include <QScreen>
 #include <array>
 #include <cstring>
 #include <exception>
@@ -14,7 +10,7 @@
 #include "components/HeaderControl.h"
 #include "components/HeaderSection.h"
 #include "components/MessageBoxes.h"
-#include "components/TPanel.h"
+#include "formstorage/TFormStorage.h"
 #include "testhide/EMoveException.h"
 #include "testhide/EnumWindowsProc.h"
 #include "testhide/StrToInt.h"
@@ -25,37 +21,9 @@ TForm1* Form1 = nullptr;
 namespace {
 
 // The form was designed with a font 11 pixels high at 96 pixels per inch.
-constexpr int kDesignedPixelsPerInch = 96;
 constexpr int kDesignedFontPixels = 11;
 constexpr int kPanelHeight = 46;
 constexpr int kHeaderHeight = 19;
-
-// The designed font where it exists, else the first face of the same text height that does. It
-// is asked for by the name of a face that exists rather than through a substitution: the toolkit
-// tries a substitute first even for scripts it cannot shape (Tamil, Khmer, ...), with a warning
-// each time its font cache is renewed, while its fallback lists hold only faces that can.
-QString FormFamily() {
-  const QString families[] = {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                              QStringLiteral("DejaVu Sans")};
-  for (const QString& family : families) {
-    if (QFontDatabase::hasFamily(family)) {
-      return family;
-    }
-  }
-  return families[0];
-}
-
-QFont FormFont(double pixelsPerInch) {
-  QFont font(FormFamily());
-  font.setPixelSize(
-      std::max(1, qRound(kDesignedFontPixels * pixelsPerInch / kDesignedPixelsPerInch)));
-  return font;
-}
-
-QChar AcceleratorOf(const QString& caption) {
-  const qsizetype amp = caption.indexOf(u'&');
-  return amp >= 0 && amp + 1 < caption.size() ? caption.at(amp + 1).toUpper() : QChar();
-}
 
 }  // namespace
 
@@ -69,11 +37,17 @@ TForm1::TForm1(QWidget* parent) : TForm(parent) {
   Form1 = this;
   LoadMarkPictures();
   setupUi(this);
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  setFont(FormFont(screen != nullptr ? screen->logicalDotsPerInch() : kDesignedPixelsPerInch));
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
-  ScaleToFont();
+  UseDesignedFont(kDesignedFontPixels);
+  // Rows must stay as high as their text, or they would overlap.
+  if (const int rows = Scaled(StringGrid1->DefaultRowHeight());
+      rows != StringGrid1->DefaultRowHeight()) {
+    StringGrid1->SetDefaultRowHeight(rows);
+  }
+  AlignTop(Panel1, kPanelHeight);
+  AlignTop(HeaderControl1, kHeaderHeight);
+  AlignClient(StringGrid1);
   WireEvents();
   RefreshButton->setFocus();
   setFocusProxy(nullptr);
@@ -114,108 +88,35 @@ void TForm1::WireEvents() {
   connect(StringGrid1, &StringGrid::OnDrawCell, this, &TForm1::StringGrid1DrawCell);
   connect(HeaderControl1, &HeaderControl::OnSectionResize, this,
           &TForm1::HeaderControl1SectionResize);
+  connect(FormStorage1, &TFormStorage::Restored, this, &TForm1::ApplySectionWidths);
   StringGrid1->SetPopupMenu(PopupMenu1);
 
-  // Key presses of the two coordinate fields pass the key filter first; buttons and the grid
-  // take plain-letter accelerators; every button takes its Alt accelerator here, so that it
-  // clicks at once and respects a switched-off panel.
+  // Key presses of the two coordinate fields pass the key filter first; the grid takes the
+  // buttons' accelerators as plain letters.
   Xpos->installEventFilter(this);
   YPos->installEventFilter(this);
-  StringGrid1->installEventFilter(this);
-  for (QPushButton* button : findChildren<QPushButton*>()) {
-    button->installEventFilter(this);
-  }
-}
-
-void TForm1::ScaleToFont() {
-  // The designed text height belongs to the designed font at its designed size; a substitute
-  // font may be a pixel higher or lower even then, which is no reason to move anything. Only a
-  // screen that makes the same font come out higher or lower scales the controls.
-  QFont designed = font();
-  designed.setPixelSize(kDesignedFontPixels);
-  const int designedHeight = QFontMetrics(designed).height();
-  const int textHeight = QFontMetrics(font()).height();
-  if (textHeight == designedHeight || textHeight <= 0 || designedHeight <= 0) {
-    return;
-  }
-  scale_ = static_cast<double>(textHeight) / designedHeight;
-  auto scaled = [this](const QRect& r) {
-    return QRect(qRound(r.x() * scale_), qRound(r.y() * scale_), qRound(r.width() * scale_),
-                 qRound(r.height() * scale_));
-  };
-  for (QWidget* child : findChildren<QWidget*>()) {
-    if (!child->isWindow()) {
-      child->setGeometry(scaled(child->geometry()));
-    }
-  }
-  resize(qRound(width() * scale_), qRound(height() * scale_));
-  // Rows must stay as high as their text, or they would overlap.
-  StringGrid1->SetDefaultRowHeight(qRound(StringGrid1->DefaultRowHeight() * scale_));
-}
-
-void TForm1::resizeEvent(QResizeEvent* event) {
-  TForm::resizeEvent(event);
-  LayOut();
-}
-
-void TForm1::LayOut() {
-  // Panel1 and HeaderControl1 are aligned to the top, the grid fills the rest.
-  const int panel = qRound(kPanelHeight * scale_);
-  const int header = qRound(kHeaderHeight * scale_);
-  Panel1->setGeometry(0, 0, width(), panel);
-  HeaderControl1->setGeometry(0, panel, width(), header);
-  StringGrid1->setGeometry(0, panel + header, width(), std::max(0, height() - panel - header));
-}
-
-bool TForm1::PressAccelerator(QChar letter) {
-  for (QPushButton* button : findChildren<QPushButton*>()) {
-    if (AcceleratorOf(button->text()) == letter.toUpper() && button->isVisible() &&
-        button->isEnabled() && TPanel::Reacts(button)) {
-      button->click();
-      return true;
-    }
-  }
-  return false;
+  TakeAccelerators({StringGrid1});
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Shortcut) {
-    auto* button = qobject_cast<QPushButton*>(watched);
-    if (button != nullptr) {
-      if (TPanel::Reacts(button) && button->isEnabled()) {
-        button->click();
-      }
-      return true;
-    }
-  }
-  if (event->type() != QEvent::KeyPress) {
+  if (event->type() != QEvent::KeyPress || (watched != Xpos && watched != YPos)) {
     return TForm::eventFilter(watched, event);
   }
   auto* key = static_cast<QKeyEvent*>(event);
-  if (watched == Xpos || watched == YPos) {
-    // Tab and Backtab move between the form's controls; the fields never see them as typing.
-    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-      return TForm::eventFilter(watched, event);
-    }
-    const QString text = key->text();
-    if (text.size() == 1 && key->key() != Qt::Key_Delete && text.at(0).unicode() < 0x80) {
-      char typed = static_cast<char>(text.at(0).unicode());
-      XposKeyPress(watched, typed);
-      if (typed == 0) {
-        return true;
-      }
-    } else if (!text.isEmpty() && key->key() != Qt::Key_Delete) {
-      // Characters outside the 8-bit range are never digits or minus signs.
-      return true;
-    }
+  // Tab and Backtab move between the form's controls; the fields never see them as typing.
+  if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
     return TForm::eventFilter(watched, event);
   }
-  const auto modifiers = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
   const QString text = key->text();
-  if (modifiers == Qt::NoModifier && text.size() == 1 && text.at(0).isLetter()) {
-    if (PressAccelerator(text.at(0))) {
+  if (text.size() == 1 && key->key() != Qt::Key_Delete && text.at(0).unicode() < 0x80) {
+    char typed = static_cast<char>(text.at(0).unicode());
+    XposKeyPress(watched, typed);
+    if (typed == 0) {
       return true;
     }
+  } else if (!text.isEmpty() && key->key() != Qt::Key_Delete) {
+    // Characters outside the 8-bit range are never digits or minus signs.
+    return true;
   }
   return TForm::eventFilter(watched, event);
 }

@@ -23,9 +23,9 @@ class TForm1 : public TForm, public Ui::TForm1 {
   ~TForm1() override;
 
   bool ListUpdating() const { return FListUpdating; }
-  // Gives each grid column the width of the header section with its index; the form storage
-  // calls it after restoring the header.
-  Q_INVOKABLE void ApplySectionWidths();
+  // Gives each grid column the width of the header section with its index; it follows the form
+  // storage's restore of the header.
+  void ApplySectionWidths();
 
  public slots:
   void CloseButtonClick(QObject* Sender);
@@ -43,7 +43,6 @@ class TForm1 : public TForm, public Ui::TForm1 {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   friend BOOL EnumWindowsProc(HWND handle, LPARAM form);
@@ -58,12 +57,8 @@ class TForm1 : public TForm, public Ui::TForm1 {
   std::string GetProcessExeName(DWORD processId);
 
   void WireEvents();
-  void ScaleToFont();
-  void LayOut();
-  bool PressAccelerator(QChar letter);
 
   bool FListUpdating = false;
-  double scale_ = 1.0;
 };
 
 // The main form, for as long as it exists.
