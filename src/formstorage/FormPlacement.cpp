@@ -117,7 +117,7 @@ XPlacement::Changes FormPlacement::FollowExtents() {
   ApplyMinimumSize();
   if (sizePending_ && normalOuter_) {
     sizePending_ = false;
-    if (state.wmState != IcccmState::Iconic) {
+    if (!state.iconic) {
       Place(*normalOuter_);
     }
   }
@@ -144,8 +144,7 @@ std::optional<QRect> FormPlacement::CurrentNormalOuter() {
     return std::nullopt;
   }
   const XPlacement::WindowState state = x_->ReadState(window);
-  const bool shown = state.wmState == IcccmState::Normal || (!state.wmState && state.mapped);
-  if (!state.exists || !shown || state.maximized) {
+  if (!state.exists || !state.shown || state.maximized) {
     return std::nullopt;
   }
   const auto client = x_->ClientRect(window);
@@ -182,7 +181,7 @@ BOOL FormPlacement::GetWindowPlacement(WINDOWPLACEMENT* placement) {
   if (x_ != nullptr && window != 0) {
     state = x_->ReadState(window);
   }
-  const bool iconic = state.wmState == IcccmState::Iconic;
+  const bool iconic = state.iconic;
   placement->length = sizeof(WINDOWPLACEMENT);
   placement->showCmd =
       iconic ? SW_SHOWMINIMIZED : (state.maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);

@@ -4,7 +4,7 @@
 
 BOOL IsIconic(HWND window) {
   XPlacement* x = XPlacement::Instance();
-  return x != nullptr && x->ReadState(window).wmState == IcccmState::Iconic ? TRUE : FALSE;
+  return x != nullptr && x->ReadState(window).iconic ? TRUE : FALSE;
 }
 
 BOOL IsWindowVisible(HWND window) {
@@ -13,8 +13,7 @@ BOOL IsWindowVisible(HWND window) {
     return FALSE;
   }
   const XPlacement::WindowState state = x->ReadState(window);
-  const bool managed = state.wmState == IcccmState::Normal || state.wmState == IcccmState::Iconic;
-  return state.exists && (state.mapped || managed) ? TRUE : FALSE;
+  return state.exists && state.visible ? TRUE : FALSE;
 }
 
 int GetSystemMetrics(int index) {

@@ -58,7 +58,7 @@ void XPlacement::HandleEvent(const void* generic, Changes* changes) {
       }
       const XAtoms& atoms = x_->Atoms();
       if (notify.atom == atoms.wmState && pendingMinimize_.count(notify.window) != 0 &&
-          ReadState(notify.window).wmState == IcccmState::Normal) {
+          ReadState(notify.window).managedNormal) {
         pendingMinimize_.erase(notify.window);
         WindowCommands::Iconify(*x_, notify.window);
       }
@@ -180,10 +180,11 @@ XPlacement::WindowState XPlacement::ReadState(HWND window) {
     return state;
   }
   state.exists = true;
-  state.mapped = attributes->map_state != XCB_MAP_STATE_UNMAPPED;
-  if (wmState.present) {
-    state.wmState = wmState.state;
-  }
+  const bool mapped = attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+  state.managedNormal = wmState.present && wmState.state == IcccmState::Normal;
+  state.iconic = wmState.present && wmState.state == IcccmState::Iconic;
+  state.shown = state.managedNormal || (!wmState.present && mapped);
+  state.visible = mapped || state.managedNormal || state.iconic;
   const std::span<const std::uint32_t> states = netState.Values32();
   const auto holds = [&](xcb_atom_t atom) {
     return std::find(states.begin(), states.end(), atom) != states.end();
@@ -256,7 +257,7 @@ bool XPlacement::PostMinimize(HWND window) {
   if (!state.exists) {
     return false;
   }
-  if (state.wmState == IcccmState::Normal) {
+  if (state.managedNormal) {
     return WindowCommands::Iconify(*x_, window);
   }
   // Not managed yet: the window manager ignores the request for a window it does not manage, so

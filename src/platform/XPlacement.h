@@ -10,18 +10,22 @@
 #include <set>
 
 #include "platform/FrameExtents.h"
-#include "platform/IcccmState.h"
 #include "platform/WindowPlacement.h"
 
 class XConnection;
 
 class XPlacement {
  public:
+  // A window as its placement sees it, in the platform's terms rather than the protocols'.
   struct WindowState {
     bool exists = false;
-    bool mapped = false;                // the window itself is mapped (viewable or not)
-    std::optional<IcccmState> wmState;  // nullopt when the window has no WM_STATE
-    bool maximized = false;             // _NET_WM_STATE holds both maximized states
+    bool managedNormal = false;  // its window manager manages it, neither minimized nor withdrawn
+    bool iconic = false;         // its window manager has minimized it
+    // On the screen in its normal state: managed so, or mapped where no manager keeps a state.
+    bool shown = false;
+    // Mapped, or minimized by its window manager (which unmaps what it minimizes).
+    bool visible = false;
+    bool maximized = false;  // both ways at once
   };
 
   // The connection, or nullptr when no X server can be reached.
