@@ -3,9 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <array>
 #include <cstring>
-#include <exception>
 
 #include "components/HeaderControl.h"
 #include "components/HeaderSection.h"
