@@ -88,7 +88,7 @@ void Exercise(const std::uint8_t* data, std::size_t size) {
   const std::string_view content(reinterpret_cast<const char*>(data) + 2, size - 2);
 
   // The text model writes back byte for byte what it reads, once line ends are settled.
-  const std::string once = ProfileText::Parse(content).Serialize();
+  const std::string once = ProfileText::Parse(std::string(content)).Serialize();
   if (ProfileText::Parse(once).Serialize() != once) {
     Fail("text model does not write back what it read");
   }
