@@ -14,9 +14,6 @@ namespace {
 // How long the first show waits for the window manager to say what frame it will draw.
 constexpr int kFrameExtentsTimeoutMs = 1000;
 
-constexpr int kNormalState = 1;
-constexpr int kIconicState = 3;
-
 QRect Grow(const RECT& client, const FrameExtents& extents) {
   return QRect(QPoint(client.left - extents.left, client.top - extents.top),
                QPoint(client.right + extents.right - 1, client.bottom + extents.bottom - 1));
@@ -128,7 +125,7 @@ XPlacement::Changes FormPlacement::FollowExtents() {
   ApplyMinimumSize();
   if (sizePending_ && normalOuter_) {
     sizePending_ = false;
-    if (state.wmState != kIconicState) {
+    if (state.wmState != IcccmState::Iconic) {
       Place(*normalOuter_);
     }
   }
@@ -155,7 +152,7 @@ std::optional<QRect> FormPlacement::CurrentNormalOuter() {
     return std::nullopt;
   }
   const XPlacement::WindowState state = x_->ReadState(window);
-  const bool shown = state.wmState == kNormalState || (state.wmState < 0 && state.mapped);
+  const bool shown = state.wmState == IcccmState::Normal || (!state.wmState && state.mapped);
   if (!state.exists || !shown || state.maximized) {
     return std::nullopt;
   }
@@ -193,7 +190,7 @@ BOOL FormPlacement::GetWindowPlacement(WINDOWPLACEMENT* placement) {
   if (x_ != nullptr && window != 0) {
     state = x_->ReadState(window);
   }
-  const bool iconic = state.wmState == kIconicState;
+  const bool iconic = state.wmState == IcccmState::Iconic;
   placement->length = sizeof(WINDOWPLACEMENT);
   placement->showCmd =
       iconic ? SW_SHOWMINIMIZED : (state.maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);

@@ -276,9 +276,20 @@ void TFormStorage::SavePlacement(TIniFile& ini, bool destroying) {
                   destroying ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+QString TFormStorage::Key(const QString& owner, const QMetaProperty& property) {
+  return owner + u'_' + PropertyText::KeyName(property);
+}
+
+QString TFormStorage::ItemOwner(int index) {
+  return QStringLiteral("Item%1").arg(index);
+}
+
+QString TFormStorage::CountKey(const Entry& entry) {
+  return PropertyText::KeyName(entry.property) + QStringLiteral(".Count");
+}
+
 QString TFormStorage::ItemsSection(const Entry& entry) const {
-  return iniSection_ + u'.' + entry.component->objectName() + u'_' +
-         PropertyText::KeyName(entry.property);
+  return iniSection_ + u'.' + Key(entry.component->objectName(), entry.property);
 }
 
 void TFormStorage::ApplyProperty(const TIniFile& ini, const QString& section, const QString& key,
@@ -314,8 +325,7 @@ void TFormStorage::RestoreProperties(const TIniFile& ini) {
       if (ItemCollection::Of(entry.component, entry.property)) {
         RestoreCollection(ini, entry);
       } else {
-        ApplyProperty(ini, iniSection_,
-                      entry.component->objectName() + u'_' + PropertyText::KeyName(entry.property),
+        ApplyProperty(ini, iniSection_, Key(entry.component->objectName(), entry.property),
                       entry.component, entry.property);
       }
     } catch (...) {
@@ -326,8 +336,7 @@ void TFormStorage::RestoreProperties(const TIniFile& ini) {
 void TFormStorage::RestoreCollection(const TIniFile& ini, const Entry& entry) {
   const auto collection = ItemCollection::Of(entry.component, entry.property);
   const int current = collection->Count();
-  const int count = ini.ReadInteger(
-      iniSection_, PropertyText::KeyName(entry.property) + QStringLiteral(".Count"), current);
+  const int count = ini.ReadInteger(iniSection_, CountKey(entry), current);
   collection->BeginUpdate();
   try {
     if (count != current) {
@@ -343,9 +352,8 @@ void TFormStorage::RestoreCollection(const TIniFile& ini, const Entry& entry) {
         continue;
       }
       for (const QMetaProperty& property : PropertyText::Published(item)) {
-        const QString key = QStringLiteral("Item%1_%2").arg(i).arg(PropertyText::KeyName(property));
         try {
-          ApplyProperty(ini, section, key, item, property);
+          ApplyProperty(ini, section, Key(ItemOwner(i), property), item, property);
         } catch (...) {
         }
       }
@@ -365,8 +373,7 @@ void TFormStorage::SaveProperties(TIniFile& ini) {
     if (ItemCollection::Of(entry.component, entry.property)) {
       SaveCollection(ini, entry);
     } else {
-      WriteProperty(ini, iniSection_,
-                    entry.component->objectName() + u'_' + PropertyText::KeyName(entry.property),
+      WriteProperty(ini, iniSection_, Key(entry.component->objectName(), entry.property),
                     entry.component, entry.property);
     }
   }
@@ -377,17 +384,14 @@ void TFormStorage::SaveCollection(TIniFile& ini, const Entry& entry) {
   const QString section = ItemsSection(entry);
   ini.EraseSection(section);
   const int count = collection->Count();
-  ini.WriteInteger(iniSection_, PropertyText::KeyName(entry.property) + QStringLiteral(".Count"),
-                   count);
+  ini.WriteInteger(iniSection_, CountKey(entry), count);
   for (int i = 0; i < count; ++i) {
     const QObject* item = collection->Items(i);
     if (item == nullptr) {
       continue;
     }
     for (const QMetaProperty& property : PropertyText::Published(item)) {
-      WriteProperty(ini, section,
-                    QStringLiteral("Item%1_%2").arg(i).arg(PropertyText::KeyName(property)), item,
-                    property);
+      WriteProperty(ini, section, Key(ItemOwner(i), property), item, property);
     }
   }
 }

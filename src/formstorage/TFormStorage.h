@@ -79,6 +79,12 @@ class TFormStorage : public QWidget {
                      QObject* object, const QMetaProperty& property);
   void WriteProperty(TIniFile& ini, const QString& section, const QString& key,
                      const QObject* object, const QMetaProperty& property);
+  // Key names, built here alone so that the save and the restore cannot drift apart: a
+  // property's key is "<owner>_<property>", its owner a component's name or "Item<i>" for the
+  // i-th item of a collection, whose items have a section of their own and a count beside it.
+  static QString Key(const QString& owner, const QMetaProperty& property);
+  static QString ItemOwner(int index);
+  static QString CountKey(const Entry& entry);
   QString ItemsSection(const Entry& entry) const;
   QString ScreenSuffix() const;
   static int PixelsPerInch();

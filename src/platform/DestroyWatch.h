@@ -15,9 +15,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/XEventObserver.h"
+
 class XConnection;
 
-class DestroyWatch {
+class DestroyWatch final : public XEventObserver {
  public:
   // Sends the selections; reads nothing.
   DestroyWatch(const XConnection& x, const std::vector<xcb_window_t>& windows);
@@ -31,11 +33,11 @@ class DestroyWatch {
   // already been read, for questions that the enumeration's prefetch answers anyway.
   bool Destroyed(xcb_window_t window, bool readSocket = true);
   // Called for each event read from the connection while the watch is active.
-  void Note(const xcb_generic_event_t& event);
+  void Note(const xcb_generic_event_t& event) override;
 
  private:
   const XConnection& x_;
-  DestroyWatch* outer_ = nullptr;  // the watch of an enclosing enumeration, if any
+  XEventObserver* outer_ = nullptr;  // the watch of an enclosing enumeration, if any
   std::unordered_set<xcb_window_t> watched_;
   std::unordered_set<xcb_window_t> destroyed_;
 };

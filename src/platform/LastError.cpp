@@ -15,16 +15,18 @@ void LastError::Set(DWORD code) {
   lastError = code;
 }
 
-void LastError::SetFromX(const xcb_generic_error_t& error) {
-  Set(FromXErrorCode(error.error_code));
-}
-
-DWORD LastError::FromXErrorCode(int errorCode) {
-  switch (errorCode) {
+void LastError::RecordFailure(const xcb_generic_error_t* error) {
+  if (error == nullptr) {
+    Set(ERROR_INVALID_WINDOW_HANDLE);
+    return;
+  }
+  switch (error->error_code) {
     case XCB_WINDOW:
     case XCB_DRAWABLE:
-      return ERROR_INVALID_WINDOW_HANDLE;
+      Set(ERROR_INVALID_WINDOW_HANDLE);
+      return;
     default:
-      return ERROR_INVALID_PARAMETER;
+      Set(ERROR_INVALID_PARAMETER);
+      return;
   }
 }

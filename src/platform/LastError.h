@@ -9,8 +9,8 @@ class LastError {
  public:
   static DWORD Get();
   static void Set(DWORD code);
-  // Records the code that an X error stands for: a vanished window (BadWindow, BadDrawable)
-  // is an invalid handle, anything else an invalid parameter.
-  static void SetFromX(const xcb_generic_error_t& error);
-  static DWORD FromXErrorCode(int errorCode);
+  // Records why a request about a window failed: a vanished window (BadWindow, BadDrawable) is
+  // an invalid handle, any other error an invalid parameter. No error at all means the
+  // connection has failed, which leaves no window to speak of either.
+  static void RecordFailure(const xcb_generic_error_t* error);
 };

@@ -1,8 +1,7 @@
 #include "platform/ProcessIdReader.h"
 
-#include <cstring>
-
 #include "platform/XConnection.h"
+#include "platform/XProperty.h"
 #include "platform/XReply.h"
 
 xcb_res_query_client_ids_cookie_t ProcessIdReader::SendXRes(const XConnection& x,
@@ -16,10 +15,7 @@ xcb_res_query_client_ids_cookie_t ProcessIdReader::SendXRes(const XConnection& x
 
 std::uint32_t ProcessIdReader::ReceiveXRes(const XConnection& x,
                                            xcb_res_query_client_ids_cookie_t cookie) {
-  xcb_generic_error_t* rawError = nullptr;
-  XReply<xcb_res_query_client_ids_reply_t> reply(
-      xcb_res_query_client_ids_reply(x.Get(), cookie, &rawError));
-  XReply<xcb_generic_error_t> error(rawError);
+  const XReply reply(xcb_res_query_client_ids_reply, x.Get(), cookie);
   if (!reply) return 0;
   for (auto ids = xcb_res_query_client_ids_ids_iterator(reply.get()); ids.rem > 0;
        xcb_res_client_id_value_next(&ids)) {
@@ -32,24 +28,13 @@ std::uint32_t ProcessIdReader::ReceiveXRes(const XConnection& x,
 }
 
 xcb_get_property_cookie_t ProcessIdReader::SendNetWmPid(const XConnection& x, xcb_window_t window) {
-  return xcb_get_property(x.Get(), 0, window, x.Atoms().netWmPid, XCB_ATOM_CARDINAL, 0, 1);
+  return XProperty::Send(x.Get(), window, x.Atoms().netWmPid, XCB_ATOM_CARDINAL, 1);
 }
 
 ProcessIdReader::Result ProcessIdReader::ReceiveNetWmPid(const XConnection& x,
                                                          xcb_get_property_cookie_t cookie) {
-  Result result;
-  xcb_generic_error_t* rawError = nullptr;
-  XReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(x.Get(), cookie, &rawError));
-  XReply<xcb_generic_error_t> error(rawError);
-  if (!reply) {
-    result.windowGone = true;
-    return result;
-  }
-  if (reply->type == XCB_ATOM_CARDINAL && reply->format == 32 &&
-      xcb_get_property_value_length(reply.get()) >= 4) {
-    std::memcpy(&result.pid, xcb_get_property_value(reply.get()), sizeof result.pid);
-  }
-  return result;
+  const XProperty property(x.Get(), cookie);
+  return Result{property.First32().value_or(0), property.WindowGone()};
 }
 
 ProcessIdReader::Result ProcessIdReader::Read(const XConnection& x, xcb_window_t window) {

@@ -16,4 +16,7 @@ class RootMessage {
 
   static void Send(const XConnection& x, xcb_window_t window, xcb_atom_t type,
                    const std::array<std::uint32_t, 5>& data);
+  // The same as a checked request: its cookie tells whether the server took the message.
+  static xcb_void_cookie_t SendChecked(const XConnection& x, xcb_window_t window, xcb_atom_t type,
+                                       const std::array<std::uint32_t, 5>& data);
 };

@@ -5,35 +5,28 @@
 
 #include "platform/Utf8.h"
 #include "platform/XConnection.h"
-#include "platform/XReply.h"
+#include "platform/XProperty.h"
 
 xcb_get_property_cookie_t TitleReader::SendNetWmName(const XConnection& x, xcb_window_t window,
                                                      std::uint32_t longs) {
-  return xcb_get_property(x.Get(), 0, window, x.Atoms().netWmName, XCB_ATOM_ANY, 0, longs);
+  return XProperty::Send(x.Get(), window, x.Atoms().netWmName, XCB_ATOM_ANY, longs);
 }
 
 xcb_get_property_cookie_t TitleReader::SendWmName(const XConnection& x, xcb_window_t window,
                                                   std::uint32_t longs) {
-  return xcb_get_property(x.Get(), 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, longs);
+  return XProperty::Send(x.Get(), window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, longs);
 }
 
 TitleReader::Property TitleReader::ReceiveProperty(const XConnection& x,
                                                    xcb_get_property_cookie_t cookie) {
+  const XProperty read(x.Get(), cookie);
   Property property;
-  xcb_generic_error_t* rawError = nullptr;
-  XReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(x.Get(), cookie, &rawError));
-  XReply<xcb_generic_error_t> error(rawError);
-  if (!reply) {
-    // A failed read of a title means the window has gone (or the connection has).
-    property.windowGone = true;
-    return property;
-  }
-  if (reply->format == 8 && reply->type != XCB_ATOM_NONE) {
-    const auto* data = static_cast<const char*>(xcb_get_property_value(reply.get()));
-    property.bytes.assign(data,
-                          static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
-    property.type = reply->type;
-    property.complete = reply->bytes_after == 0;
+  // A failed read of a title means the window has gone (or the connection has).
+  property.windowGone = read.WindowGone();
+  if (const std::optional<std::string_view> bytes = read.Bytes8()) {
+    property.bytes.assign(*bytes);
+    property.type = read.Type();
+    property.complete = read.Complete();
   }
   return property;
 }

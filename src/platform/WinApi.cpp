@@ -63,8 +63,8 @@ BOOL IsWindow(HWND window) {
   const XConnection* x = XConnection::Instance();
   if (x == nullptr || x->Broken()) return FALSE;
   x->DrainEvents();
-  XReply<xcb_get_window_attributes_reply_t> reply(xcb_get_window_attributes_reply(
-      x->Get(), xcb_get_window_attributes(x->Get(), window), nullptr));
+  const XReply reply(xcb_get_window_attributes_reply, x->Get(),
+                     xcb_get_window_attributes(x->Get(), window));
   return reply ? TRUE : FALSE;
 }
 

@@ -18,20 +18,13 @@ WindowCommands::Outcome WindowCommands::Show(const XConnection& x, xcb_window_t 
   const xcb_get_property_cookie_t stateCookie = WmState::Send(x, window);
   const xcb_get_window_attributes_cookie_t attributesCookie = xcb_get_window_attributes(c, window);
   const WmState::Result state = WmState::Receive(x, stateCookie);
-  xcb_generic_error_t* rawError = nullptr;
-  XReply<xcb_get_window_attributes_reply_t> attributes(
-      xcb_get_window_attributes_reply(c, attributesCookie, &rawError));
-  XReply<xcb_generic_error_t> error(rawError);
+  const XReply attributes(xcb_get_window_attributes_reply, c, attributesCookie);
   if (!attributes || state.windowGone) {
-    if (error) {
-      LastError::SetFromX(*error);
-    } else {
-      LastError::Set(ERROR_INVALID_WINDOW_HANDLE);
-    }
+    LastError::RecordFailure(attributes.Error());
     return outcome;
   }
   outcome.wasVisible =
-      attributes->map_state != XCB_MAP_STATE_UNMAPPED || state.state == WmState::Iconic;
+      attributes->map_state != XCB_MAP_STATE_UNMAPPED || state.state == IcccmState::Iconic;
 
   if (command == SW_HIDE) {
     // ICCCM 4.1.4: unmap, and tell the window manager with a synthetic UnmapNotify on the root.
@@ -49,16 +42,16 @@ WindowCommands::Outcome WindowCommands::Show(const XConnection& x, xcb_window_t 
   }
 
   switch (state.state) {
-    case WmState::Iconic:
+    case IcccmState::Iconic:
       // Shown in its current state: a minimized window stays minimized.
       outcome.ok = true;
       return outcome;
-    case WmState::Normal:
+    case IcccmState::Normal:
       xcb_map_window(c, window);
       RootMessage::Send(x, window, x.Atoms().netActiveWindow,
                         {RootMessage::kSourcePager, XCB_CURRENT_TIME, 0, 0, 0});
       break;
-    case WmState::Withdrawn:
+    case IcccmState::Withdrawn:
       if (attributes->override_redirect != 0) {
         // No window manager stacks it: raise it directly.
         const std::uint32_t above = XCB_STACK_MODE_ABOVE;
@@ -75,19 +68,13 @@ WindowCommands::Outcome WindowCommands::Show(const XConnection& x, xcb_window_t 
 }
 
 bool WindowCommands::Iconify(const XConnection& x, xcb_window_t window) {
-  constexpr std::uint32_t kIconicState = WmState::Iconic;
-  RootMessage::Send(x, window, x.Atoms().wmChangeState, {kIconicState, 0, 0, 0, 0});
+  RootMessage::Send(x, window, x.Atoms().wmChangeState,
+                    {static_cast<std::uint32_t>(IcccmState::Iconic), 0, 0, 0, 0});
   // The window manager ignores a message about an unknown window; the check after it is what
   // tells whether the window exists.
-  xcb_generic_error_t* rawError = nullptr;
-  XReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
-      x.Get(), xcb_get_window_attributes(x.Get(), window), &rawError));
-  XReply<xcb_generic_error_t> error(rawError);
+  const XReply attributes(xcb_get_window_attributes_reply, x.Get(),
+                          xcb_get_window_attributes(x.Get(), window));
   if (attributes) return true;
-  if (error) {
-    LastError::SetFromX(*error);
-  } else {
-    LastError::Set(ERROR_INVALID_WINDOW_HANDLE);
-  }
+  LastError::RecordFailure(attributes.Error());
   return false;
 }

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "platform/XConnection.h"
+#include "platform/XProperty.h"
 #include "platform/XReply.h"
 
 namespace {
@@ -11,16 +12,14 @@ constexpr std::uint32_t kClientListLongs = 1u << 20;
 
 xcb_get_property_cookie_t AskHasProperty(xcb_connection_t* c, xcb_window_t window,
                                          xcb_atom_t atom) {
-  return xcb_get_property(c, 0, window, atom, XCB_ATOM_ANY, 0, 0);
+  return XProperty::Send(c, window, atom, XCB_ATOM_ANY, 0);
 }
 }  // namespace
 
 WindowEnumerator::Tree WindowEnumerator::ReceiveTree(xcb_connection_t* c,
                                                      xcb_query_tree_cookie_t cookie) {
   Tree tree;
-  xcb_generic_error_t* rawError = nullptr;
-  XReply<xcb_query_tree_reply_t> reply(xcb_query_tree_reply(c, cookie, &rawError));
-  XReply<xcb_generic_error_t> error(rawError);
+  const XReply reply(xcb_query_tree_reply, c, cookie);
   if (!reply) return tree;
   tree.gone = false;
   tree.parent = reply->parent;
@@ -31,25 +30,22 @@ WindowEnumerator::Tree WindowEnumerator::ReceiveTree(xcb_connection_t* c,
 
 std::vector<xcb_window_t> WindowEnumerator::ReceiveWindows(xcb_connection_t* c,
                                                            xcb_get_property_cookie_t cookie) {
-  XReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr));
-  if (!reply || reply->format != 32 || reply->type != XCB_ATOM_WINDOW) return {};
-  const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
-  return {windows, windows + xcb_get_property_value_length(reply.get()) / 4};
+  const XProperty property(c, cookie);
+  const std::span<const std::uint32_t> windows = property.Values32();
+  return {windows.begin(), windows.end()};
 }
 
 int WindowEnumerator::ReceiveHasProperty(xcb_connection_t* c, xcb_get_property_cookie_t cookie) {
-  xcb_generic_error_t* rawError = nullptr;
-  XReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, &rawError));
-  XReply<xcb_generic_error_t> error(rawError);
-  if (!reply) return -1;
-  return reply->type != XCB_ATOM_NONE ? 1 : 0;
+  const XProperty property(c, cookie);
+  if (property.WindowGone()) return -1;
+  return property.Type() != XCB_ATOM_NONE ? 1 : 0;
 }
 
 std::vector<xcb_window_t> WindowEnumerator::TopLevels(const XConnection& x) {
   xcb_connection_t* c = x.Get();
   const xcb_query_tree_cookie_t rootCookie = xcb_query_tree(c, x.Root());
-  const xcb_get_property_cookie_t clientListCookie = xcb_get_property(
-      c, 0, x.Root(), x.Atoms().netClientList, XCB_ATOM_WINDOW, 0, kClientListLongs);
+  const xcb_get_property_cookie_t clientListCookie =
+      XProperty::Send(c, x.Root(), x.Atoms().netClientList, XCB_ATOM_WINDOW, kClientListLongs);
   const Tree root = ReceiveTree(c, rootCookie);
   const std::vector<xcb_window_t> clients = ReceiveWindows(c, clientListCookie);
   if (root.gone) return {};

@@ -1,28 +1,18 @@
 #include "platform/WindowGeometry.h"
 
 #include <array>
-#include <cstring>
 #include <limits>
 
 #include "platform/LastError.h"
 #include "platform/RootMessage.h"
+#include "platform/SupportedHints.h"
 #include "platform/WmState.h"
 #include "platform/XConnection.h"
+#include "platform/XProperty.h"
 #include "platform/XReply.h"
 
 namespace {
 
-// Records the error of a failed read as the last error; a reply missing without an error means
-// the connection itself has failed, which leaves no window to speak of.
-void RecordFailure(xcb_generic_error_t* error) {
-  if (error != nullptr) {
-    LastError::SetFromX(*error);
-  } else {
-    LastError::Set(ERROR_INVALID_WINDOW_HANDLE);
-  }
-}
-
-constexpr std::uint32_t kSupportedLongs = 4096;
 constexpr std::uint32_t kNorthWestGravity = 1;
 constexpr std::uint32_t kMoveResizeAll = 0xF << 8;  // x, y, width and height present
 constexpr std::uint32_t kMaxWindowSize = std::numeric_limits<std::uint16_t>::max();
@@ -32,35 +22,17 @@ constexpr std::int64_t kMaxCoordinate = std::numeric_limits<std::int16_t>::max()
 }  // namespace
 
 xcb_get_property_cookie_t WindowGeometry::SendExtents(const XConnection& x, xcb_window_t window) {
-  return xcb_get_property(x.Get(), 0, window, x.Atoms().netFrameExtents, XCB_ATOM_CARDINAL, 0, 4);
+  return XProperty::Send(x.Get(), window, x.Atoms().netFrameExtents, XCB_ATOM_CARDINAL, 4);
 }
 
-WindowGeometry::Extents WindowGeometry::ReceiveExtents(const XConnection& x,
-                                                       xcb_get_property_cookie_t cookie) {
-  Extents extents;
-  XReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(x.Get(), cookie, nullptr));
-  if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 16) {
-    std::array<std::uint32_t, 4> values{};
-    std::memcpy(values.data(), xcb_get_property_value(reply.get()), sizeof values);
-    // EWMH order: left, right, top, bottom.
-    extents.left = static_cast<std::int32_t>(values[0]);
-    extents.right = static_cast<std::int32_t>(values[1]);
-    extents.top = static_cast<std::int32_t>(values[2]);
-    extents.bottom = static_cast<std::int32_t>(values[3]);
-  }
-  return extents;
-}
-
-bool WindowGeometry::WindowManagerSupports(const XConnection& x,
-                                           xcb_get_property_cookie_t supported, xcb_atom_t atom) {
-  XReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(x.Get(), supported, nullptr));
-  if (!reply || reply->format != 32 || reply->type != XCB_ATOM_ATOM) return false;
-  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-  const int count = xcb_get_property_value_length(reply.get()) / 4;
-  for (int i = 0; i < count; ++i) {
-    if (atoms[i] == atom) return true;
-  }
-  return false;
+std::optional<FrameExtents> WindowGeometry::ReceiveExtents(const XConnection& x,
+                                                           xcb_get_property_cookie_t cookie) {
+  const XProperty property(x.Get(), cookie);
+  const std::span<const std::uint32_t> values = property.Values32();
+  if (values.size() < 4) return std::nullopt;
+  // EWMH order: left, right, top, bottom.
+  return FrameExtents{static_cast<std::int32_t>(values[0]), static_cast<std::int32_t>(values[1]),
+                      static_cast<std::int32_t>(values[2]), static_cast<std::int32_t>(values[3])};
 }
 
 bool WindowGeometry::OuterRect(const XConnection& x, xcb_window_t window, RECT& rect) {
@@ -69,16 +41,11 @@ bool WindowGeometry::OuterRect(const XConnection& x, xcb_window_t window, RECT& 
   const auto geometryCookie = xcb_get_geometry(c, window);
   const auto extentsCookie = SendExtents(x, window);
 
-  xcb_generic_error_t* rawError = nullptr;
-  XReply<xcb_translate_coordinates_reply_t> position(
-      xcb_translate_coordinates_reply(c, positionCookie, &rawError));
-  XReply<xcb_generic_error_t> positionError(rawError);
-  rawError = nullptr;
-  XReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, &rawError));
-  XReply<xcb_generic_error_t> geometryError(rawError);
-  const Extents extents = ReceiveExtents(x, extentsCookie);
+  const XReply position(xcb_translate_coordinates_reply, c, positionCookie);
+  const XReply geometry(xcb_get_geometry_reply, c, geometryCookie);
+  const FrameExtents extents = ReceiveExtents(x, extentsCookie).value_or(FrameExtents{});
   if (!position || !geometry) {
-    RecordFailure(positionError ? positionError.get() : geometryError.get());
+    LastError::RecordFailure(position.Error() != nullptr ? position.Error() : geometry.Error());
     return false;
   }
   // The translated origin is inside the window's border; the outer rectangle holds the border
@@ -97,17 +64,15 @@ bool WindowGeometry::MoveOuter(const XConnection& x, xcb_window_t window, int le
   const auto geometryCookie = xcb_get_geometry(c, window);
   const auto extentsCookie = SendExtents(x, window);
   const auto stateCookie = WmState::Send(x, window);
-  const auto supportedCookie =
-      xcb_get_property(c, 0, x.Root(), x.Atoms().netSupported, XCB_ATOM_ATOM, 0, kSupportedLongs);
+  const auto supportedCookie = SupportedHints::Send(x);
 
-  xcb_generic_error_t* rawError = nullptr;
-  XReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, &rawError));
-  XReply<xcb_generic_error_t> geometryError(rawError);
-  const Extents extents = ReceiveExtents(x, extentsCookie);
+  const XReply geometry(xcb_get_geometry_reply, c, geometryCookie);
+  const FrameExtents extents = ReceiveExtents(x, extentsCookie).value_or(FrameExtents{});
   const WmState::Result state = WmState::Receive(x, stateCookie);
-  const bool wmMoves = WindowManagerSupports(x, supportedCookie, x.Atoms().netMoveResizeWindow);
+  const bool wmMoves =
+      SupportedHints::ReceiveHolds(x, supportedCookie, x.Atoms().netMoveResizeWindow);
   if (!geometry || state.windowGone) {
-    RecordFailure(geometryError.get());
+    LastError::RecordFailure(geometry.Error());
     return false;
   }
 

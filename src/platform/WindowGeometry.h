@@ -4,21 +4,15 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdint>
+#include <optional>
 
+#include "platform/FrameExtents.h"
 #include "platform/WinApi.h"
 
 class XConnection;
 
 class WindowGeometry {
  public:
-  struct Extents {
-    std::int32_t left = 0;
-    std::int32_t right = 0;
-    std::int32_t top = 0;
-    std::int32_t bottom = 0;
-  };
-
   // False (with the last error set) when the window is gone.
   static bool OuterRect(const XConnection& x, xcb_window_t window, RECT& rect);
   // Puts the outer top-left at (left, top) with the outer size width x height, in one round trip:
@@ -31,9 +25,7 @@ class WindowGeometry {
                         int height);
 
   static xcb_get_property_cookie_t SendExtents(const XConnection& x, xcb_window_t window);
-  static Extents ReceiveExtents(const XConnection& x, xcb_get_property_cookie_t cookie);
-
- private:
-  static bool WindowManagerSupports(const XConnection& x, xcb_get_property_cookie_t supported,
-                                    xcb_atom_t atom);
+  // nullopt when the window carries no frame extents.
+  static std::optional<FrameExtents> ReceiveExtents(const XConnection& x,
+                                                    xcb_get_property_cookie_t cookie);
 };

@@ -2,16 +2,9 @@
 
 #include "platform/XPlacement.h"
 
-namespace {
-
-constexpr int kNormalState = 1;
-constexpr int kIconicState = 3;
-
-}  // namespace
-
 BOOL IsIconic(HWND window) {
   XPlacement* x = XPlacement::Instance();
-  return x != nullptr && x->ReadState(window).wmState == kIconicState ? TRUE : FALSE;
+  return x != nullptr && x->ReadState(window).wmState == IcccmState::Iconic ? TRUE : FALSE;
 }
 
 BOOL IsWindowVisible(HWND window) {
@@ -20,7 +13,7 @@ BOOL IsWindowVisible(HWND window) {
     return FALSE;
   }
   const XPlacement::WindowState state = x->ReadState(window);
-  const bool managed = state.wmState == kNormalState || state.wmState == kIconicState;
+  const bool managed = state.wmState == IcccmState::Normal || state.wmState == IcccmState::Iconic;
   return state.exists && (state.mapped || managed) ? TRUE : FALSE;
 }
 

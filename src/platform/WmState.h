@@ -3,17 +3,15 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdint>
+#include "platform/IcccmState.h"
 
 class XConnection;
 
 class WmState {
  public:
-  enum State : std::uint32_t { Withdrawn = 0, Normal = 1, Iconic = 3 };
-
   struct Result {
-    State state = Withdrawn;  // Withdrawn too when the window has no WM_STATE
-    bool present = false;     // whether WM_STATE exists: a window manager manages the window
+    IcccmState state = IcccmState::Withdrawn;  // Withdrawn too when the window has no WM_STATE
+    bool present = false;  // whether WM_STATE exists: a window manager manages the window
     bool windowGone = false;
   };
 

@@ -35,7 +35,7 @@ XAtoms XAtoms::Intern(xcb_connection_t* connection) {
         xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
   }
   for (std::size_t i = 0; i < names.size(); ++i) {
-    XReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookies[i], nullptr));
+    const XReply reply(xcb_intern_atom_reply, connection, cookies[i]);
     if (reply) *names[i].second = reply->atom;
   }
   return atoms;

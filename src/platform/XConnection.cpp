@@ -4,21 +4,22 @@
 
 #include <memory>
 
-#include "platform/DestroyWatch.h"
 #include "platform/XReply.h"
 
 XConnection* XConnection::Instance() {
   // Opened once; a process that started without a reachable display keeps failing cleanly.
-  static const std::unique_ptr<XConnection> instance = []() -> std::unique_ptr<XConnection> {
-    int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(connection)) {
-      xcb_disconnect(connection);
-      return nullptr;
-    }
-    return std::unique_ptr<XConnection>(new XConnection(connection, screenNumber));
-  }();
+  static const std::unique_ptr<XConnection> instance = Open();
   return instance.get();
+}
+
+std::unique_ptr<XConnection> XConnection::Open() {
+  int screenNumber = 0;
+  xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+  if (xcb_connection_has_error(connection)) {
+    xcb_disconnect(connection);
+    return nullptr;
+  }
+  return std::unique_ptr<XConnection>(new XConnection(connection, screenNumber));
 }
 
 XConnection::XConnection(xcb_connection_t* connection, int screenNumber) : connection_(connection) {
@@ -46,13 +47,13 @@ bool XConnection::Broken() const {
 
 void XConnection::DrainEvents(bool readSocket) const {
   const auto next = readSocket ? &xcb_poll_for_event : &xcb_poll_for_queued_event;
-  while (XReply<xcb_generic_event_t> event{next(connection_)}) {
+  while (XOwned<xcb_generic_event_t> event{next(connection_)}) {
     if (observer_ != nullptr) observer_->Note(*event);
   }
 }
 
-DestroyWatch* XConnection::SetEventObserver(DestroyWatch* observer) const {
-  DestroyWatch* previous = observer_;
+XEventObserver* XConnection::SetEventObserver(XEventObserver* observer) const {
+  XEventObserver* previous = observer_;
   observer_ = observer;
   return previous;
 }

@@ -4,15 +4,19 @@
 
 #include <xcb/xcb.h>
 
-#include "platform/XAtoms.h"
+#include <memory>
 
-class DestroyWatch;
+#include "platform/XAtoms.h"
+#include "platform/XEventObserver.h"
 
 class XConnection {
  public:
   // The connection, or nullptr when no X server can be reached (then every window service fails
   // as if the window did not exist).
   static XConnection* Instance();
+  // A connection of the caller's own, with an event stream of its own; nullptr when no X server
+  // can be reached.
+  static std::unique_ptr<XConnection> Open();
 
   xcb_connection_t* Get() const { return connection_; }
   xcb_window_t Root() const { return root_; }
@@ -22,12 +26,12 @@ class XConnection {
   bool Broken() const;
 
   // Takes what arrived unasked (error events of unchecked requests about windows that vanished
-  // meanwhile, events selected by a DestroyWatch), shows it to the observer, if any, and discards
+  // meanwhile, events a watch selected), shows it to the observer, if any, and discards
   // it. Never blocks. readSocket false takes only what xcb has already read (no system call).
   void DrainEvents(bool readSocket = true) const;
   // The services run on one thread at a time (the user interface's). Answers the observer this
   // one replaces, for it to be restored (nested enumerations).
-  DestroyWatch* SetEventObserver(DestroyWatch* observer) const;
+  XEventObserver* SetEventObserver(XEventObserver* observer) const;
 
   XConnection(const XConnection&) = delete;
   XConnection& operator=(const XConnection&) = delete;
@@ -40,5 +44,5 @@ class XConnection {
   xcb_window_t root_ = XCB_WINDOW_NONE;
   XAtoms atoms_;
   bool hasXRes_ = false;
-  mutable DestroyWatch* observer_ = nullptr;
+  mutable XEventObserver* observer_ = nullptr;
 };

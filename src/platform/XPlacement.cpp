@@ -4,50 +4,35 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
-#include <cstring>
+#include <span>
 
-#include "platform/XAtoms.h"
+#include "platform/RootMessage.h"
+#include "platform/SupportedHints.h"
+#include "platform/WindowCommands.h"
+#include "platform/WindowGeometry.h"
+#include "platform/WmState.h"
+#include "platform/XConnection.h"
+#include "platform/XProperty.h"
 #include "platform/XReply.h"
-
-namespace {
-
-constexpr std::uint32_t kIconicState = 3;
-constexpr std::uint32_t kNormalState = 1;
-
-}  // namespace
 
 XPlacement* XPlacement::Instance() {
   static const std::unique_ptr<XPlacement> instance = []() -> std::unique_ptr<XPlacement> {
-    int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(connection)) {
-      xcb_disconnect(connection);
+    std::unique_ptr<XConnection> x = XConnection::Open();
+    if (x == nullptr) {
       return nullptr;
     }
-    return std::unique_ptr<XPlacement>(new XPlacement(connection, screenNumber));
+    return std::unique_ptr<XPlacement>(new XPlacement(std::move(x)));
   }();
   return instance.get();
 }
 
-XPlacement::XPlacement(xcb_connection_t* connection, int screenNumber)
-    : connection_(connection), atoms_(std::make_unique<XAtoms>(XAtoms::Intern(connection))) {
-  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
-  for (int i = 0; screens.rem > 0; ++i, xcb_screen_next(&screens)) {
-    if (i == screenNumber) {
-      root_ = screens.data->root;
-      break;
-    }
-  }
-}
+XPlacement::XPlacement(std::unique_ptr<XConnection> x) : x_(std::move(x)) {}
 
-XPlacement::~XPlacement() {
-  xcb_disconnect(connection_);
-}
+XPlacement::~XPlacement() = default;
 
 int XPlacement::FileDescriptor() const {
-  return xcb_get_file_descriptor(connection_);
+  return xcb_get_file_descriptor(x_->Get());
 }
 
 void XPlacement::Watch(HWND window) {
@@ -55,9 +40,9 @@ void XPlacement::Watch(HWND window) {
     return;
   }
   const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-  XReply<xcb_generic_error_t> error{xcb_request_check(
-      connection_,
-      xcb_change_window_attributes_checked(connection_, window, XCB_CW_EVENT_MASK, &mask))};
+  const XOwned<xcb_generic_error_t> error{xcb_request_check(
+      x_->Get(),
+      xcb_change_window_attributes_checked(x_->Get(), window, XCB_CW_EVENT_MASK, &mask))};
   if (!error) {
     watched_.insert(window);
   }
@@ -71,13 +56,14 @@ void XPlacement::HandleEvent(const void* generic, Changes* changes) {
       if (watched_.count(notify.window) == 0) {
         return;
       }
-      if (notify.atom == atoms_->wmState && pendingMinimize_.count(notify.window) != 0 &&
-          ReadState(notify.window).wmState == static_cast<int>(kNormalState)) {
+      const XAtoms& atoms = x_->Atoms();
+      if (notify.atom == atoms.wmState && pendingMinimize_.count(notify.window) != 0 &&
+          ReadState(notify.window).wmState == IcccmState::Normal) {
         pendingMinimize_.erase(notify.window);
-        Iconify(notify.window);
+        WindowCommands::Iconify(*x_, notify.window);
       }
-      changes->extents = changes->extents || notify.atom == atoms_->netFrameExtents;
-      changes->state = changes->state || notify.atom == atoms_->netWmState;
+      changes->extents = changes->extents || notify.atom == atoms.netFrameExtents;
+      changes->state = changes->state || notify.atom == atoms.netWmState;
       return;
     }
     case XCB_DESTROY_NOTIFY: {
@@ -93,87 +79,65 @@ void XPlacement::HandleEvent(const void* generic, Changes* changes) {
 }
 
 XPlacement::Changes XPlacement::ProcessEvents() {
-  Changes changes;
-  while (XReply<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {
-    HandleEvent(event.get(), &changes);
-  }
-  return changes;
-}
-
-bool XPlacement::HasWindowManager() {
-  XReply<xcb_get_property_reply_t> reply{xcb_get_property_reply(
-      connection_,
-      xcb_get_property(connection_, 0, root_, atoms_->netSupportingWmCheck, XCB_ATOM_WINDOW, 0, 1),
-      nullptr)};
-  if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) {
-    return false;
-  }
-  const xcb_window_t check = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
-  // A window manager that went away leaves a stale id behind.
-  XReply<xcb_get_window_attributes_reply_t> attributes{xcb_get_window_attributes_reply(
-      connection_, xcb_get_window_attributes(connection_, check), nullptr)};
-  return attributes != nullptr;
-}
-
-bool XPlacement::Supports(std::uint32_t atom) {
-  XReply<xcb_get_property_reply_t> reply{xcb_get_property_reply(
-      connection_,
-      xcb_get_property(connection_, 0, root_, atoms_->netSupported, XCB_ATOM_ATOM, 0, 4096),
-      nullptr)};
-  if (!reply || reply->format != 32) {
-    return false;
-  }
-  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-  const int count = xcb_get_property_value_length(reply.get()) / 4;
-  for (int i = 0; i < count; ++i) {
-    if (atoms[i] == atom) {
-      return true;
+  // The connection is the placement's own, so every event it takes in is the placement's.
+  class Handler final : public XEventObserver {
+   public:
+    explicit Handler(XPlacement& placement) : placement_(placement) {}
+    void Note(const xcb_generic_event_t& event) override {
+      placement_.HandleEvent(&event, &changes_);
     }
+    Changes changes_;
+
+   private:
+    XPlacement& placement_;
+  };
+  Handler handler(*this);
+  XEventObserver* const previous = x_->SetEventObserver(&handler);
+  x_->DrainEvents();
+  x_->SetEventObserver(previous);
+  return handler.changes_;
+}
+
+bool XPlacement::WindowManagerRuns(std::optional<std::uint32_t> check) {
+  if (!check) {
+    return false;
   }
-  return false;
+  // A window manager that went away leaves a stale id behind.
+  const XReply attributes(xcb_get_window_attributes_reply, x_->Get(),
+                          xcb_get_window_attributes(x_->Get(), *check));
+  return static_cast<bool>(attributes);
 }
 
 std::optional<FrameExtents> XPlacement::ReadFrameExtents(HWND window) {
-  XReply<xcb_get_property_reply_t> reply{xcb_get_property_reply(
-      connection_,
-      xcb_get_property(connection_, 0, window, atoms_->netFrameExtents, XCB_ATOM_CARDINAL, 0, 4),
-      nullptr)};
-  if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 16) {
-    return std::nullopt;
-  }
-  const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-  FrameExtents extents;
-  extents.left = static_cast<std::int32_t>(values[0]);
-  extents.right = static_cast<std::int32_t>(values[1]);
-  extents.top = static_cast<std::int32_t>(values[2]);
-  extents.bottom = static_cast<std::int32_t>(values[3]);
-  return extents;
+  return WindowGeometry::ReceiveExtents(*x_, WindowGeometry::SendExtents(*x_, window));
 }
 
 FrameExtents XPlacement::RequestFrameExtents(HWND window, int timeoutMs, bool* known) {
   *known = false;
-  if (!HasWindowManager()) {
+  xcb_connection_t* c = x_->Get();
+  const XAtoms& atoms = x_->Atoms();
+  const auto checkCookie =
+      XProperty::Send(c, x_->Root(), atoms.netSupportingWmCheck, XCB_ATOM_WINDOW, 1);
+  const auto extentsCookie = WindowGeometry::SendExtents(*x_, window);
+  const auto supportedCookie = SupportedHints::Send(*x_);
+  const XProperty check(c, checkCookie);
+  const std::optional<FrameExtents> present = WindowGeometry::ReceiveExtents(*x_, extentsCookie);
+  const bool canRequest =
+      SupportedHints::ReceiveHolds(*x_, supportedCookie, atoms.netRequestFrameExtents);
+  if (!WindowManagerRuns(check.First32())) {
     *known = true;
     return {};
   }
-  if (const auto present = ReadFrameExtents(window)) {
+  if (present) {
     *known = true;
     return *present;
   }
-  if (!Supports(atoms_->netRequestFrameExtents)) {
+  if (!canRequest) {
     return {};
   }
   Watch(window);
-  xcb_client_message_event_t message{};
-  message.response_type = XCB_CLIENT_MESSAGE;
-  message.format = 32;
-  message.window = window;
-  message.type = atoms_->netRequestFrameExtents;
-  XReply<xcb_generic_error_t> error{xcb_request_check(
-      connection_, xcb_send_event_checked(
-                       connection_, 0, root_,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char*>(&message)))};
+  const XOwned<xcb_generic_error_t> error{xcb_request_check(
+      c, RootMessage::SendChecked(*x_, window, atoms.netRequestFrameExtents, {0, 0, 0, 0, 0}))};
   if (error) {
     return {};
   }
@@ -184,7 +148,7 @@ FrameExtents XPlacement::RequestFrameExtents(HWND window, int timeoutMs, bool* k
   bool arrived = false;
   while (!arrived) {
     arrived = ProcessEvents().extents;
-    if (arrived || xcb_connection_has_error(connection_) != 0) {
+    if (arrived || x_->Broken()) {
       break;
     }
     const auto left =
@@ -204,47 +168,36 @@ FrameExtents XPlacement::RequestFrameExtents(HWND window, int timeoutMs, bool* k
 
 XPlacement::WindowState XPlacement::ReadState(HWND window) {
   WindowState state;
-  const auto attributesCookie = xcb_get_window_attributes(connection_, window);
-  const auto wmStateCookie =
-      xcb_get_property(connection_, 0, window, atoms_->wmState, atoms_->wmState, 0, 2);
-  const auto netStateCookie =
-      xcb_get_property(connection_, 0, window, atoms_->netWmState, XCB_ATOM_ATOM, 0, 64);
-  XReply<xcb_get_window_attributes_reply_t> attributes{
-      xcb_get_window_attributes_reply(connection_, attributesCookie, nullptr)};
-  XReply<xcb_get_property_reply_t> wmState{
-      xcb_get_property_reply(connection_, wmStateCookie, nullptr)};
-  XReply<xcb_get_property_reply_t> netState{
-      xcb_get_property_reply(connection_, netStateCookie, nullptr)};
+  xcb_connection_t* c = x_->Get();
+  const XAtoms& atoms = x_->Atoms();
+  const auto attributesCookie = xcb_get_window_attributes(c, window);
+  const auto wmStateCookie = WmState::Send(*x_, window);
+  const auto netStateCookie = XProperty::Send(c, window, atoms.netWmState, XCB_ATOM_ATOM, 64);
+  const XReply attributes(xcb_get_window_attributes_reply, c, attributesCookie);
+  const WmState::Result wmState = WmState::Receive(*x_, wmStateCookie);
+  const XProperty netState(c, netStateCookie);
   if (!attributes) {
     return state;
   }
   state.exists = true;
   state.mapped = attributes->map_state != XCB_MAP_STATE_UNMAPPED;
-  if (wmState && wmState->format == 32 && xcb_get_property_value_length(wmState.get()) >= 4) {
-    state.wmState =
-        static_cast<int>(*static_cast<const std::uint32_t*>(xcb_get_property_value(wmState.get())));
+  if (wmState.present) {
+    state.wmState = wmState.state;
   }
-  if (netState && netState->format == 32) {
-    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(netState.get()));
-    const int count = xcb_get_property_value_length(netState.get()) / 4;
-    bool vertical = false;
-    bool horizontal = false;
-    for (int i = 0; i < count; ++i) {
-      vertical = vertical || atoms[i] == atoms_->netWmStateMaximizedVert;
-      horizontal = horizontal || atoms[i] == atoms_->netWmStateMaximizedHorz;
-    }
-    state.maximized = vertical && horizontal;
-  }
+  const std::span<const std::uint32_t> states = netState.Values32();
+  const auto holds = [&](xcb_atom_t atom) {
+    return std::find(states.begin(), states.end(), atom) != states.end();
+  };
+  state.maximized = holds(atoms.netWmStateMaximizedVert) && holds(atoms.netWmStateMaximizedHorz);
   return state;
 }
 
 std::optional<RECT> XPlacement::ClientRect(HWND window) {
-  const auto geometryCookie = xcb_get_geometry(connection_, window);
-  const auto translateCookie = xcb_translate_coordinates(connection_, window, root_, 0, 0);
-  XReply<xcb_get_geometry_reply_t> geometry{
-      xcb_get_geometry_reply(connection_, geometryCookie, nullptr)};
-  XReply<xcb_translate_coordinates_reply_t> origin{
-      xcb_translate_coordinates_reply(connection_, translateCookie, nullptr)};
+  xcb_connection_t* c = x_->Get();
+  const auto geometryCookie = xcb_get_geometry(c, window);
+  const auto translateCookie = xcb_translate_coordinates(c, window, x_->Root(), 0, 0);
+  const XReply geometry(xcb_get_geometry_reply, c, geometryCookie);
+  const XReply origin(xcb_translate_coordinates_reply, c, translateCookie);
   if (!geometry || !origin) {
     return std::nullopt;
   }
@@ -257,65 +210,44 @@ std::optional<RECT> XPlacement::ClientRect(HWND window) {
 }
 
 RECT XPlacement::WorkArea() {
+  xcb_connection_t* c = x_->Get();
   const auto desktopCookie =
-      xcb_get_property(connection_, 0, root_, atoms_->netCurrentDesktop, XCB_ATOM_CARDINAL, 0, 1);
+      XProperty::Send(c, x_->Root(), x_->Atoms().netCurrentDesktop, XCB_ATOM_CARDINAL, 1);
   const auto areaCookie =
-      xcb_get_property(connection_, 0, root_, atoms_->netWorkarea, XCB_ATOM_CARDINAL, 0, 4096);
-  const auto rootCookie = xcb_get_geometry(connection_, root_);
-  XReply<xcb_get_property_reply_t> desktop{
-      xcb_get_property_reply(connection_, desktopCookie, nullptr)};
-  XReply<xcb_get_property_reply_t> area{xcb_get_property_reply(connection_, areaCookie, nullptr)};
-  XReply<xcb_get_geometry_reply_t> root{xcb_get_geometry_reply(connection_, rootCookie, nullptr)};
+      XProperty::Send(c, x_->Root(), x_->Atoms().netWorkarea, XCB_ATOM_CARDINAL, 4096);
+  const auto rootCookie = xcb_get_geometry(c, x_->Root());
+  const XProperty desktop(c, desktopCookie);
+  const XProperty area(c, areaCookie);
+  const XReply root(xcb_get_geometry_reply, c, rootCookie);
   RECT work{0, 0, root ? root->width : 0, root ? root->height : 0};
-  std::uint32_t index = 0;
-  if (desktop && desktop->format == 32 && xcb_get_property_value_length(desktop.get()) >= 4) {
-    index = *static_cast<const std::uint32_t*>(xcb_get_property_value(desktop.get()));
+  const std::span<const std::uint32_t> values = area.Values32();
+  std::size_t index = desktop.First32().value_or(0);
+  // A desktop the list does not reach (a damaged index too) takes the first area.
+  if (index >= values.size() / 4) {
+    index = 0;
   }
-  if (area && area->format == 32) {
-    const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(area.get()));
-    const auto count = static_cast<std::uint32_t>(xcb_get_property_value_length(area.get()) / 4);
-    if (count < 4 * (index + 1)) {
-      index = 0;
-    }
-    if (count >= 4) {
-      // X coordinates and sizes are 16-bit; a damaged property cannot make the area overflow.
-      const auto coordinate = [](std::uint32_t value) {
-        return std::clamp(static_cast<std::int32_t>(value), -0x8000, 0x7FFF);
-      };
-      const std::int32_t x = coordinate(values[4 * index]);
-      const std::int32_t y = coordinate(values[4 * index + 1]);
-      const auto width =
-          static_cast<std::int32_t>(std::min<std::uint32_t>(values[4 * index + 2], 0xFFFF));
-      const auto height =
-          static_cast<std::int32_t>(std::min<std::uint32_t>(values[4 * index + 3], 0xFFFF));
-      work = RECT{x, y, x + width, y + height};
-    }
+  if (values.size() >= 4) {
+    // X coordinates and sizes are 16-bit; a damaged property cannot make the area overflow.
+    const auto coordinate = [](std::uint32_t value) {
+      return std::clamp(static_cast<std::int32_t>(value), -0x8000, 0x7FFF);
+    };
+    const std::int32_t x = coordinate(values[4 * index]);
+    const std::int32_t y = coordinate(values[4 * index + 1]);
+    const auto width =
+        static_cast<std::int32_t>(std::min<std::uint32_t>(values[4 * index + 2], 0xFFFF));
+    const auto height =
+        static_cast<std::int32_t>(std::min<std::uint32_t>(values[4 * index + 3], 0xFFFF));
+    work = RECT{x, y, x + width, y + height};
   }
   return work;
 }
 
 std::optional<POINT> XPlacement::ScreenSize() {
-  XReply<xcb_get_geometry_reply_t> geometry{
-      xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, root_), nullptr)};
+  const XReply geometry(xcb_get_geometry_reply, x_->Get(), xcb_get_geometry(x_->Get(), x_->Root()));
   if (!geometry) {
     return std::nullopt;
   }
   return POINT{geometry->width, geometry->height};
-}
-
-bool XPlacement::Iconify(HWND window) {
-  xcb_client_message_event_t message{};
-  message.response_type = XCB_CLIENT_MESSAGE;
-  message.format = 32;
-  message.window = window;
-  message.type = atoms_->wmChangeState;
-  message.data.data32[0] = kIconicState;
-  XReply<xcb_generic_error_t> error{xcb_request_check(
-      connection_, xcb_send_event_checked(
-                       connection_, 0, root_,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char*>(&message)))};
-  return !error;
 }
 
 bool XPlacement::PostMinimize(HWND window) {
@@ -324,8 +256,8 @@ bool XPlacement::PostMinimize(HWND window) {
   if (!state.exists) {
     return false;
   }
-  if (state.wmState == static_cast<int>(kNormalState)) {
-    return Iconify(window);
+  if (state.wmState == IcccmState::Normal) {
+    return WindowCommands::Iconify(*x_, window);
   }
   // Not managed yet: the window manager ignores the request for a window it does not manage, so
   // it waits until WM_STATE says the window is managed.

@@ -9,27 +9,19 @@
 #include <optional>
 #include <set>
 
+#include "platform/FrameExtents.h"
+#include "platform/IcccmState.h"
 #include "platform/WindowPlacement.h"
 
-struct xcb_connection_t;
-struct XAtoms;
-
-struct FrameExtents {
-  std::int32_t left = 0;
-  std::int32_t right = 0;
-  std::int32_t top = 0;
-  std::int32_t bottom = 0;
-
-  bool operator==(const FrameExtents&) const = default;
-};
+class XConnection;
 
 class XPlacement {
  public:
   struct WindowState {
     bool exists = false;
-    bool mapped = false;     // the window itself is mapped (viewable or not)
-    int wmState = -1;        // WM_STATE: 0 withdrawn, 1 normal, 3 iconic; -1 when absent
-    bool maximized = false;  // _NET_WM_STATE holds both maximized states
+    bool mapped = false;                // the window itself is mapped (viewable or not)
+    std::optional<IcccmState> wmState;  // nullopt when the window has no WM_STATE
+    bool maximized = false;             // _NET_WM_STATE holds both maximized states
   };
 
   // The connection, or nullptr when no X server can be reached.
@@ -53,8 +45,6 @@ class XPlacement {
   // so a call right after a read tells whether the window changed while it was read.
   Changes ProcessEvents();
 
-  // Whether a window manager announces itself (_NET_SUPPORTING_WM_CHECK).
-  bool HasWindowManager();
   // The frame the window manager will draw around the window, asked for before the window is
   // mapped (_NET_REQUEST_FRAME_EXTENTS) and awaited for at most timeoutMs. *known is false when
   // the window manager gave no answer in time; then the extents are 0 until they arrive. Without
@@ -72,19 +62,16 @@ class XPlacement {
   // The root window's size in pixels.
   std::optional<POINT> ScreenSize();
 
-  // Iconifies a managed window (the ICCCM WM_CHANGE_STATE request).
-  bool Iconify(HWND window);
   // Iconifies the window at once when it is managed, otherwise as soon as it is.
   bool PostMinimize(HWND window);
 
  private:
-  XPlacement(xcb_connection_t* connection, int screenNumber);
+  explicit XPlacement(std::unique_ptr<XConnection> x);
   void HandleEvent(const void* event, Changes* changes);  // an xcb event
-  bool Supports(std::uint32_t atom);
+  // Whether the window manager that announced itself (_NET_SUPPORTING_WM_CHECK) still runs.
+  bool WindowManagerRuns(std::optional<std::uint32_t> check);
 
-  xcb_connection_t* connection_;
-  std::uint32_t root_ = 0;
-  std::unique_ptr<XAtoms> atoms_;  // the window services' atom set, interned on this connection
+  std::unique_ptr<XConnection> x_;
   std::set<HWND> watched_;
   std::set<HWND> pendingMinimize_;
 };
