@@ -14,18 +14,13 @@
 #include <functional>
 #include <vector>
 
+#include "Median.h"
 #include "support/PrivateDisplay.h"
 #include "support/QuandrelProcess.h"
 
 namespace {
 
 constexpr int kRuns = 5;
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
 
 const QByteArray kNormal =
     "[Window Position]\nFlags=0\nShowCmd=1\nPixelsPerInch=96\nNormPos=190,121,785,480\n"
