@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "Median.h"
 #include "components/TApplication.h"
 #include "support/ChildProcess.h"
 #include "support/PrivateDisplay.h"
@@ -31,12 +32,6 @@ namespace {
 constexpr int kHelpers = 4;
 constexpr double kMaxRebuildMs = 100.0;
 constexpr double kMinSpeedup = 3.0;
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
 
 double ElapsedMs(const QElapsedTimer& timer) {
   return static_cast<double>(timer.nsecsElapsed()) / 1e6;

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "Median.h"
 #include "components/TApplication.h"
 #include "support/ModalBoxCatcher.h"
 #include "support/PrivateDisplay.h"
@@ -29,12 +30,6 @@
 namespace {
 
 constexpr int kRuns = 21;
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
 
 bool Select(TForm1& form, quint32 window) {
   const QString id = QString::number(window);

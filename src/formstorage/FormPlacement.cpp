@@ -104,10 +104,18 @@ XPlacement::Changes FormPlacement::FollowExtents() {
   }
   const XPlacement::WindowState state = x_->ReadState(window);
   const auto extents = x_->ReadFrameExtents(window);
+  const auto client = x_->ClientRect(window);
+  const RECT area = WorkArea();
   // A state change that came in with the replies happened before they were read: the extents
   // read may belong to either state, and the events that follow decide.
   const XPlacement::Changes later = x_->ProcessEvents();
-  if (later.state || state.maximized || !extents || *extents == extents_) {
+  if (later.state || state.maximized || !extents || !client || *extents == extents_) {
+    return later;
+  }
+  // Some window managers change the frame before the state, others take the state back before
+  // the frame: a frame that fills the whole work area is a maximized one either way.
+  const QRect outer = Grow(*client, *extents);
+  if (outer.width() >= area.right - area.left && outer.height() >= area.bottom - area.top) {
     return later;
   }
   extentsBefore_ = extents_;

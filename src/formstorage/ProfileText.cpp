@@ -71,19 +71,32 @@ bool Entry(std::string_view text, std::string_view* name, std::string_view* valu
   return true;
 }
 
+// Where the line that starts at start ends: its CR or LF, npos for a last line without one. A
+// plain loop: a file of many megabytes is scanned in a few milliseconds.
+std::size_t LineEndAt(std::string_view content, std::size_t start) {
+  for (std::size_t i = start; i < content.size(); ++i) {
+    if (content[i] == '\n' || content[i] == '\r') {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
 bool IsBlankLine(std::string_view text) {
   return TrimBlanks(text).empty();
 }
 
 }  // namespace
 
-ProfileText ProfileText::Parse(std::string_view content) {
+ProfileText ProfileText::Parse(std::string text) {
   ProfileText profile;
+  profile.content_ = std::make_unique<const std::string>(std::move(text));
+  const std::string_view content(*profile.content_);
   profile.blocks_.emplace_back();
   bool sawLineEnd = false;
   std::size_t start = 0;
   while (start < content.size()) {
-    const std::size_t end = content.find_first_of("\r\n", start);
+    const std::size_t end = LineEndAt(content, start);
     Line line;
     if (end == std::string_view::npos) {
       line.text = content.substr(start);
@@ -112,7 +125,7 @@ ProfileText ProfileText::Parse(std::string_view content) {
       block.name = std::string(name);
       profile.blocks_.push_back(std::move(block));
     }
-    profile.blocks_.back().lines.push_back(std::move(line));
+    profile.blocks_.back().lines.push_back(line);
   }
   profile.IndexSections();
   return profile;
@@ -230,8 +243,13 @@ std::vector<std::string> ProfileText::Sections() const {
   return sections;
 }
 
-ProfileText::Line ProfileText::NewLine(std::string text) const {
-  return Line{std::move(text), lineEnd_};
+std::string_view ProfileText::Keep(std::string text) {
+  made_.push_back(std::move(text));
+  return made_.back();
+}
+
+ProfileText::Line ProfileText::NewLine(std::string text) {
+  return Line{Keep(std::move(text)), lineEnd_};
 }
 
 void ProfileText::Write(std::string_view section, std::string_view key, std::string_view value) {
@@ -257,8 +275,8 @@ void ProfileText::Write(std::string_view section, std::string_view key, std::str
     return;
   }
   if (const auto line = FindKey(*block, key)) {
-    std::string& text = block->lines[*line].text;
-    text = Joined({std::string_view(text).substr(0, text.find('=') + 1), value});
+    std::string_view& text = block->lines[*line].text;
+    text = Keep(Joined({text.substr(0, text.find('=') + 1), value}));
     return;
   }
   // After the section's last line that is not blank, so that the blank line before the next

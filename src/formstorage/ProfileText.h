@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,11 +19,19 @@
 // line end; new lines take the line end the file uses first (LF for a file without one).
 //
 // Lookups go through indexes, so that a damaged file of many sections or many keys costs what
-// reading it costs, not that times the number of keys a save writes.
+// reading it costs, not that times the number of keys a save writes. Lines are views into the
+// text as read, and only the lines a write makes are kept on their own, so that reading a file of
+// many megabytes costs no allocation per line.
 class ProfileText {
  public:
-  static ProfileText Parse(std::string_view content);
+  static ProfileText Parse(std::string content);
   std::string Serialize() const;
+
+  // Lines are views into this object's own storage.
+  ProfileText(const ProfileText&) = delete;
+  ProfileText& operator=(const ProfileText&) = delete;
+  ProfileText(ProfileText&&) = default;
+  ProfileText& operator=(ProfileText&&) = default;
 
   // The value of the first entry named key in the first section named section: blanks around it
   // dropped and one pair of matching quotes (single or double) enclosing it removed.
@@ -44,7 +54,7 @@ class ProfileText {
   enum class LineEnd : std::uint8_t { None, Lf, CrLf, Cr };
 
   struct Line {
-    std::string text;
+    std::string_view text;
     LineEnd end = LineEnd::None;
   };
 
@@ -63,8 +73,15 @@ class ProfileText {
   Block* FindBlock(std::string_view section);
   std::optional<std::size_t> FindKey(const Block& block, std::string_view key) const;
   void IndexSections();
-  Line NewLine(std::string text) const;
+  ProfileText() = default;
+  // Keeps text for the life of this object; the view stays valid.
+  std::string_view Keep(std::string text);
+  Line NewLine(std::string text);
 
+  // The text as read (held apart, so that a move keeps its bytes where the views point) and the
+  // texts of lines made since.
+  std::unique_ptr<const std::string> content_;
+  std::deque<std::string> made_;
   std::vector<Block> blocks_;
   // Folded section name -> index of its first block.
   std::unordered_map<std::string, std::size_t> sections_;

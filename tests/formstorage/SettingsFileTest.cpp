@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <optional>
 #include <random>
 
 #include "PrivateDisplay.h"
@@ -20,13 +21,30 @@ namespace {
 
 const QRect kDesigned(190, 121, 595, 359);
 
+// "left,top width x height", for the messages of failed checks.
+QString Describe(const std::optional<QRect>& rect) {
+  if (!rect) {
+    return QStringLiteral("no window");
+  }
+  return QStringLiteral("%1,%2 %3x%4")
+      .arg(rect->x())
+      .arg(rect->y())
+      .arg(rect->width())
+      .arg(rect->height());
+}
+
+// The outer rectangle as NormPos holds it: left, top, right, bottom.
+QString NormPos(const QRect& outer) {
+  return QStringLiteral("%1,%2,%3,%4")
+      .arg(outer.left())
+      .arg(outer.top())
+      .arg(outer.left() + outer.width())
+      .arg(outer.top() + outer.height());
+}
+
 QString ExampleFile(const QSize& screen, int pixelsPerInch, const QRect& outer) {
   const QString size = QStringLiteral("(%1x%2)").arg(screen.width()).arg(screen.height());
-  const QString normal = QStringLiteral("%1,%2,%3,%4")
-                             .arg(outer.left())
-                             .arg(outer.top())
-                             .arg(outer.left() + outer.width())
-                             .arg(outer.top() + outer.height());
+  const QString normal = NormPos(outer);
   QString text = QStringLiteral(
                      "[Window Position]\n"
                      "Flags=0\n"
@@ -280,11 +298,7 @@ void SettingsFileTest::otherPixelsPerInchKeepsTheDesignedPlace() {
                     std::abs(outer->width() - kDesigned.width()) <= 1 &&
                     std::abs(outer->height() - kDesigned.height()) <= 1;
            }),
-           qPrintable(QStringLiteral("%1,%2 %3x%4")
-                          .arg(display.OuterRect(program->Window())->x())
-                          .arg(display.OuterRect(program->Window())->y())
-                          .arg(display.OuterRect(program->Window())->width())
-                          .arg(display.OuterRect(program->Window())->height())));
+           qPrintable(Describe(display.OuterRect(program->Window()))));
   QVERIFY(program->Exit());
   QCOMPARE(program->Finish(nullptr), 0);
   const QByteArray content = ReadFile(IniPath());
@@ -419,11 +433,7 @@ void SettingsFileTest::minimumSizeSurvivesMaximizeAndRestore() {
   QVERIFY(WaitFor([&] { return display.OuterRect(window)->width() == 1024; }));
   QVERIFY(display.RequestMaximized(window, false));
   QVERIFY2(WaitFor([&] { return display.OuterRect(window) == smallest; }),
-           qPrintable(QStringLiteral("%1,%2 %3x%4")
-                          .arg(display.OuterRect(window)->x())
-                          .arg(display.OuterRect(window)->y())
-                          .arg(display.OuterRect(window)->width())
-                          .arg(display.OuterRect(window)->height())));
+           qPrintable(Describe(display.OuterRect(window))));
   QVERIFY(program->Exit());
   QCOMPARE(program->Finish(nullptr), 0);
   QCOMPARE(Value(ReadFile(IniPath()), QStringLiteral("NormPos")),
@@ -458,20 +468,11 @@ void SettingsFileTest::damagedRectangleComesBackWithinReach() {
   auto program = Run(display);
   QVERIFY(program != nullptr);
   QVERIFY2(WaitFor([&] { return display.OuterRect(program->Window()) == outer; }),
-           qPrintable(QStringLiteral("%1,%2 %3x%4")
-                          .arg(display.OuterRect(program->Window())->x())
-                          .arg(display.OuterRect(program->Window())->y())
-                          .arg(display.OuterRect(program->Window())->width())
-                          .arg(display.OuterRect(program->Window())->height())));
+           qPrintable(Describe(display.OuterRect(program->Window()))));
   QVERIFY(program->Exit());
   QCOMPARE(program->Finish(nullptr), 0);
   // What is saved is where the window was, not the damaged value again.
-  QCOMPARE(Value(ReadFile(IniPath()), QStringLiteral("NormPos")),
-           QStringLiteral("%1,%2,%3,%4")
-               .arg(outer.left())
-               .arg(outer.top())
-               .arg(outer.left() + outer.width())
-               .arg(outer.top() + outer.height()));
+  QCOMPARE(Value(ReadFile(IniPath()), QStringLiteral("NormPos")), NormPos(outer));
 }
 
 QTEST_GUILESS_MAIN(SettingsFileTest)

@@ -106,6 +106,14 @@ PrivateDisplay::~PrivateDisplay() {
   Stop(xvfb_);
 }
 
+void PrivateDisplay::KillServer() {
+  if (xvfb_ > 0) {
+    kill(xvfb_, SIGKILL);
+    waitpid(xvfb_, nullptr, 0);
+    xvfb_ = -1;
+  }
+}
+
 void PrivateDisplay::Start(QSize size, int dotsPerInch) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) {

@@ -53,6 +53,9 @@ class PrivateDisplay {
   // client sized so that the outer size would be outer.size().
   bool RequestOuterRect(quint32 window, const QRect& outer);
 
+  // Ends the X server at once (SIGKILL), as a crashed server or an ended session would.
+  void KillServer();
+
   // Runs xdotool on this display; answers its exit code (-1 when it did not run).
   int Xdotool(const QStringList& arguments);
 

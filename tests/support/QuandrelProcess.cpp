@@ -108,6 +108,12 @@ bool QuandrelProcess::KillAfter(int ms) {
   return false;
 }
 
+int QuandrelProcess::ExitCode() const {
+  return process_.state() == QProcess::NotRunning && process_.exitStatus() == QProcess::NormalExit
+             ? process_.exitCode()
+             : -1;
+}
+
 QByteArray QuandrelProcess::Output() {
   output_ += process_.readAllStandardError();
   return output_;

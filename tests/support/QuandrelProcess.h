@@ -30,6 +30,8 @@ class QuandrelProcess {
   // Kills the program ms milliseconds from now unless it ended before; answers whether it ended
   // by itself.
   bool KillAfter(int ms);
+  // The exit code of a program that has ended by itself; -1 when it crashed or was killed.
+  int ExitCode() const;
   // What the program wrote to its standard error, for messages of failed checks.
   QByteArray Output();
 

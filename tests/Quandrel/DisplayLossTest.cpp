@@ -1,0 +1,121 @@
+// Without an X server the program says so on one line and ends with a failure status, without a
+// core dump; when its X server goes away under it (the session ends, the server crashes, also in
+// the middle of a rebuild of 1000 windows) it ends promptly with status 1 and a message, and
+// leaves the settings file as it was.
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <random>
+
+#include "ChildProcess.h"
+#include "PrivateDisplay.h"
+#include "QuandrelProcess.h"
+#include "Wait.h"
+#include "WindowHelper.h"
+
+class DisplayLossTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void withoutADisplayItSaysWhichAndFails_data();
+  void withoutADisplayItSaysWhichAndFails();
+  void serverGoneEndsTheProgramAndKeepsTheFile_data();
+  void serverGoneEndsTheProgramAndKeepsTheFile();
+};
+
+void DisplayLossTest::withoutADisplayItSaysWhichAndFails_data() {
+  QTest::addColumn<QString>("display");  // empty: DISPLAY not set
+  QTest::addColumn<QString>("message");
+  QTest::newRow("DISPLAY not set") << QString() << "Quandrel: no X display: DISPLAY is not set";
+  // No server listens on this display number.
+  QTest::newRow("no server") << QStringLiteral(":4093")
+                             << "Quandrel: cannot open the X display \":4093\"";
+  QTest::newRow("malformed name") << QStringLiteral("nowhere")
+                                  << "Quandrel: cannot open the X display \"nowhere\"";
+}
+
+void DisplayLossTest::withoutADisplayItSaysWhichAndFails() {
+  QFETCH(QString, display);
+  QFETCH(QString, message);
+  QVERIFY(!QFile::exists(QStringLiteral("/tmp/.X11-unix/X4093")));
+  QTemporaryDir config;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove(QStringLiteral("DISPLAY"));
+  environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+  if (!display.isEmpty()) {
+    environment.insert(QStringLiteral("DISPLAY"), display);
+  }
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+  QProcess program;
+  program.setProcessEnvironment(environment);
+  TieToTest(program);
+  program.start(QStringLiteral(QUANDREL_PROGRAM), {});
+  QVERIFY(program.waitForFinished(ScaledMs(30000)));
+  QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(program.exitCode(), 1);
+  const QStringList lines =
+      QString::fromUtf8(program.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+  QCOMPARE(lines.size(), 1);
+  QVERIFY2(lines[0].startsWith(message), qPrintable(lines[0]));
+  QVERIFY(!QFile::exists(config.path() + QStringLiteral("/Quandrel.ini")));
+}
+
+void DisplayLossTest::serverGoneEndsTheProgramAndKeepsTheFile_data() {
+  // Hidden windows made before, listed right as the server goes; hidden, so that the window
+  // manager has nothing to do with them.
+  QTest::addColumn<int>("windows");
+  QTest::newRow("idle") << 0;
+  QTest::newRow("in a rebuild of 1000 windows") << 1000;
+}
+
+void DisplayLossTest::serverGoneEndsTheProgramAndKeepsTheFile() {
+  QFETCH(int, windows);
+  PrivateDisplay display(QSize(1024, 768));
+  QVERIFY2(display.Ready(), qPrintable(display.Error()));
+  QTemporaryDir config;
+  const QByteArray settings = "[Window Position]\nXpos_Text=41\nYPos_Text=42\n";
+  {
+    QFile file(config.path() + QStringLiteral("/Quandrel.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(settings), settings.size());
+  }
+  std::unique_ptr<WindowHelper> helper;
+  if (windows > 0) {
+    const QByteArray previous = qgetenv("DISPLAY");
+    qputenv("DISPLAY", display.Name().toLocal8Bit());
+    helper = std::make_unique<WindowHelper>();
+    qputenv("DISPLAY", previous);
+    const QByteArray made = helper->Command("count " + QByteArray::number(windows) + " map=0");
+    QVERIFY2(made.startsWith("ok"), made.constData());
+  }
+  QuandrelProcess program(display, config.path());
+  QVERIFY(program.Start() != 0);
+  if (windows > 0) {
+    // "Get &Windows" pressed, and the server killed while the list is being built.
+    QProcess xdotool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display.Name());
+    xdotool.setProcessEnvironment(environment);
+    TieToTest(xdotool);
+    xdotool.start(
+        QStringLiteral("xdotool"),
+        {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+         QString::number(program.Window()), QStringLiteral("key"), QStringLiteral("alt+w")});
+    QVERIFY(xdotool.waitForFinished(ScaledMs(30000)));
+    std::mt19937 random(std::random_device{}());
+    QTest::qSleep(static_cast<int>(random() % 30));
+  }
+  display.KillServer();
+  QVERIFY2(program.KillAfter(ScaledMs(5000)), "the program did not end by itself");
+  QCOMPARE(program.ExitCode(), 1);
+  const QByteArray output = program.Output();
+  QVERIFY2(output.contains("X11 connection broke"), output.constData());
+  QFile file(config.path() + QStringLiteral("/Quandrel.ini"));
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QCOMPARE(file.readAll(), settings);
+}
+
+QTEST_GUILESS_MAIN(DisplayLossTest)
+#include "DisplayLossTest.moc"
