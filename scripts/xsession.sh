@@ -1,6 +1,8 @@
-# Sourced by the scripts: starts a private virtual display with the openbox window manager and
-# stops exactly what it started. The display number comes from Xvfb itself (-displayfd), so it
-# never collides with a display already in use.
+# Sourced by the scripts: starts a private virtual display with a window manager and stops exactly
+# what it started. The display number comes from Xvfb itself (-displayfd), so it never collides
+# with a display already in use. The manager is the one QUANDREL_WM names (openbox when unset; see
+# scripts/wm). XSESSION_WMREADY may name the tests' quandrel-wmready, which waits until the
+# manager takes in windows; without it the session waits until the manager has announced itself.
 
 xsession_start() {
   local size=${1:-1024x768x24}
@@ -24,19 +26,28 @@ xsession_start() {
   export DISPLAY=":$number"
   export XDG_RUNTIME_DIR="$XSESSION_DIR/runtime"
 
-  openbox --config-file "$root/tests/support/openbox-rc.xml" >"$XSESSION_DIR/openbox.log" 2>&1 &
+  "$root/scripts/wm" >"$XSESSION_DIR/wm.log" 2>&1 &
   XSESSION_WM_PID=$!
-  # The window manager is ready once it has announced itself on the root window.
-  local deadline=$((SECONDS + 30))
+  local wm=${QUANDREL_WM:-openbox}
+  # The window manager is ready once it has announced itself on the root window; a slow machine
+  # gets the tests' time scale (QUANDREL_TEST_TIME_SCALE) here too.
+  local limit
+  limit=$(awk -v s="${QUANDREL_TEST_TIME_SCALE:-1}" 'BEGIN { s += 0; print int(30 * (s > 0 ? s : 1) + 0.999) }')
+  local deadline=$((SECONDS + limit))
   until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
     if ((SECONDS > deadline)) || ! kill -0 "$XSESSION_WM_PID" 2>/dev/null; then
-      echo "openbox did not start:" >&2
-      cat "$XSESSION_DIR/openbox.log" >&2
+      echo "$wm did not start:" >&2
+      cat "$XSESSION_DIR/wm.log" >&2
       return 1
     fi
     sleep 0.05
   done
-  echo "Virtual display $DISPLAY ($size) with openbox is up."
+  if [[ -n ${XSESSION_WMREADY:-} ]] && ! "$XSESSION_WMREADY"; then
+    echo "$wm does not take in windows:" >&2
+    cat "$XSESSION_DIR/wm.log" >&2
+    return 1
+  fi
+  echo "Virtual display $DISPLAY ($size) with $wm is up."
 }
 
 # Whether the process runs (an ended child not yet waited for still answers kill -0).

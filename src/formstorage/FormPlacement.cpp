@@ -180,6 +180,16 @@ RECT FormPlacement::WorkArea() const {
              : RECT{0, 0, form_->screen()->size().width(), form_->screen()->size().height()};
 }
 
+std::vector<QRect> FormPlacement::Monitors() const {
+  std::vector<QRect> monitors;
+  if (x_ != nullptr) {
+    for (const RECT& m : x_->MonitorRects()) {
+      monitors.emplace_back(m.left, m.top, m.right - m.left, m.bottom - m.top);
+    }
+  }
+  return monitors;
+}
+
 BOOL FormPlacement::GetWindowPlacement(WINDOWPLACEMENT* placement) {
   if (placement == nullptr) {
     return FALSE;
@@ -220,7 +230,8 @@ BOOL FormPlacement::SetWindowPlacement(const WINDOWPLACEMENT* placement) {
   const RECT area = WorkArea();
   const std::optional<QRect> outer = ReachablePlacement::Fit(
       placement->rcNormalPosition,
-      QRect(area.left, area.top, area.right - area.left, area.bottom - area.top), extents_.top);
+      QRect(area.left, area.top, area.right - area.left, area.bottom - area.top), Monitors(),
+      extents_.top);
   if (!outer) {
     return FALSE;
   }

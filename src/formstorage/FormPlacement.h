@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QSize>
 #include <optional>
+#include <vector>
 
 #include "platform/WindowPlacement.h"
 #include "platform/XPlacement.h"
@@ -63,6 +64,8 @@ class FormPlacement : public QObject {
   void Place(const QRect& outer);
   // The work area in screen coordinates.
   RECT WorkArea() const;
+  // The monitors in screen coordinates; empty without an X server to ask.
+  std::vector<QRect> Monitors() const;
   // The outer rectangle in screen coordinates while the form is shown in its normal state.
   std::optional<QRect> CurrentNormalOuter();
 

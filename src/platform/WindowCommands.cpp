@@ -2,6 +2,7 @@
 
 #include "platform/LastError.h"
 #include "platform/RootMessage.h"
+#include "platform/ServerTime.h"
 #include "platform/WinApi.h"
 #include "platform/WmState.h"
 #include "platform/XConnection.h"
@@ -17,8 +18,10 @@ WindowCommands::Outcome WindowCommands::Show(const XConnection& x, xcb_window_t 
   xcb_connection_t* c = x.Get();
   const xcb_get_property_cookie_t stateCookie = WmState::Send(x, window);
   const xcb_get_window_attributes_cookie_t attributesCookie = xcb_get_window_attributes(c, window);
+  const ServerTime::Cookie timeCookie = ServerTime::Send(x);
   const WmState::Result state = WmState::Receive(x, stateCookie);
   const XReply attributes(xcb_get_window_attributes_reply, c, attributesCookie);
+  const xcb_timestamp_t now = ServerTime::Receive(x, timeCookie);
   if (!attributes || state.windowGone) {
     LastError::RecordFailure(attributes.Error());
     return outcome;
@@ -48,8 +51,10 @@ WindowCommands::Outcome WindowCommands::Show(const XConnection& x, xcb_window_t 
       return outcome;
     case IcccmState::Normal:
       xcb_map_window(c, window);
+      // Stamped with the server's time of this command: a manager that keeps track of the user's
+      // last action takes an older stamp, or none, for a request it may ignore.
       RootMessage::Send(x, window, x.Atoms().netActiveWindow,
-                        {RootMessage::kSourcePager, XCB_CURRENT_TIME, 0, 0, 0});
+                        {RootMessage::kSourcePager, now, 0, 0, 0});
       break;
     case IcccmState::Withdrawn:
       if (attributes->override_redirect != 0) {

@@ -1,9 +1,11 @@
 #include "platform/XConnection.h"
 
 #include <xcb/res.h>
+#include <xcb/sync.h>
 
 #include <memory>
 
+#include "platform/ServerTime.h"
 #include "platform/XReply.h"
 
 XConnection* XConnection::Instance() {
@@ -30,11 +32,13 @@ XConnection::XConnection(xcb_connection_t* connection, int screenNumber) : conne
       break;
     }
   }
-  // The extension query and the atoms travel together.
+  // The extension queries and the atoms travel together.
   xcb_prefetch_extension_data(connection_, &xcb_res_id);
+  xcb_prefetch_extension_data(connection_, &xcb_sync_id);
   atoms_ = XAtoms::Intern(connection_);
   const xcb_query_extension_reply_t* res = xcb_get_extension_data(connection_, &xcb_res_id);
   hasXRes_ = res != nullptr && res->present != 0;
+  serverClock_ = ServerTime::FindClock(connection_);
 }
 
 XConnection::~XConnection() {

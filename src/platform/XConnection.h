@@ -4,6 +4,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/XAtoms.h"
@@ -23,6 +24,8 @@ class XConnection {
   const XAtoms& Atoms() const { return atoms_; }
   // Whether the X-Resource extension can name a window's local client process.
   bool HasXRes() const { return hasXRes_; }
+  // The Sync counter of the server's clock (ServerTime); 0 when the server has none.
+  std::uint32_t ServerClock() const { return serverClock_; }
   bool Broken() const;
 
   // Takes what arrived unasked (error events of unchecked requests about windows that vanished
@@ -44,5 +47,6 @@ class XConnection {
   xcb_window_t root_ = XCB_WINDOW_NONE;
   XAtoms atoms_;
   bool hasXRes_ = false;
+  std::uint32_t serverClock_ = 0;
   mutable XEventObserver* observer_ = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <span>
 
+#include "platform/Monitors.h"
 #include "platform/RootMessage.h"
 #include "platform/SupportedHints.h"
 #include "platform/WindowCommands.h"
@@ -249,6 +250,10 @@ std::optional<POINT> XPlacement::ScreenSize() {
     return std::nullopt;
   }
   return POINT{geometry->width, geometry->height};
+}
+
+std::vector<RECT> XPlacement::MonitorRects() {
+  return Monitors::Read(*x_);
 }
 
 bool XPlacement::PostMinimize(HWND window) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "platform/FrameExtents.h"
 #include "platform/WindowPlacement.h"
@@ -65,6 +66,8 @@ class XPlacement {
   RECT WorkArea();
   // The root window's size in pixels.
   std::optional<POINT> ScreenSize();
+  // The monitors in root coordinates (Monitors), the primary first; at least the root window.
+  std::vector<RECT> MonitorRects();
 
   // Iconifies the window at once when it is managed, otherwise as soon as it is.
   bool PostMinimize(HWND window);

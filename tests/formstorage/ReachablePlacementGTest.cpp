@@ -1,10 +1,12 @@
 // Where a stored normal rectangle puts the window: damaged rectangles never overflow, never make
 // a window larger than the work area and never leave the title bar out of reach; any other
-// rectangle stays exactly where it was stored.
+// rectangle stays exactly where it was stored. With several monitors the title bar must be
+// grabbable on one of them, or the window goes to the nearest one.
 #include <gtest/gtest.h>
 
 #include <QRect>
 #include <optional>
+#include <vector>
 
 #include "formstorage/ReachablePlacement.h"
 
@@ -73,5 +75,102 @@ INSTANTIATE_TEST_SUITE_P(
                 kBelowPanel,
                 QRect(0, 30, 595, 359)}),
     [](const testing::TestParamInfo<FitCase>& p) { return std::string(p.param.name); });
+
+// Monitor layouts: two heads side by side, uneven heads (a dead corner under the smaller one),
+// heads stacked, and the two side by side with a panel along the bottom of both.
+const std::vector<QRect> kTwoHeads{QRect(0, 0, 800, 600), QRect(800, 0, 800, 600)};
+const QRect kTwoHeadsArea(0, 0, 1600, 600);
+const std::vector<QRect> kUneven{QRect(0, 0, 1024, 768), QRect(1024, 0, 800, 600)};
+const QRect kUnevenArea(0, 0, 1824, 768);
+const std::vector<QRect> kStacked{QRect(0, 0, 1024, 768), QRect(0, 768, 1024, 768)};
+const QRect kStackedArea(0, 0, 1024, 1536);
+const QRect kTwoHeadsUnderPanel(0, 0, 1600, 570);
+const std::vector<QRect> kLeftHeadOnly{QRect(0, 0, 800, 600)};
+
+struct MonitorCase {
+  const char* name;
+  RECT stored;
+  QRect workArea;
+  std::vector<QRect> monitors;
+  QRect expected;
+};
+
+class ReachablePlacementMonitors : public testing::TestWithParam<MonitorCase> {};
+
+TEST_P(ReachablePlacementMonitors, KeepsTheTitleBarOnAMonitor) {
+  const MonitorCase& c = GetParam();
+  EXPECT_EQ(ReachablePlacement::Fit(c.stored, c.workArea, c.monitors, kTitle), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ReachablePlacementMonitors,
+    testing::Values(
+        // Within reach on some monitor: exactly where stored.
+        MonitorCase{"onTheRightHead",
+                    {900, 100, 1495, 459},
+                    kTwoHeadsArea,
+                    kTwoHeads,
+                    QRect(900, 100, 595, 359)},
+        MonitorCase{"acrossBothHeads",
+                    {500, 100, 1300, 500},
+                    kTwoHeadsArea,
+                    kTwoHeads,
+                    QRect(500, 100, 800, 400)},
+        MonitorCase{"onTheLowerOfStackedHeads",
+                    {100, 1000, 695, 1359},
+                    kStackedArea,
+                    kStacked,
+                    QRect(100, 1000, 595, 359)},
+        // Its monitor unplugged: onto the one left, size kept.
+        MonitorCase{"rightHeadUnplugged",
+                    {900, 100, 1495, 459},
+                    QRect(0, 0, 800, 600),
+                    kLeftHeadOnly,
+                    QRect(205, 100, 595, 359)},
+        // Off every monitor: onto the nearest, cut to it where it does not fit.
+        MonitorCase{"offTheRightEdgeIsCutToTheRightHead",
+                    {1580, 100, 2480, 500},
+                    kTwoHeadsArea,
+                    kTwoHeads,
+                    QRect(800, 100, 800, 400)},
+        MonitorCase{"deadCornerNearerTheSmallerHead",
+                    {1100, 650, 1695, 1009},
+                    kUnevenArea,
+                    kUneven,
+                    QRect(1100, 241, 595, 359)},
+        MonitorCase{"deadCornerNearerTheLargerHead",
+                    {1030, 700, 1625, 1059},
+                    kUnevenArea,
+                    kUneven,
+                    QRect(429, 409, 595, 359)},
+        MonitorCase{"largerThanTheNearestHead",
+                    {2000, 100, 3000, 800},
+                    kUnevenArea,
+                    kUneven,
+                    QRect(1024, 0, 800, 600)},
+        MonitorCase{"belowTheStackedHeads",
+                    {100, 1600, 695, 1959},
+                    kStackedArea,
+                    kStacked,
+                    QRect(100, 1177, 595, 359)},
+        // A title bar split so that neither head holds enough of it: the first (primary) of the
+        // two equally near heads takes it.
+        MonitorCase{"titleBarSplitBetweenHeads",
+                    {740, 100, 860, 400},
+                    kTwoHeadsArea,
+                    kTwoHeads,
+                    QRect(680, 100, 120, 300)},
+        // A monitor's work area is the part of the work area on it.
+        MonitorCase{"underThePanelOfTheRightHead",
+                    {900, -20, 1495, 339},
+                    kTwoHeadsUnderPanel,
+                    kTwoHeads,
+                    QRect(900, 0, 595, 359)},
+        MonitorCase{"monitorsOutsideTheWorkAreaCountAsOne",
+                    {-5000, 100, -4405, 459},
+                    kScreen,
+                    {QRect(2000, 0, 100, 100)},
+                    QRect(0, 100, 595, 359)}),
+    [](const testing::TestParamInfo<MonitorCase>& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "ChildProcess.h"
 #include "Wait.h"
+#include "WindowManagerReady.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -96,14 +97,15 @@ void Stop(pid_t& pid) {
 
 }  // namespace
 
-PrivateDisplay::PrivateDisplay(QSize size, int dotsPerInch) {
-  Start(size, dotsPerInch);
+PrivateDisplay::PrivateDisplay(QSize size, int dotsPerInch, const std::vector<QRect>& heads) {
+  Start(size, dotsPerInch, heads);
 }
 
 PrivateDisplay::~PrivateDisplay() {
   x_.reset();
-  Stop(openbox_);
+  Stop(wm_);
   Stop(xvfb_);
+  Stop(host_);
 }
 
 void PrivateDisplay::KillServer() {
@@ -114,18 +116,19 @@ void PrivateDisplay::KillServer() {
   }
 }
 
-void PrivateDisplay::Start(QSize size, int dotsPerInch) {
+QString PrivateDisplay::StartServer(std::vector<std::string> arguments,
+                                    const std::string& hostDisplay, pid_t* pid) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) {
-    error_ = QStringLiteral("no pipe");
-    return;
+    return {};
   }
-  const std::string screen =
-      std::to_string(size.width()) + "x" + std::to_string(size.height()) + "x24";
-  xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", screen,
-                 "-nolisten", "tcp"},
-                // SIGTERM lets the server remove its lock file and socket on the way out.
-                {}, pipeFds[1], SIGTERM);
+  arguments.insert(arguments.begin() + 1, {"-displayfd", std::to_string(pipeFds[1])});
+  std::vector<std::string> environment;
+  if (!hostDisplay.empty()) {
+    environment.push_back("DISPLAY=" + hostDisplay);
+  }
+  // SIGTERM lets the server remove its lock file and socket on the way out.
+  *pid = Spawn(arguments, environment, pipeFds[1], SIGTERM);
   close(pipeFds[1]);
   std::string number;
   pollfd fd{pipeFds[0], POLLIN, 0};
@@ -143,47 +146,65 @@ void PrivateDisplay::Start(QSize size, int dotsPerInch) {
   }
   close(pipeFds[0]);
   if (number.find('\n') == std::string::npos) {
-    error_ = QStringLiteral("Xvfb gave no display number");
-    return;
+    return {};
   }
   number.erase(number.find('\n'));
-  name_ = QStringLiteral(":") + QString::fromStdString(number);
+  return QStringLiteral(":") + QString::fromStdString(number);
+}
+
+void PrivateDisplay::Start(QSize size, int dotsPerInch, const std::vector<QRect>& heads) {
+  const std::string screen =
+      std::to_string(size.width()) + "x" + std::to_string(size.height()) + "x24";
+  const std::vector<std::string> xvfb{"Xvfb", "-screen", "0", screen, "-nolisten", "tcp"};
+  if (heads.empty()) {
+    name_ = StartServer(xvfb, {}, &xvfb_);
+  } else {
+    // Xvfb's own Xinerama puts every screen at the origin; Xephyr places its screens side by side
+    // in one window on the Xvfb below it.
+    const QString host = StartServer(xvfb, {}, &host_);
+    if (host.isEmpty()) {
+      error_ = QStringLiteral("Xvfb gave no display number");
+      return;
+    }
+    std::vector<std::string> xephyr{"Xephyr", "+xinerama", "-nolisten", "tcp"};
+    for (const QRect& head : heads) {
+      xephyr.insert(
+          xephyr.end(),
+          {"-screen", std::to_string(head.width()) + "x" + std::to_string(head.height()) + "+" +
+                          std::to_string(head.x()) + "+" + std::to_string(head.y())});
+    }
+    name_ = StartServer(xephyr, host.toStdString(), &xvfb_);
+  }
+  if (name_.isEmpty()) {
+    error_ = QStringLiteral("the X server gave no display number");
+    return;
+  }
   x_ = std::make_unique<XClient>(name_.toLocal8Bit().constData());
   if (!x_->Connected()) {
     error_ = QStringLiteral("cannot connect to ") + name_;
     return;
   }
-  const std::string config = std::string(QUANDREL_SOURCE_DIR) + "/tests/support/openbox-rc.xml";
-  openbox_ =
-      Spawn({"openbox", "--config-file", config}, {"DISPLAY=" + name_.toStdString()}, -1, SIGKILL);
-  // The window manager is ready once it has announced itself on the root window.
-  const QDeadlineTimer wmDeadline(ScaledMs(kStartTimeoutMs));
-  while (!wmDeadline.hasExpired()) {
-    const auto check = x_->Values32(x_->Root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, 1);
-    if (!check.empty() && !x_->Values32(x_->Root(), "_NET_WORKAREA", XCB_ATOM_CARDINAL).empty()) {
-      // Set once the window manager is up: openbox clears the resources as it starts.
-      if (dotsPerInch > 0) {
-        const std::string resources = "Xft.dpi:\t" + std::to_string(dotsPerInch) + "\n";
-        const XOwned<xcb_generic_error_t> error(xcb_request_check(
-            x_->Get(), xcb_change_property_checked(x_->Get(), XCB_PROP_MODE_REPLACE, x_->Root(),
-                                                   x_->Atom("RESOURCE_MANAGER"), XCB_ATOM_STRING, 8,
-                                                   static_cast<std::uint32_t>(resources.size()),
-                                                   resources.data())));
-        if (error) {
-          error_ = QStringLiteral("cannot set the resources");
-          return;
-        }
-      }
-      ready_ = true;
+  wm_ = Spawn({std::string(QUANDREL_SOURCE_DIR) + "/scripts/wm"},
+              {"DISPLAY=" + name_.toStdString()}, -1, SIGKILL);
+  QString notReady;
+  if (!WaitForWindowManager(*x_, ScaledMs(kStartTimeoutMs), &notReady)) {
+    error_ = notReady + QStringLiteral(" on ") + name_;
+    return;
+  }
+  // Set once the window manager is up: openbox clears the resources as it starts.
+  if (dotsPerInch > 0) {
+    const std::string resources = "Xft.dpi:\t" + std::to_string(dotsPerInch) + "\n";
+    const XOwned<xcb_generic_error_t> error(xcb_request_check(
+        x_->Get(), xcb_change_property_checked(x_->Get(), XCB_PROP_MODE_REPLACE, x_->Root(),
+                                               x_->Atom("RESOURCE_MANAGER"), XCB_ATOM_STRING, 8,
+                                               static_cast<std::uint32_t>(resources.size()),
+                                               resources.data())));
+    if (error) {
+      error_ = QStringLiteral("cannot set the resources");
       return;
     }
-    if (waitpid(openbox_, nullptr, WNOHANG) == openbox_) {
-      openbox_ = -1;
-      break;
-    }
-    QThread::msleep(5);
   }
-  error_ = QStringLiteral("openbox did not start on ") + name_;
+  ready_ = true;
 }
 
 QByteArray PrivateDisplay::Title(quint32 window) {

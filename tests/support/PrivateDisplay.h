@@ -1,7 +1,8 @@
 #pragma once
 // A virtual display of its own for one test: Xvfb (its number chosen by Xvfb itself through
-// -displayfd) with the openbox window manager configured by tests/support/openbox-rc.xml. Both
-// are started by the constructor and stopped by their process ids when the object goes. The
+// -displayfd) with the window manager that QUANDREL_WM names (openbox by default; scripts/wm
+// starts it), or, with heads given, Xephyr with one Xinerama head each, shown on such an Xvfb.
+// All are started by the constructor and stopped by their process ids when the object goes. The
 // display is reached through its own X connection: windows found by title, their outer
 // rectangles and states read, and the window manager asked to act on them as a user's actions
 // would (close box, maximize, iconify, move and resize).
@@ -23,13 +24,14 @@
 class PrivateDisplay {
  public:
   // dotsPerInch > 0 puts "Xft.dpi" into the root's resources, as a desktop does to set the
-  // toolkit's dots per inch.
-  explicit PrivateDisplay(QSize size, int dotsPerInch = 0);
+  // toolkit's dots per inch. Heads (rectangles side by side within size) make a display of
+  // several monitors, as Xinerama tells them.
+  explicit PrivateDisplay(QSize size, int dotsPerInch = 0, const std::vector<QRect>& heads = {});
   ~PrivateDisplay();
   PrivateDisplay(const PrivateDisplay&) = delete;
   PrivateDisplay& operator=(const PrivateDisplay&) = delete;
 
-  // Whether Xvfb and openbox are up; Error() says what went wrong otherwise.
+  // Whether the server and its window manager are up; Error() says what went wrong otherwise.
   bool Ready() const { return ready_; }
   const QString& Error() const { return error_; }
   // ":N"
@@ -60,10 +62,15 @@ class PrivateDisplay {
   int Xdotool(const QStringList& arguments);
 
  private:
-  void Start(QSize size, int dotsPerInch);
+  void Start(QSize size, int dotsPerInch, const std::vector<QRect>& heads);
+  // Starts an X server with -displayfd and the arguments; answers its display name, empty when
+  // it gave none.
+  QString StartServer(std::vector<std::string> arguments, const std::string& hostDisplay,
+                      pid_t* pid);
 
-  pid_t xvfb_ = -1;
-  pid_t openbox_ = -1;
+  pid_t host_ = -1;  // the Xvfb that shows Xephyr's heads
+  pid_t xvfb_ = -1;  // the display's own server: Xvfb, or Xephyr for heads
+  pid_t wm_ = -1;
   QString name_;
   QString error_;
   bool ready_ = false;
