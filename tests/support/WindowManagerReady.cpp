@@ -14,6 +14,7 @@
 namespace {
 
 constexpr char kProbeTitle[] = "quandrel window manager probe";
+constexpr int kRemapMs = 500;
 
 bool PollUntil(const QDeadlineTimer& deadline, const std::function<bool()>& condition) {
   while (!condition()) {
@@ -75,7 +76,22 @@ bool WaitForWindowManager(XClient& x, int timeoutMs, QString* error) {
                       static_cast<std::uint32_t>(std::strlen(kProbeTitle)), kProbeTitle);
   xcb_map_window(c, probe);
   const bool announcesFrames = AnnouncesFrames(x);
-  const bool framed = PollUntil(deadline, [&] { return Framed(x, probe, announcesFrames); });
+  // A manager may announce itself before it takes requests in (openbox does): a map that came
+  // too early was carried out by the server itself, and the manager never hears of it. Mapping
+  // the window anew while no manager has taken it brings the request to the manager once it is.
+  QDeadlineTimer remap(kRemapMs);
+  const bool framed = PollUntil(deadline, [&] {
+    if (Framed(x, probe, announcesFrames)) {
+      return true;
+    }
+    if (remap.hasExpired() && !x.WmState(probe).has_value()) {
+      xcb_unmap_window(c, probe);
+      xcb_map_window(c, probe);
+      xcb_flush(c);
+      remap.setRemainingTime(kRemapMs);
+    }
+    return false;
+  });
   xcb_destroy_window(c, probe);
   // The manager drops a destroyed window from its lists when it sees the destruction; tests that
   // read the lists must not meet the probe there.
