@@ -34,6 +34,7 @@ struct StringGrid::Impl {
   QPointer<QMenu> popup;
   int wheelRemainder = 0;
   bool selecting = false;
+  bool rangesStale = false;
 
   bool Updating() const {
     return std::any_of(columns.begin(), columns.end(),
@@ -44,7 +45,21 @@ struct StringGrid::Impl {
   // last EndUpdate repaints.
   void CellsChanged() {
     if (!Updating()) {
+      if (rangesStale) {
+        UpdateScrollBars();
+      }
       q->viewport()->update();
+    }
+  }
+
+  // A list filled a row at a time changes the row count once per row; the scroll bars (and
+  // whatever their range changes set off) follow once, when the filling ends; only so few rows
+  // that the view's top row is gone move the view at once.
+  void RowCountChanged() {
+    if (Updating() && q->TopRow() <= std::max(0, rowCount - q->VisibleRowCount())) {
+      rangesStale = true;
+    } else {
+      UpdateScrollBars();
     }
   }
 
@@ -77,6 +92,7 @@ struct StringGrid::Impl {
   }
 
   void UpdateScrollBars() {
+    rangesStale = false;
     const int visible = q->VisibleRowCount();
     QScrollBar* vertical = q->verticalScrollBar();
     vertical->setRange(0, std::max(0, rowCount - visible));
@@ -90,6 +106,9 @@ struct StringGrid::Impl {
   }
 
   void ScrollIntoView(int target) {
+    if (rangesStale) {
+      UpdateScrollBars();
+    }
     QScrollBar* vertical = q->verticalScrollBar();
     const int top = vertical->value();
     const int visible = q->VisibleRowCount();
@@ -171,7 +190,7 @@ void StringGrid::SetRowCount(int count) {
     column->Resize(count);
   }
   d_->row = std::min(d_->row, count - 1);
-  d_->UpdateScrollBars();
+  d_->RowCountChanged();
   d_->CellsChanged();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/WinApi.h"
 
+#include "platform/DestroyWatch.h"
 #include "platform/EnumPrefetch.h"
 #include "platform/LastError.h"
 #include "platform/PlatformSeams.h"
@@ -44,11 +45,16 @@ BOOL EnumWindows(WNDENUMPROC proc, LPARAM param) {
   }
   const XConnection* x = Connect();
   if (x == nullptr) return FALSE;
-  const EnumPrefetch prefetch(*x, WindowEnumerator::TopLevels(*x));
+  // The services' connection is one for the life of the process, and so is its watch.
+  static DestroyWatch watch(*x);
+  const EnumPrefetch prefetch(*x, watch, WindowEnumerator::TopLevels(*x));
   const EnumPrefetch::Scope scope(prefetch);
   const std::function<void(HWND)> beforeCallback = PlatformSeams::Get().beforeEnumCallback;
   for (const HWND window : prefetch.Windows()) {
-    if (beforeCallback) beforeCallback(window);
+    if (beforeCallback) {
+      beforeCallback(window);
+      prefetch.Unsettled();
+    }
     if (proc(window, param) == FALSE) return FALSE;
   }
   return TRUE;
