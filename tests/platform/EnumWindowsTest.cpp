@@ -11,6 +11,7 @@
 
 #include "platform/PlatformSeams.h"
 #include "platform/WinApi.h"
+#include "support/ExeName.h"
 #include "support/Wait.h"
 #include "support/WindowHelper.h"
 #include "support/XProbe.h"
@@ -240,18 +241,7 @@ void EnumWindowsTest::readsEachOwnersNameOncePerListing() {
   const auto ownerName = [](HWND window) {
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, pid);
-    PROCESSENTRY32 entry{};
-    entry.dwSize = sizeof entry;
-    QByteArray name;
-    for (BOOL ok = Process32First(snapshot, &entry); ok; ok = Process32Next(snapshot, &entry)) {
-      if (entry.th32ProcessID == pid) {
-        name = entry.szExeFile;
-        break;
-      }
-    }
-    CloseHandle(snapshot);
-    return name;
+    return ExeNameOf(pid);
   };
   for (int listing = 1; listing <= 2; ++listing) {
     std::vector<QByteArray> names;
