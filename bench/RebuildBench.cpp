@@ -70,6 +70,11 @@ Figures Measure(TForm1& form, XClient& client, const QString& wmctrl, int runs) 
 
   // The key as the user presses it, through the form's accelerator, to the end of the paint
   // that shows the new list.
+  // The accelerator answers in the active window only; new windows may have taken the focus.
+  form.activateWindow();
+  if (!QTest::qWaitForWindowActive(&form, 10000)) {
+    std::fprintf(stderr, "The form could not be activated for the key\n");
+  }
   PaintCounter painted(form.StringGrid1->viewport());
   std::vector<double> keys;
   for (int i = 0; i < runs; ++i) {
