@@ -3,6 +3,7 @@
 // headless sway, listed and acted on through the foreign toplevel protocol; sway's own IPC is
 // the independent witness.
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -53,6 +54,7 @@ class WlWindowServicesTest : public QObject {
   void commandOnAClosedWindow();
   void moveShowsTheMoveErrorBox();
   void xwaylandWindowIsListedToo();
+  void placementFollowsTheSizeAndKeepsThePosition();
 
  private:
   void Rebuild() { form_->RefreshButton->click(); }
@@ -309,6 +311,30 @@ void WlWindowServicesTest::xwaylandWindowIsListedToo() {
   QVERIFY(row >= 0);
   QCOMPARE(form_->StringGrid1->Cells(2, row), QStringLiteral("quandrel-winhelper"));
   QVERIFY(RowTitled(QStringLiteral("Native neighbour")) >= 0);
+}
+
+// The program resizes its own window here, so that the size it saves is known without waiting
+// for a compositor's resize to reach the toolkit.
+void WlWindowServicesTest::placementFollowsTheSizeAndKeepsThePosition() {
+  form_.reset();
+  const QString path = config_->path() + QStringLiteral("/Quandrel.ini");
+  {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[Window Position]\nShowCmd=1\nNormPos=50,60,650,460\n");
+  }
+  form_ = std::make_unique<TForm1>();
+  form_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form_.get(), DeadlineMs()));
+  QCOMPARE(form_->size(), QSize(600, 400));
+  form_->resize(700, 450);
+  QCOMPARE(form_->size(), QSize(700, 450));
+  form_.reset();  // the close saves
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray saved = file.readAll();
+  QVERIFY2(saved.contains("\nShowCmd=1\n"), saved.constData());
+  QVERIFY2(saved.contains("\nNormPos=50,60,750,510\n"), saved.constData());
 }
 
 int main(int argc, char** argv) {
