@@ -31,7 +31,7 @@ CONF
     sway -c "$WLSESSION_DIR/sway.conf" >"$WLSESSION_DIR/sway.log" 2>&1 &
   WLSESSION_PID=$!
   local deadline=$((SECONDS + 30)) socket=""
-  until [[ -n $socket && -S $WLSESSION_DIR/runtime/wayland-1 && -s $WLSESSION_DIR/runtime/display ]]; do
+  until [[ -n $socket && -S $WLSESSION_DIR/runtime/wayland-1 ]]; do
     socket=$(find "$WLSESSION_DIR/runtime" -maxdepth 1 -name "sway-ipc.*.sock" -type s | head -1)
     if ((SECONDS > deadline)) || ! kill -0 "$WLSESSION_PID" 2>/dev/null; then
       echo "sway did not start:" >&2
@@ -42,9 +42,19 @@ CONF
   done
   export WAYLAND_DISPLAY="$WLSESSION_DIR/runtime/wayland-1"
   export SWAYSOCK="$socket"
-  QUANDREL_XWAYLAND_DISPLAY=$(cat "$WLSESSION_DIR/runtime/display")
-  export QUANDREL_XWAYLAND_DISPLAY
-  echo "Headless sway is up (uid $uid, XWayland on $QUANDREL_XWAYLAND_DISPLAY)."
+  # XWayland is a part the tests can do without: its test skips when it did not come.
+  deadline=$((SECONDS + 15))
+  until [[ -s $WLSESSION_DIR/runtime/display ]] || ((SECONDS > deadline)); do
+    sleep 0.05
+  done
+  if [[ -s $WLSESSION_DIR/runtime/display ]]; then
+    QUANDREL_XWAYLAND_DISPLAY=$(cat "$WLSESSION_DIR/runtime/display")
+    export QUANDREL_XWAYLAND_DISPLAY
+  else
+    echo "XWayland did not start under sway; its tests are skipped:" >&2
+    tail -5 "$WLSESSION_DIR/sway.log" >&2
+  fi
+  echo "Headless sway is up (uid $uid, XWayland on ${QUANDREL_XWAYLAND_DISPLAY:-none})."
 }
 
 wlsession_stop() {
