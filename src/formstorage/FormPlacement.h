@@ -65,6 +65,8 @@ class FormPlacement : public QObject {
   RECT WorkArea() const;
   // The outer rectangle in screen coordinates while the form is shown in its normal state.
   std::optional<QRect> CurrentNormalOuter();
+  // The same from the toolkit alone, where no X placement connection is there to ask.
+  std::optional<QRect> ToolkitNormalOuter() const;
 
   QWidget* form_;
   XPlacement* x_;
