@@ -106,31 +106,33 @@ class SessionBus:
         # Without DISPLAY the bus launcher leaves the shared test display's root window alone.
         env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
         env.pop("AT_SPI_BUS_ADDRESS", None)
+        self.session = None
         self.daemon = start(["dbus-daemon", "--session", "--nofork", "--nopidfile",
                              "--print-address=1"], env, stdout=subprocess.PIPE, cwd=workdir)
         self.address = self.daemon.stdout.readline().decode().strip()
         check(self.address, "the session bus did not start")
         self.helpers = []  # the bus launcher, the AT-SPI bus and its registry, by pid
+        try:
+            self._connect()
+        except BaseException:
+            self.close()
+            raise
 
-        from gi.repository import Gio, GLib
-        self.session = Gio.DBusConnection.new_for_address_sync(
-            self.address,
-            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
-            | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+    def _connect(self):
+        from gi.repository import Gio
+        flags = (Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+                 | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION)
+        self.session = Gio.DBusConnection.new_for_address_sync(self.address, flags, None, None)
         self.a11y_address = self._call(self.session, "org.a11y.Bus", "/org/a11y/bus",
                                        "org.a11y.Bus", "GetAddress", None)[0]
         self.helpers.append(self._pid(self.session, "org.a11y.Bus"))
-        a11y = Gio.DBusConnection.new_for_address_sync(
-            self.a11y_address,
-            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
-            | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        a11y = Gio.DBusConnection.new_for_address_sync(self.a11y_address, flags, None, None)
         self.helpers.append(self._pid(a11y, "org.freedesktop.DBus"))
         # The registry is started on the AT-SPI bus on first demand.
         self._call(a11y, "org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
                    "org.freedesktop.DBus.Peer", "Ping", None)
         self.helpers.append(self._pid(a11y, "org.a11y.atspi.Registry"))
         a11y.close_sync(None)
-        self.GLib = GLib
 
     def _call(self, connection, name, path, interface, method, arguments):
         from gi.repository import Gio
@@ -145,7 +147,8 @@ class SessionBus:
                           GLib.Variant("(s)", (name,)))[0]
 
     def close(self):
-        self.session.close_sync(None)
+        if self.session is not None:
+            self.session.close_sync(None)
         stop(self.daemon)
         # The launcher ends with its session bus and takes the AT-SPI bus and the registry with
         # it; what is left after the deadline is ended here.
