@@ -106,6 +106,7 @@ void TForm1::WireEvents() {
           &TForm1::HeaderControl1SectionResize);
   connect(FormStorage1, &TFormStorage::Restored, this, &TForm1::ApplySectionWidths);
   StringGrid1->SetPopupMenu(PopupMenu1);
+  StringGrid1->SetColumnHeader(HeaderControl1);
 
   // Key presses of the two coordinate fields pass the key filter first; the grid takes the
   // buttons' accelerators as plain letters.
