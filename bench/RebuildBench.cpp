@@ -1,10 +1,13 @@
 // Times the window list's full rebuild (TForm1::RefreshButtonClick: EnumWindows, and per window
 // IsWindow, GetWindowTextA, GetWindowThreadProcessId and a process snapshot walked to the owner)
 // against `wmctrl -lp` on the same private display with openbox, at 100 and at 1000 top-level
-// windows made by several helper processes. Prints the medians and their ratio.
+// windows made by several helper processes. In the same run it times the "Get Windows" key to the
+// end of the grid's repaint, and a bare pipelined listing of the same facts (stacking order,
+// frame to client, titles, process ids) that no rebuild can beat. Prints the medians and ratios.
 //
-// Targets: at 1000 windows a rebuild takes at most 100 ms (median) and is at least 3 times
-// faster than `wmctrl -lp`. Build it in a Release tree for figures that mean anything.
+// Targets at 1000 windows: a rebuild at least 20 times faster than `wmctrl -lp`, and the key to
+// the end of the repaint within 35 ms (median). Build it in a Release tree for figures that mean
+// anything.
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,18 +23,21 @@
 
 #include "Median.h"
 #include "components/TApplication.h"
+#include "support/BareListing.h"
 #include "support/ChildProcess.h"
+#include "support/PaintCounter.h"
 #include "support/PrivateDisplay.h"
 #include "support/Wait.h"
 #include "support/WindowHelper.h"
+#include "support/XClient.h"
 #include "support/XProbe.h"
 #include "testhide/TForm1.h"
 
 namespace {
 
 constexpr int kHelpers = 4;
-constexpr double kMaxRebuildMs = 100.0;
-constexpr double kMinSpeedup = 3.0;
+constexpr double kMaxKeyToRepaintMs = 35.0;
+constexpr double kMinSpeedup = 20.0;
 
 double ElapsedMs(const QElapsedTimer& timer) {
   return static_cast<double>(timer.nsecsElapsed()) / 1e6;
@@ -40,11 +46,13 @@ double ElapsedMs(const QElapsedTimer& timer) {
 struct Figures {
   double rebuildMs = 0;
   double wmctrlMs = 0;
+  double keyToRepaintMs = 0;
+  double bareMs = 0;
   int rows = 0;
   int wmctrlLines = 0;
 };
 
-Figures Measure(TForm1& form, const QString& wmctrl, int runs) {
+Figures Measure(TForm1& form, XClient& client, const QString& wmctrl, int runs) {
   Figures figures;
   // Warm-up: the first rebuilds fill the server's and the kernel's caches.
   for (int i = 0; i < 2; ++i) form.RefreshButtonClick(form.RefreshButton);
@@ -59,6 +67,38 @@ Figures Measure(TForm1& form, const QString& wmctrl, int runs) {
   }
   figures.rebuildMs = Median(rebuilds);
   figures.rows = form.StringGrid1->RowCount();
+
+  // The key as the user presses it, through the form's accelerator, to the end of the paint
+  // that shows the new list.
+  // The accelerator answers in the active window only; new windows may have taken the focus.
+  form.activateWindow();
+  if (!QTest::qWaitForWindowActive(&form, 10000)) {
+    std::fprintf(stderr, "The form could not be activated for the key\n");
+  }
+  PaintCounter painted(form.StringGrid1->viewport());
+  std::vector<double> keys;
+  for (int i = 0; i < runs; ++i) {
+    const int before = painted.count;
+    QElapsedTimer timer;
+    timer.start();
+    QTest::keyClick(form.RefreshButton, Qt::Key_W, Qt::AltModifier);
+    while (painted.count == before && timer.elapsed() < 10000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    keys.push_back(ElapsedMs(timer));
+    QCoreApplication::processEvents();
+  }
+  figures.keyToRepaintMs = Median(keys);
+
+  std::vector<double> bare;
+  for (int i = 0; i < runs; ++i) {
+    QElapsedTimer timer;
+    timer.start();
+    const std::size_t listed = BareListing::List(client).size();
+    bare.push_back(ElapsedMs(timer));
+    if (listed == 0) std::fprintf(stderr, "The bare listing found nothing\n");
+  }
+  figures.bareMs = Median(bare);
 
   std::vector<double> listings;
   for (int i = 0; i < runs; ++i) {
@@ -118,7 +158,14 @@ int main(int argc, char** argv) {
   const std::size_t ownClients = probe.ClientList().size();  // the form itself
   int made = 0;
   bool met = true;
-  std::printf("windows  rebuild median  wmctrl -lp median  speed-up  rows  wmctrl lines\n");
+  XClient client;
+  if (!client.Connected()) {
+    std::fprintf(stderr, "No connection for the bare listing\n");
+    return 1;
+  }
+  std::printf(
+      "windows  rebuild median  wmctrl -lp median  speed-up  key to repaint  bare listing  "
+      "rebuild/bare  rows  wmctrl lines\n");
   for (const int windows : {100, 1000}) {
     for (int i = 0; made < windows; ++i) {
       const int batch = std::min((windows - made + kHelpers - 1) / kHelpers, windows - made);
@@ -139,19 +186,21 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "The window manager did not manage all windows\n");
       return 1;
     }
-    const Figures figures = Measure(*form, wmctrl, windows >= 1000 ? 11 : 21);
+    const Figures figures = Measure(*form, client, wmctrl, windows >= 1000 ? 11 : 21);
     const double speedup = figures.wmctrlMs / figures.rebuildMs;
-    std::printf("%7d  %11.1f ms  %14.1f ms  %7.1fx  %4d  %12d\n", windows, figures.rebuildMs,
-                figures.wmctrlMs, speedup, figures.rows, figures.wmctrlLines);
+    std::printf("%7d  %11.1f ms  %14.1f ms  %7.1fx  %11.1f ms  %9.1f ms  %11.1fx  %4d  %12d\n",
+                windows, figures.rebuildMs, figures.wmctrlMs, speedup, figures.keyToRepaintMs,
+                figures.bareMs, figures.rebuildMs / figures.bareMs, figures.rows,
+                figures.wmctrlLines);
     std::fflush(stdout);
     if (figures.rows < windows) {
       std::fprintf(stderr, "The list holds fewer rows than there are windows\n");
       met = false;
     }
     if (windows == 1000) {
-      met = met && figures.rebuildMs <= kMaxRebuildMs && speedup >= kMinSpeedup;
-      std::printf("targets (<= %.0f ms, >= %.0fx faster than wmctrl -lp): %s\n", kMaxRebuildMs,
-                  kMinSpeedup, met ? "met" : "missed");
+      met = met && figures.keyToRepaintMs <= kMaxKeyToRepaintMs && speedup >= kMinSpeedup;
+      std::printf("targets (>= %.0fx faster than wmctrl -lp, key to repaint <= %.0f ms): %s\n",
+                  kMinSpeedup, kMaxKeyToRepaintMs, met ? "met" : "missed");
     }
   }
   form.reset();

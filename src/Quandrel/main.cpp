@@ -4,16 +4,21 @@
 
 #include "components/TApplication.h"
 #include "platform/DisplayProbe.h"
+#include "platform/wayland/WaylandSession.h"
 #include "testhide/TForm1.h"
 
 int main(int argc, char** argv) {
-  // The window services are X11's, and the main window's placement talks to the X server about
-  // the program's own window: the window goes through X too (XWayland in a Wayland session),
-  // unless the user asked the toolkit for another platform.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+  // A Wayland session whose compositor lists every toplevel gets the Wayland window services,
+  // and the program's own window goes through the toolkit's Wayland platform to match.
+  const bool wayland = WaylandSession::Select();
+  // Otherwise the window services are X11's, and the main window's placement talks to the X
+  // server about the program's own window: the window goes through X too (XWayland in a
+  // Wayland session), unless the user asked the toolkit for another platform.
+  if (!wayland && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     qputenv("QT_QPA_PLATFORM", "xcb");
   }
-  if (const std::string problem = DisplayProbe::Problem(); !problem.empty()) {
+  if (const std::string problem = wayland ? std::string() : DisplayProbe::Problem();
+      !problem.empty()) {
     std::fprintf(stderr, "Quandrel: %s\n", problem.c_str());
     return 1;
   }

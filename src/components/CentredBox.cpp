@@ -79,11 +79,11 @@ void CentredBox::Centre() {
   const QRect area = screen->geometry();
   const QPoint frameTopLeft(area.x() + (area.width() - outer.width()) / 2,
                             area.y() + (area.height() - outer.height()) / 2);
-  // The toolkit places a window by its frame once it knows the window's own frame, and by its
-  // client area before.
-  const bool framed = windowHandle() != nullptr && !windowHandle()->frameMargins().isNull();
-  const QPoint target = framed ? frameTopLeft : frameTopLeft + QPoint(frame.left(), frame.top());
-  if (target != pos()) {
-    move(target);
+  // Placed by its client area, which is what the X server places: a widget's own idea of its
+  // frame position follows the frame it last heard of, and a move by that position lands off by
+  // the frame when the frame arrived in between.
+  const QPoint target = frameTopLeft + QPoint(frame.left(), frame.top());
+  if (target != geometry().topLeft()) {
+    setGeometry(QRect(target, size()));
   }
 }

@@ -10,6 +10,10 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "components/AccessibleFactory.h"
+#include "components/HeaderControl.h"
+#include "components/StringGridAccessible.h"
+
 namespace {
 
 constexpr int kDefaultColCount = 3;
@@ -32,24 +36,66 @@ struct StringGrid::Impl {
   int defaultColWidth = kDefaultColWidth;
   GridCanvas canvas;
   QPointer<QMenu> popup;
+  QPointer<HeaderControl> header;
   int wheelRemainder = 0;
   bool selecting = false;
+  bool rangesStale = false;
+  // What assistive technology was last told: the contents are told of as a whole once they have
+  // been written, the current row as it moves.
+  bool contentChanged = false;
+  int toldRowCount = 1;
+  int toldRow = 0;
 
   bool Updating() const {
     return std::any_of(columns.begin(), columns.end(),
                        [](const auto& column) { return column->Updating(); });
   }
 
-  // Cell contents changed: repainted at once, unless a column is being filled, in which case the
-  // last EndUpdate repaints.
+  // What the cells show changed: repainted at once, unless a column is being filled, in which
+  // case the last EndUpdate repaints. Assistive technology is told at the same moments.
   void CellsChanged() {
     if (!Updating()) {
+      if (rangesStale) {
+        UpdateScrollBars();
+      }
       q->viewport()->update();
+      Tell();
+    }
+  }
+
+  // Cell texts, objects or the row count changed.
+  void ContentChanged() {
+    contentChanged = true;
+    CellsChanged();
+  }
+
+  void Tell() {
+    if (contentChanged) {
+      contentChanged = false;
+      const bool rowCountChanged = rowCount != toldRowCount;
+      toldRowCount = rowCount;
+      toldRow = row;
+      StringGridAccessible::ContentChanged(q, rowCountChanged);
+    } else if (row != toldRow) {
+      const int oldRow = toldRow;
+      toldRow = row;
+      StringGridAccessible::CurrentRowChanged(q, oldRow);
+    }
+  }
+
+  // A list filled a row at a time changes the row count once per row; the scroll bars (and
+  // whatever their range changes set off) follow once, when the filling ends; only so few rows
+  // that the view's top row is gone move the view at once.
+  void RowCountChanged() {
+    if (Updating() && q->TopRow() <= std::max(0, rowCount - q->VisibleRowCount())) {
+      rangesStale = true;
+    } else {
+      UpdateScrollBars();
     }
   }
 
   void AddColumn() {
-    columns.push_back(std::make_unique<GridColumn>([this] { CellsChanged(); }));
+    columns.push_back(std::make_unique<GridColumn>([this] { ContentChanged(); }));
     columns.back()->Resize(rowCount);
     widths.push_back(defaultColWidth);
   }
@@ -77,6 +123,7 @@ struct StringGrid::Impl {
   }
 
   void UpdateScrollBars() {
+    rangesStale = false;
     const int visible = q->VisibleRowCount();
     QScrollBar* vertical = q->verticalScrollBar();
     vertical->setRange(0, std::max(0, rowCount - visible));
@@ -90,6 +137,9 @@ struct StringGrid::Impl {
   }
 
   void ScrollIntoView(int target) {
+    if (rangesStale) {
+      UpdateScrollBars();
+    }
     QScrollBar* vertical = q->verticalScrollBar();
     const int top = vertical->value();
     const int visible = q->VisibleRowCount();
@@ -120,6 +170,7 @@ struct StringGrid::Impl {
 
 StringGrid::StringGrid(QWidget* parent)
     : QAbstractScrollArea(parent), d_(std::make_unique<Impl>(this)) {
+  AccessibleFactory::Install();
   for (int col = 0; col < kDefaultColCount; ++col) {
     d_->AddColumn();
   }
@@ -155,6 +206,7 @@ void StringGrid::SetColCount(int count) {
   }
   d_->UpdateScrollBars();
   viewport()->update();
+  d_->ContentChanged();
 }
 
 int StringGrid::RowCount() const {
@@ -171,8 +223,8 @@ void StringGrid::SetRowCount(int count) {
     column->Resize(count);
   }
   d_->row = std::min(d_->row, count - 1);
-  d_->UpdateScrollBars();
-  d_->CellsChanged();
+  d_->RowCountChanged();
+  d_->ContentChanged();
 }
 
 int StringGrid::Row() const {
@@ -292,6 +344,14 @@ QMenu* StringGrid::PopupMenu() const {
   return d_->popup;
 }
 
+void StringGrid::SetColumnHeader(HeaderControl* header) {
+  d_->header = header;
+}
+
+HeaderControl* StringGrid::ColumnHeader() const {
+  return d_->header;
+}
+
 void StringGrid::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   const QColor window = palette().color(QPalette::Active, QPalette::Base);
@@ -334,6 +394,11 @@ void StringGrid::paintEvent(QPaintEvent* event) {
     canvas.FillRect(QRect(0, y, area.width(), area.height() - y));
   }
   canvas.End();
+}
+
+void StringGrid::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  StringGridAccessible::FocusIn(this);
 }
 
 void StringGrid::resizeEvent(QResizeEvent* event) {

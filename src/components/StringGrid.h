@@ -9,6 +9,7 @@
 #include "components/GridCanvas.h"
 #include "components/GridColumn.h"
 
+class HeaderControl;
 class QMenu;
 class TObject;
 
@@ -19,7 +20,8 @@ struct GridDrawState {
 
 // A grid of text cells whose every cell is drawn by the OnDrawCell handler: the grid itself
 // neither fills, nor draws text, nor draws focus rectangles or grid lines. Whole rows are
-// selected; the current row is the selected row. The row count never drops below 1.
+// selected; the current row is the selected row. The row count never drops below 1. Assistive
+// technology reads it as a table (StringGridAccessible).
 class StringGrid : public QAbstractScrollArea {
   Q_OBJECT
 
@@ -62,12 +64,17 @@ class StringGrid : public QAbstractScrollArea {
   void SetPopupMenu(QMenu* menu);
   QMenu* PopupMenu() const;
 
+  // The header bar whose sections, by index, name the columns to assistive technology.
+  void SetColumnHeader(HeaderControl* header);
+  HeaderControl* ColumnHeader() const;
+
  signals:
   void OnDrawCell(QObject* sender, int col, int row, const QRect& rect, GridDrawState state);
   void OnDblClick(QObject* sender);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;

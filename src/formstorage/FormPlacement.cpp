@@ -148,7 +148,10 @@ void FormPlacement::FollowState() {
 
 std::optional<QRect> FormPlacement::CurrentNormalOuter() {
   const HWND window = Handle();
-  if (x_ == nullptr || window == 0) {
+  if (x_ == nullptr) {
+    return ToolkitNormalOuter();
+  }
+  if (window == 0) {
     return std::nullopt;
   }
   const XPlacement::WindowState state = x_->ReadState(window);
@@ -161,6 +164,22 @@ std::optional<QRect> FormPlacement::CurrentNormalOuter() {
   }
   const FrameExtents extents = x_->ReadFrameExtents(window).value_or(extents_);
   return Grow(*client, extents);
+}
+
+// Without an X placement connection (a Wayland session) the toolkit's state is all there is,
+// and a client cannot learn where its window is: the size is followed, the position stays the
+// one last placed (as read from the settings), never one made up here.
+std::optional<QRect> FormPlacement::ToolkitNormalOuter() const {
+  const Qt::WindowStates states = form_->windowState();
+  if (!form_->isVisible() ||
+      (states & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
+    return std::nullopt;
+  }
+  const qreal ratio = form_->devicePixelRatioF();
+  const QPoint topLeft = normalOuter_
+                             ? normalOuter_->topLeft()
+                             : QPoint(qRound(form_->x() * ratio), qRound(form_->y() * ratio));
+  return QRect(topLeft, QSize(qRound(form_->width() * ratio), qRound(form_->height() * ratio)));
 }
 
 bool FormPlacement::eventFilter(QObject* watched, QEvent* event) {
@@ -198,6 +217,9 @@ BOOL FormPlacement::GetWindowPlacement(WINDOWPLACEMENT* placement) {
   XPlacement::WindowState state;
   if (x_ != nullptr && window != 0) {
     state = x_->ReadState(window);
+  } else if (x_ == nullptr) {
+    state.iconic = (form_->windowState() & Qt::WindowMinimized) != 0;
+    state.maximized = (form_->windowState() & Qt::WindowMaximized) != 0;
   }
   const bool iconic = state.iconic;
   placement->length = sizeof(WINDOWPLACEMENT);
@@ -244,6 +266,11 @@ BOOL FormPlacement::SetWindowPlacement(const WINDOWPLACEMENT* placement) {
     form_->setWindowState(states);
   } else {
     Place(*outer);
+  }
+  if (x_ == nullptr) {
+    // Nothing here can place the window: the position read is kept as it was for the next save.
+    normalOuter_->moveTopLeft(QPoint(placement->rcNormalPosition.left + area.left,
+                                     placement->rcNormalPosition.top + area.top));
   }
   switch (placement->showCmd) {
     case SW_HIDE:

@@ -68,6 +68,8 @@ class FormPlacement : public QObject {
   std::vector<QRect> Monitors() const;
   // The outer rectangle in screen coordinates while the form is shown in its normal state.
   std::optional<QRect> CurrentNormalOuter();
+  // The same from the toolkit alone, where no X placement connection is there to ask.
+  std::optional<QRect> ToolkitNormalOuter() const;
 
   QWidget* form_;
   XPlacement* x_;

@@ -1,27 +1,38 @@
 #include "platform/DestroyWatch.h"
 
-#include <cstdint>
-
 #include "platform/XConnection.h"
 
-DestroyWatch::DestroyWatch(const XConnection& x, const std::vector<xcb_window_t>& windows)
-    : x_(x), watched_(windows.begin(), windows.end()) {
-  const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-  for (xcb_window_t window : windows) {
-    xcb_change_window_attributes(x_.Get(), window, XCB_CW_EVENT_MASK, &mask);
-  }
+DestroyWatch::DestroyWatch(const XConnection& x) : x_(x) {
   outer_ = x_.SetEventObserver(this);
 }
 
 DestroyWatch::~DestroyWatch() {
   x_.SetEventObserver(outer_);
-  const std::uint32_t none = XCB_EVENT_MASK_NO_EVENT;
   for (xcb_window_t window : watched_) {
-    if (!destroyed_.contains(window)) {
-      xcb_change_window_attributes(x_.Get(), window, XCB_CW_EVENT_MASK, &none);
-    }
+    if (!destroyed_.contains(window)) Select(window, XCB_EVENT_MASK_NO_EVENT);
   }
   xcb_flush(x_.Get());
+}
+
+void DestroyWatch::Select(xcb_window_t window, std::uint32_t mask) const {
+  xcb_change_window_attributes(x_.Get(), window, XCB_CW_EVENT_MASK, &mask);
+}
+
+void DestroyWatch::Watch(const std::vector<xcb_window_t>& windows) {
+  ++listing_;
+  const std::unordered_set<xcb_window_t> listed(windows.begin(), windows.end());
+  std::erase_if(watched_, [&](xcb_window_t window) {
+    if (listed.contains(window)) return false;
+    if (!destroyed_.contains(window)) Select(window, XCB_EVENT_MASK_NO_EVENT);
+    return true;
+  });
+  for (xcb_window_t window : windows) {
+    // Listed although noted destroyed: either its destroy came after the listing, or the id
+    // names a new window now. Selecting it again tells which: a BadWindow marks it destroyed.
+    if (destroyed_.erase(window) > 0) watched_.erase(window);
+    if (watched_.insert(window).second) Select(window, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+  }
+  std::erase_if(destroyed_, [&](const auto& entry) { return entry.second + 1 < listing_; });
 }
 
 bool DestroyWatch::Destroyed(xcb_window_t window, bool readSocket) {
@@ -32,14 +43,14 @@ bool DestroyWatch::Destroyed(xcb_window_t window, bool readSocket) {
 void DestroyWatch::Note(const xcb_generic_event_t& event) {
   if (outer_ != nullptr) outer_->Note(event);
   const std::uint8_t type = event.response_type & 0x7F;
+  xcb_window_t gone = XCB_WINDOW_NONE;
   if (type == XCB_DESTROY_NOTIFY) {
-    const auto& destroy = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
-    if (watched_.contains(destroy.window)) destroyed_.insert(destroy.window);
+    gone = reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window;
   } else if (type == 0) {
     const auto& error = reinterpret_cast<const xcb_generic_error_t&>(event);
-    if (error.error_code == XCB_WINDOW && error.major_code == XCB_CHANGE_WINDOW_ATTRIBUTES &&
-        watched_.contains(error.resource_id)) {
-      destroyed_.insert(error.resource_id);
+    if (error.error_code == XCB_WINDOW && error.major_code == XCB_CHANGE_WINDOW_ATTRIBUTES) {
+      gone = error.resource_id;
     }
   }
+  if (gone != XCB_WINDOW_NONE && watched_.contains(gone)) destroyed_.emplace(gone, listing_);
 }

@@ -1,17 +1,23 @@
 #pragma once
 // Tells, without a round trip, whether a window listed by an EnumWindows call has been destroyed
-// since. It selects StructureNotify on each window (our connection's own selection, invisible to
-// other clients), so the server sends a DestroyNotify when the window goes; a window destroyed
-// before the selection arrived shows up as a BadWindow error of that selection.
+// since. It selects StructureNotify on each listed window (our connection's own selection,
+// invisible to other clients), so the server sends a DestroyNotify when the window goes; a window
+// destroyed before the selection arrived shows up as a BadWindow error of that selection.
 //
 // Why no round trip is needed: the server writes the DestroyNotify to our connection while it
 // processes the destroying request, and flushes it no later than the destroying client's own
 // reply, so once that client knows its window is gone the event is already readable here.
-// Reading what is readable costs a non-blocking read instead of the ~40 microseconds a round trip
-// costs, which matters at one IsWindow per listed window.
+//
+// One watch lives as long as its connection and keeps its selections from one listing to the
+// next: a desktop's windows mostly stay, and selecting and dropping each of them at every listing
+// cost two requests per window. Between listings the selected windows' other structure events
+// (moves, maps) arrive too; whoever runs an event loop reads them as they come (see
+// ServiceEvents.h), and every service call drops what has piled up.
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -21,23 +27,29 @@ class XConnection;
 
 class DestroyWatch final : public XEventObserver {
  public:
-  // Sends the selections; reads nothing.
-  DestroyWatch(const XConnection& x, const std::vector<xcb_window_t>& windows);
-  // Drops the selections again so that no event about these windows keeps coming.
+  explicit DestroyWatch(const XConnection& x);
   ~DestroyWatch();
   DestroyWatch(const DestroyWatch&) = delete;
   DestroyWatch& operator=(const DestroyWatch&) = delete;
 
+  // A new listing: selects the windows not selected yet and drops the selection of the windows no
+  // longer listed. Sends requests only; reads nothing.
+  void Watch(const std::vector<xcb_window_t>& windows);
   bool Watches(xcb_window_t window) const { return watched_.contains(window); }
   // Reads what the server has sent so far, then answers. readSocket false settles for what has
-  // already been read, for questions that the enumeration's prefetch answers anyway.
+  // already been read.
   bool Destroyed(xcb_window_t window, bool readSocket = true);
-  // Called for each event read from the connection while the watch is active.
+  // Called for each event read from the connection.
   void Note(const xcb_generic_event_t& event) override;
 
  private:
+  void Select(xcb_window_t window, std::uint32_t mask) const;
+
   const XConnection& x_;
-  XEventObserver* outer_ = nullptr;  // the watch of an enclosing enumeration, if any
+  XEventObserver* outer_ = nullptr;
   std::unordered_set<xcb_window_t> watched_;
-  std::unordered_set<xcb_window_t> destroyed_;
+  // Destroyed watched windows, with the listing in which they were last listed: an outer listing
+  // (an enumeration inside another's callback) may still ask about them, later ones will not.
+  std::unordered_map<xcb_window_t, std::uint64_t> destroyed_;
+  std::uint64_t listing_ = 0;
 };

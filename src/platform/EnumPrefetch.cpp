@@ -7,10 +7,13 @@ namespace {
 thread_local const EnumPrefetch* activePrefetch = nullptr;
 }
 
-EnumPrefetch::EnumPrefetch(const XConnection& x, const std::vector<xcb_window_t>& windows) {
-  // Whatever earlier requests left behind must not count as news about these windows.
-  x.DrainEvents();
-  watch_ = std::make_unique<DestroyWatch>(x, windows);
+EnumPrefetch::EnumPrefetch(const XConnection& x, DestroyWatch& watch,
+                           const std::vector<xcb_window_t>& windows)
+    : watch_(&watch) {
+  // What the listing's round trips brought in went before its replies: no news about these
+  // windows, and no need to read the socket for it.
+  x.DrainEvents(false);
+  watch_->Watch(windows);
 
   // Round one: _NET_WM_NAME (its read also tells whether the window still exists) and the
   // server's idea of the owning process.
@@ -79,6 +82,21 @@ const EnumPrefetch::Facts* EnumPrefetch::Find(xcb_window_t window) const {
   // IsWindow has read the connection just before, in the callbacks that check first.
   if (found == facts_.end() || watch_->Destroyed(window, false)) return nullptr;
   return &found->second;
+}
+
+bool EnumPrefetch::Destroyed(xcb_window_t window) const {
+  const bool readSocket = !settled_;
+  settled_ = true;
+  return watch_->Destroyed(window, readSocket);
+}
+
+const std::string* EnumPrefetch::ProcessName(std::uint32_t pid) const {
+  const auto found = processNames_.find(pid);
+  return found == processNames_.end() ? nullptr : &found->second;
+}
+
+void EnumPrefetch::RememberProcessName(std::uint32_t pid, const std::string& name) const {
+  processNames_.insert_or_assign(pid, name);
 }
 
 const EnumPrefetch* EnumPrefetch::Active() {

@@ -7,7 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
-#include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -23,8 +23,9 @@ class EnumPrefetch {
     std::uint32_t pid = 0;
   };
 
-  // Windows found gone meanwhile are left out of Windows().
-  EnumPrefetch(const XConnection& x, const std::vector<xcb_window_t>& windows);
+  // Windows found gone meanwhile are left out of Windows(). The watch, the connection's, follows
+  // this listing from now on.
+  EnumPrefetch(const XConnection& x, DestroyWatch& watch, const std::vector<xcb_window_t>& windows);
   EnumPrefetch(const EnumPrefetch&) = delete;
   EnumPrefetch& operator=(const EnumPrefetch&) = delete;
 
@@ -33,7 +34,18 @@ class EnumPrefetch {
   // read so far).
   const Facts* Find(xcb_window_t window) const;
   bool Watches(xcb_window_t window) const { return watch_->Watches(window); }
-  bool Destroyed(xcb_window_t window) const { return watch_->Destroyed(window); }
+  // Reads the connection once per enumeration (and again after Unsettled()); later questions go
+  // by what has been read. A window destroyed in the middle of a listing is then listed as it
+  // was when the callbacks began, like one destroyed just after the listing.
+  bool Destroyed(xcb_window_t window) const;
+  // Something may have changed the desktop since the connection was last read (a hook run
+  // between two callbacks): the next question reads it again.
+  void Unsettled() const { settled_ = false; }
+
+  // The owners' executable names read during this enumeration: several windows of one process
+  // cost one read of its name, and a process whose name was read now is known to run.
+  const std::string* ProcessName(std::uint32_t pid) const;
+  void RememberProcessName(std::uint32_t pid, const std::string& name) const;
 
   // The prefetch of the EnumWindows call running on this thread, or nullptr.
   static const EnumPrefetch* Active();
@@ -53,5 +65,7 @@ class EnumPrefetch {
  private:
   std::vector<xcb_window_t> windows_;
   std::unordered_map<xcb_window_t, Facts> facts_;
-  std::unique_ptr<DestroyWatch> watch_;
+  DestroyWatch* watch_;
+  mutable bool settled_ = false;
+  mutable std::unordered_map<std::uint32_t, std::string> processNames_;
 };

@@ -9,13 +9,14 @@
 #include <limits>
 #include <memory>
 
+#include "platform/EnumPrefetch.h"
 #include "platform/PlatformSeams.h"
 #include "platform/ProcessName.h"
 
 ProcessSnapshot::ProcessSnapshot(bool withProcesses, DWORD namedProcess)
     : namedProcess_(namedProcess) {
   if (!withProcesses) return;
-  if (namedProcess_ != 0 && ProcessRunning(namedProcess_)) {
+  if (namedProcess_ != 0 && (KnownRunning(namedProcess_) || ProcessRunning(namedProcess_))) {
     processes_.push_back(namedProcess_);
     othersPending_ = true;
   } else {
@@ -52,6 +53,24 @@ bool ProcessSnapshot::ProcessRunning(DWORD pid) {
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
+bool ProcessSnapshot::KnownRunning(DWORD pid) {
+  const EnumPrefetch* prefetch = EnumPrefetch::Active();
+  return prefetch != nullptr && prefetch->ProcessName(pid) != nullptr;
+}
+
+std::string ProcessSnapshot::ReadName(DWORD pid) {
+  // The window list asks for the same few owners once per window; within one listing the name
+  // read for the first of them stands for the rest.
+  const EnumPrefetch* prefetch = EnumPrefetch::Active();
+  if (prefetch != nullptr) {
+    if (const std::string* known = prefetch->ProcessName(pid)) return *known;
+  }
+  std::string name = ProcessName::Read(pid);
+  if (const auto& seam = PlatformSeams::Get().processNameRead) seam(pid);
+  if (prefetch != nullptr && !name.empty()) prefetch->RememberProcessName(pid, name);
+  return name;
+}
+
 bool ProcessSnapshot::First(PROCESSENTRY32& entry) {
   position_ = 0;
   return Next(entry);
@@ -75,8 +94,7 @@ void ProcessSnapshot::Fill(PROCESSENTRY32& entry, DWORD pid) const {
   entry.dwSize = size;
   entry.th32ProcessID = pid;
   if (namedProcess_ != 0 && pid != namedProcess_) return;
-  std::string name = ProcessName::Read(pid);
-  if (const auto& seam = PlatformSeams::Get().processNameRead) seam(pid);
+  std::string name = ReadName(pid);
   if (const auto& seam = PlatformSeams::Get().processNameOverride) {
     if (auto replaced = seam(pid)) name = std::move(*replaced);
   }

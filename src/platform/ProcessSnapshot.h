@@ -5,6 +5,7 @@
 // costs one check of that process instead of a listing of /proc and a name per process.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/WinApi.h"
@@ -29,6 +30,9 @@ class ProcessSnapshot {
 
  private:
   void Fill(PROCESSENTRY32& entry, DWORD pid) const;
+  // Whether the running listing has already read this process's name (and so seen it run).
+  static bool KnownRunning(DWORD pid);
+  static std::string ReadName(DWORD pid);
 
   std::vector<DWORD> processes_;
   DWORD namedProcess_;

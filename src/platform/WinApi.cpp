@@ -2,11 +2,13 @@
 
 #include "platform/WinApi.h"
 
+#include "platform/DestroyWatch.h"
 #include "platform/EnumPrefetch.h"
 #include "platform/LastError.h"
 #include "platform/PlatformSeams.h"
 #include "platform/ProcessIdReader.h"
 #include "platform/TitleReader.h"
+#include "platform/WindowBackend.h"
 #include "platform/WindowCommands.h"
 #include "platform/WindowEnumerator.h"
 #include "platform/WindowGeometry.h"
@@ -38,23 +40,30 @@ const XConnection* ConnectFor(HWND window) {
 }  // namespace
 
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM param) {
+  if (WindowBackend* backend = WindowBackend::Selected()) return backend->EnumWindows(proc, param);
   if (proc == nullptr) {
     LastError::Set(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   const XConnection* x = Connect();
   if (x == nullptr) return FALSE;
-  const EnumPrefetch prefetch(*x, WindowEnumerator::TopLevels(*x));
+  // The services' connection is one for the life of the process, and so is its watch.
+  static DestroyWatch watch(*x);
+  const EnumPrefetch prefetch(*x, watch, WindowEnumerator::TopLevels(*x));
   const EnumPrefetch::Scope scope(prefetch);
   const std::function<void(HWND)> beforeCallback = PlatformSeams::Get().beforeEnumCallback;
   for (const HWND window : prefetch.Windows()) {
-    if (beforeCallback) beforeCallback(window);
+    if (beforeCallback) {
+      beforeCallback(window);
+      prefetch.Unsettled();
+    }
     if (proc(window, param) == FALSE) return FALSE;
   }
   return TRUE;
 }
 
 BOOL IsWindow(HWND window) {
+  if (WindowBackend* backend = WindowBackend::Selected()) return backend->IsWindow(window);
   if (window == 0) return FALSE;
   if (const EnumPrefetch* prefetch = EnumPrefetch::Active();
       prefetch != nullptr && prefetch->Watches(window)) {
@@ -69,6 +78,8 @@ BOOL IsWindow(HWND window) {
 }
 
 int GetWindowTextA(HWND window, char* buffer, int maxCount) {
+  if (WindowBackend* backend = WindowBackend::Selected())
+    return backend->GetWindowTextA(window, buffer, maxCount);
   if (buffer == nullptr || maxCount <= 0) {
     LastError::Set(ERROR_INVALID_PARAMETER);
     return 0;
@@ -91,6 +102,8 @@ int GetWindowTextA(HWND window, char* buffer, int maxCount) {
 }
 
 DWORD GetWindowThreadProcessId(HWND window, DWORD* processId) {
+  if (WindowBackend* backend = WindowBackend::Selected())
+    return backend->GetWindowThreadProcessId(window, processId);
   if (processId != nullptr) *processId = 0;
   std::uint32_t pid = 0;
   const EnumPrefetch* prefetch = EnumPrefetch::Active();
@@ -113,12 +126,16 @@ DWORD GetWindowThreadProcessId(HWND window, DWORD* processId) {
 }
 
 BOOL ShowWindow(HWND window, int command) {
+  if (WindowBackend* backend = WindowBackend::Selected())
+    return backend->ShowWindow(window, command);
   const XConnection* x = ConnectFor(window);
   if (x == nullptr) return FALSE;
   return WindowCommands::Show(*x, window, command).wasVisible ? TRUE : FALSE;
 }
 
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (WindowBackend* backend = WindowBackend::Selected())
+    return backend->SendMessageA(window, message, wParam, lParam);
   (void)lParam;
   const XConnection* x = ConnectFor(window);
   if (x == nullptr) return 0;
@@ -129,12 +146,15 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CloseWindow(HWND window) {
+  if (WindowBackend* backend = WindowBackend::Selected()) return backend->CloseWindow(window);
   const XConnection* x = ConnectFor(window);
   if (x == nullptr) return FALSE;
   return WindowCommands::Iconify(*x, window) ? TRUE : FALSE;
 }
 
 BOOL GetWindowRect(HWND window, RECT* rect) {
+  if (WindowBackend* backend = WindowBackend::Selected())
+    return backend->GetWindowRect(window, rect);
   if (rect == nullptr) {
     LastError::Set(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -145,6 +165,8 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
 }
 
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
+  if (WindowBackend* backend = WindowBackend::Selected())
+    return backend->MoveWindow(window, x, y, width, height, repaint);
   (void)repaint;  // the X server repaints what a move exposes
   const XConnection* connection = ConnectFor(window);
   if (connection == nullptr) return FALSE;

@@ -1,13 +1,16 @@
 #include "platform/WindowPlacement.h"
 
+#include "platform/WindowBackend.h"
 #include "platform/XPlacement.h"
 
 BOOL IsIconic(HWND window) {
+  if (WindowBackend* backend = WindowBackend::Selected()) return backend->IsIconic(window);
   XPlacement* x = XPlacement::Instance();
   return x != nullptr && x->ReadState(window).iconic ? TRUE : FALSE;
 }
 
 BOOL IsWindowVisible(HWND window) {
+  if (WindowBackend* backend = WindowBackend::Selected()) return backend->IsWindowVisible(window);
   XPlacement* x = XPlacement::Instance();
   if (x == nullptr) {
     return FALSE;
@@ -17,6 +20,7 @@ BOOL IsWindowVisible(HWND window) {
 }
 
 int GetSystemMetrics(int index) {
+  if (WindowBackend* backend = WindowBackend::Selected()) return backend->GetSystemMetrics(index);
   XPlacement* x = XPlacement::Instance();
   if (x == nullptr) {
     return 0;
@@ -36,6 +40,8 @@ int GetSystemMetrics(int index) {
 }
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM /*lParam*/) {
+  if (WindowBackend* backend = WindowBackend::Selected())
+    return backend->PostMessageA(window, message, wParam, 0);
   XPlacement* x = XPlacement::Instance();
   if (x == nullptr || message != WM_SYSCOMMAND || wParam != SC_MINIMIZE) {
     return FALSE;

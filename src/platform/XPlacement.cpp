@@ -10,6 +10,7 @@
 #include "platform/Monitors.h"
 #include "platform/RootMessage.h"
 #include "platform/SupportedHints.h"
+#include "platform/WindowBackend.h"
 #include "platform/WindowCommands.h"
 #include "platform/WindowGeometry.h"
 #include "platform/WmState.h"
@@ -19,6 +20,10 @@
 
 XPlacement* XPlacement::Instance() {
   static const std::unique_ptr<XPlacement> instance = []() -> std::unique_ptr<XPlacement> {
+    // The program's own window is no X window under another backend.
+    if (WindowBackend::Selected() != nullptr) {
+      return nullptr;
+    }
     std::unique_ptr<XConnection> x = XConnection::Open();
     if (x == nullptr) {
       return nullptr;

@@ -25,14 +25,15 @@ BOOL EnumWindowsProc(HWND handle, LPARAM form) {
   std::array<char, 255> buffer{};
   GetWindowTextA(handle, buffer.data(), static_cast<int>(buffer.size()));
   QString title = QString::fromUtf8(buffer.data());
-  const QImage* mark = &self->Image1->Picture();
+  const TImage* mark = self->Image1;
   if (title.isEmpty()) {
     title = QStringLiteral(" < No window title >");
-    mark = &self->Image2->Picture();
+    mark = self->Image2;
   }
   auto* record = new WindowClass;
   record->WindowHandle = handle;
-  record->Bitmap = mark;
+  record->Bitmap = &mark->Picture();
+  record->MarkName = mark->accessibleName();
   StringGrid* grid = self->StringGrid1;
   const int row = grid->RowCount() - 1;
   grid->Cols(0).SetStrings(row, title);

@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <cstring>
 
 #include "components/HeaderControl.h"
 #include "components/HeaderSection.h"
 #include "components/MessageBoxes.h"
 #include "formstorage/TFormStorage.h"
+#include "platform/ServiceEvents.h"
 #include "testhide/EMoveException.h"
 #include "testhide/EnumWindowsProc.h"
 #include "testhide/StrToInt.h"
@@ -47,10 +49,26 @@ TForm1::TForm1(QWidget* parent) : TForm(parent) {
   AlignTop(HeaderControl1, kHeaderHeight);
   AlignClient(StringGrid1);
   WireEvents();
+  WatchServiceEvents();
   RefreshButton->setFocus();
   setFocusProxy(nullptr);
   FormLoaded();
   FormCreate(this);
+}
+
+void TForm1::WatchServiceEvents() {
+  // Opened here, before the first listing needs it; what the services hear about the listed
+  // windows between listings is read as it comes.
+  const int descriptor = ServiceEvents::Descriptor();
+  if (descriptor < 0) {
+    return;
+  }
+  auto* notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+  connect(notifier, &QSocketNotifier::activated, this, [notifier] {
+    if (!ServiceEvents::Read()) {
+      notifier->setEnabled(false);
+    }
+  });
 }
 
 TForm1::~TForm1() {
@@ -88,6 +106,7 @@ void TForm1::WireEvents() {
           &TForm1::HeaderControl1SectionResize);
   connect(FormStorage1, &TFormStorage::Restored, this, &TForm1::ApplySectionWidths);
   StringGrid1->SetPopupMenu(PopupMenu1);
+  StringGrid1->SetColumnHeader(HeaderControl1);
 
   // Key presses of the two coordinate fields pass the key filter first; the grid takes the
   // buttons' accelerators as plain letters.

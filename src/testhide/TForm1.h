@@ -57,6 +57,7 @@ class TForm1 : public TForm, public Ui::TForm1 {
   std::string GetProcessExeName(DWORD processId);
 
   void WireEvents();
+  void WatchServiceEvents();
 
   bool FListUpdating = false;
 };

@@ -11,6 +11,7 @@
 
 #include "platform/PlatformSeams.h"
 #include "platform/WinApi.h"
+#include "support/ExeName.h"
 #include "support/Wait.h"
 #include "support/WindowHelper.h"
 #include "support/XProbe.h"
@@ -58,7 +59,9 @@ class EnumWindowsTest : public QObject {
   void listsTopFirstFollowingTheStackingOrder();
   void listsClientsInsteadOfFramesAndEveryKindOfTopLevel();
   void stopsWhenTheCallbackAnswersFalse();
+  void noticesAWindowDestroyedBeforeItsCallback_data();
   void noticesAWindowDestroyedBeforeItsCallback();
+  void readsEachOwnersNameOncePerListing();
   void isWindowFalseAfterDestroy();
   void titles_data();
   void titles();
@@ -176,10 +179,22 @@ void EnumWindowsTest::stopsWhenTheCallbackAnswersFalse() {
   QCOMPARE(listing.windows.size(), std::size_t{2});
 }
 
+void EnumWindowsTest::noticesAWindowDestroyedBeforeItsCallback_data() {
+  QTest::addColumn<int>("earlierListings");
+  // A window new to the listing is watched from this listing on; one listed before is still
+  // watched from then.
+  QTest::newRow("first listed now") << 0;
+  QTest::newRow("listed before") << 2;
+}
+
 void EnumWindowsTest::noticesAWindowDestroyedBeforeItsCallback() {
+  QFETCH(int, earlierListings);
   const HWND doomed = CreateManaged("destroyed mid-enumeration");
   const HWND survivor = CreateManaged("survives the enumeration");
   QVERIFY(doomed != 0 && survivor != 0);
+  for (int i = 0; i < earlierListings; ++i) {
+    QVERIFY(IndexOf(ListWindows(), doomed) >= 0);
+  }
 
   bool destroyed = false;
   PlatformSeams::Get().beforeEnumCallback = [&](HWND window) {
@@ -211,6 +226,42 @@ void EnumWindowsTest::noticesAWindowDestroyedBeforeItsCallback() {
   QCOMPARE(seen.doomedPid, DWORD{0});
   QCOMPARE(seen.doomedTitleLength, 0);
   QCOMPARE(seen.survivorExists, TRUE);
+}
+
+void EnumWindowsTest::readsEachOwnersNameOncePerListing() {
+  // Three windows of one process, as a program with several windows has: the listing reads its
+  // name once, and the next listing reads it afresh.
+  const HWND first = CreateManaged("one owner, first");
+  const HWND second = CreateManaged("one owner, second");
+  const HWND third = CreateManaged("one owner, third");
+  QVERIFY(first != 0 && second != 0 && third != 0);
+  const auto owner = static_cast<DWORD>(helper_->Pid());
+  std::vector<DWORD> reads;
+  PlatformSeams::Get().processNameRead = [&](DWORD pid) { reads.push_back(pid); };
+  const auto ownerName = [](HWND window) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    return ExeNameOf(pid);
+  };
+  for (int listing = 1; listing <= 2; ++listing) {
+    std::vector<QByteArray> names;
+    Listing ours;
+    ours.onWindow = [&](HWND window) {
+      if (window == first || window == second || window == third) {
+        names.push_back(ownerName(window));
+      }
+      return TRUE;
+    };
+    EnumWindows(&CALLBACK_Collect, reinterpret_cast<LPARAM>(&ours));
+    QCOMPARE(names.size(), std::size_t{3});
+    QVERIFY(!names[0].isEmpty());
+    QCOMPARE(names[1], names[0]);
+    QCOMPARE(names[2], names[0]);
+    QCOMPARE(std::count(reads.begin(), reads.end(), owner), std::ptrdiff_t{listing});
+  }
+  // Outside a listing every lookup reads the name.
+  QCOMPARE(ownerName(first), ownerName(second));
+  QCOMPARE(std::count(reads.begin(), reads.end(), owner), std::ptrdiff_t{4});
 }
 
 void EnumWindowsTest::isWindowFalseAfterDestroy() {

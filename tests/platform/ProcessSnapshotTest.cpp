@@ -17,6 +17,7 @@
 #include "platform/ProcessName.h"
 #include "platform/WinApi.h"
 #include "support/ChildProcess.h"
+#include "support/ExeName.h"
 #include "support/Wait.h"
 #include "support/WindowHelper.h"
 
@@ -41,22 +42,6 @@ Walk WalkAll(DWORD processId) {
   }
   CloseHandle(snapshot);
   return walk;
-}
-
-// The program's walk: compare ids, read the name of the match.
-QByteArray ExeNameOf(DWORD pid) {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPALL, pid);
-  PROCESSENTRY32 entry;
-  entry.dwSize = 296;
-  QByteArray name = "no match";
-  for (BOOL ok = Process32First(snapshot, &entry); ok; ok = Process32Next(snapshot, &entry)) {
-    if (entry.th32ProcessID == pid) {
-      name = entry.szExeFile;
-      break;
-    }
-  }
-  CloseHandle(snapshot);
-  return name;
 }
 
 }  // namespace

@@ -278,7 +278,12 @@ void StartupTest::boxesAreCentredAndClosedByEnterAndEsc() {
     const FrameExtents frame = probe_.FrameExtents(id).value_or(FrameExtents{});
     tolerance = QPoint((frame.left + frame.right) / 2 + 1, (frame.top + frame.bottom) / 2 + 1);
     const QRect screen = box->screen()->geometry();
-    offCentre = probe_.OuterGeometry(id).value_or(QRect()).center() - screen.center();
+    // The box re-centres itself once its own frame is known, which may come after this catch:
+    // wait for the place it settles in, then judge the last place seen.
+    WaitFor([&] {
+      offCentre = probe_.OuterGeometry(id).value_or(QRect()).center() - screen.center();
+      return std::abs(offCentre.x()) <= tolerance.x() && std::abs(offCentre.y()) <= tolerance.y();
+    });
   });
   const QString text = QStringLiteral("Some text");
   if (kind == 0) {

@@ -1,0 +1,77 @@
+# Sourced by scripts/test: starts a private headless sway and stops exactly what it started.
+# sway refuses to run as root, so it runs as an unprivileged user (uid 65534 unless
+# QUANDREL_WAYLAND_UID says otherwise) in a runtime directory of that user's; the tests, run as
+# the caller, reach its sockets by their full paths (WAYLAND_DISPLAY may name a path).
+
+wlsession_start() {
+  local uid=${QUANDREL_WAYLAND_UID:-65534}
+  local gid
+  gid=$(getent passwd "$uid" | cut -d: -f4)
+  gid=${gid:-$uid}
+  WLSESSION_DIR=$(mktemp -d -t quandrel-wl.XXXXXX)
+  # The compositor's user reads its configuration here; the runtime directory is its alone.
+  chmod 755 "$WLSESSION_DIR"
+  mkdir -m 700 "$WLSESSION_DIR/runtime"
+  chown "$uid:$gid" "$WLSESSION_DIR/runtime"
+  # XWayland admits only the compositor's user: the tests' user is let in by name.
+  local tester
+  tester=$(id -un)
+  # Every view floats, so that a client's own size holds as on a stacking desktop; XWayland
+  # starts with the first X client (the grant) and tells its display through a file.
+  cat >"$WLSESSION_DIR/sway.conf" <<CONF
+xwayland enable
+for_window [title=".*"] floating enable
+exec sh -c 'xhost +si:localuser:$tester >/dev/null && echo "\$DISPLAY" > $WLSESSION_DIR/runtime/display.new && mv $WLSESSION_DIR/runtime/display.new $WLSESSION_DIR/runtime/display'
+CONF
+  chmod 644 "$WLSESSION_DIR/sway.conf"
+
+  env -i PATH=/usr/bin:/bin HOME="$WLSESSION_DIR/runtime" XDG_RUNTIME_DIR="$WLSESSION_DIR/runtime" \
+    WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    setpriv --reuid="$uid" --regid="$gid" --clear-groups \
+    sway -c "$WLSESSION_DIR/sway.conf" >"$WLSESSION_DIR/sway.log" 2>&1 &
+  WLSESSION_PID=$!
+  local deadline=$((SECONDS + 30)) socket=""
+  until [[ -n $socket && -S $WLSESSION_DIR/runtime/wayland-1 ]]; do
+    socket=$(find "$WLSESSION_DIR/runtime" -maxdepth 1 -name "sway-ipc.*.sock" -type s | head -1)
+    if ((SECONDS > deadline)) || ! kill -0 "$WLSESSION_PID" 2>/dev/null; then
+      echo "sway did not start:" >&2
+      cat "$WLSESSION_DIR/sway.log" >&2
+      return 1
+    fi
+    sleep 0.05
+  done
+  export WAYLAND_DISPLAY="$WLSESSION_DIR/runtime/wayland-1"
+  export SWAYSOCK="$socket"
+  # XWayland is a part the tests can do without: its test skips when it did not come.
+  deadline=$((SECONDS + 15))
+  until [[ -s $WLSESSION_DIR/runtime/display ]] || ((SECONDS > deadline)); do
+    sleep 0.05
+  done
+  if [[ -s $WLSESSION_DIR/runtime/display ]]; then
+    QUANDREL_XWAYLAND_DISPLAY=$(cat "$WLSESSION_DIR/runtime/display")
+    export QUANDREL_XWAYLAND_DISPLAY
+  else
+    echo "XWayland did not start under sway; its tests are skipped:" >&2
+    tail -5 "$WLSESSION_DIR/sway.log" >&2
+  fi
+  echo "Headless sway is up (uid $uid, XWayland on ${QUANDREL_XWAYLAND_DISPLAY:-none})."
+}
+
+wlsession_stop() {
+  local tries
+  if [[ -n ${WLSESSION_PID:-} ]] && kill -0 "$WLSESSION_PID" 2>/dev/null; then
+    kill "$WLSESSION_PID" 2>/dev/null || true
+    for ((tries = 0; tries < 60; tries++)); do
+      kill -0 "$WLSESSION_PID" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill -9 "$WLSESSION_PID" 2>/dev/null || true
+    wait "$WLSESSION_PID" 2>/dev/null || true
+  fi
+  WLSESSION_PID=""
+  if [[ -n ${WLSESSION_DIR:-} ]]; then
+    rm -rf "$WLSESSION_DIR"
+    WLSESSION_DIR=""
+  fi
+  unset WAYLAND_DISPLAY SWAYSOCK QUANDREL_XWAYLAND_DISPLAY
+}

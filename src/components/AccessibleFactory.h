@@ -1,0 +1,17 @@
+#pragma once
+
+class QAccessibleInterface;
+class QObject;
+class QString;
+
+// Makes the components that draw their own contents (the string grid, the header bar and its
+// sections) readable to assistive technology, and gives forms the role of a window: Qt's
+// accessibility asks this factory for their interfaces. The grid and the header bar install it
+// as they are made, so that no application has to.
+class AccessibleFactory {
+ public:
+  static void Install();
+
+ private:
+  static QAccessibleInterface* Create(const QString& className, QObject* object);
+};

@@ -1,0 +1,135 @@
+#include "platform/wayland/SwayTree.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr char kMagic[] = {'i', '3', '-', 'i', 'p', 'c'};
+constexpr std::uint32_t kGetTree = 4;
+constexpr std::size_t kHeaderSize = sizeof kMagic + 2 * sizeof(std::uint32_t);
+// A compositor that does not answer in this time is not waited for: the owner cells stay empty.
+constexpr int kAnswerTimeoutMs = 2000;
+// A tree larger than this is not read.
+constexpr std::uint32_t kMaxAnswer = 64u << 20;
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::send(fd, data, size, MSG_NOSIGNAL);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool ReadAll(int fd, char* data, std::size_t size, std::chrono::steady_clock::time_point deadline) {
+  while (size > 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+    pollfd ready{fd, POLLIN, 0};
+    if (left <= 0 || ::poll(&ready, 1, static_cast<int>(left)) <= 0) return false;
+    const ssize_t got = ::read(fd, data, size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    data += got;
+    size -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+void Collect(const QJsonObject& node, std::vector<SwayTree::View>* views) {
+  const QJsonValue pid = node.value(QStringLiteral("pid"));
+  if (pid.isDouble() && pid.toDouble() > 0) {
+    SwayTree::View view;
+    view.pid = static_cast<std::uint32_t>(pid.toDouble());
+    view.title = node.value(QStringLiteral("name")).toString().toStdString();
+    const QJsonValue appId = node.value(QStringLiteral("app_id"));
+    view.appId = appId.isString() ? appId.toString().toStdString()
+                                  : node.value(QStringLiteral("window_properties"))
+                                        .toObject()
+                                        .value(QStringLiteral("class"))
+                                        .toString()
+                                        .toStdString();
+    views->push_back(std::move(view));
+  }
+  for (const char* children : {"nodes", "floating_nodes"}) {
+    for (const QJsonValue child : node.value(QLatin1String(children)).toArray()) {
+      Collect(child.toObject(), views);
+    }
+  }
+}
+
+}  // namespace
+
+SwayTree::SwayTree() {
+  const char* path = std::getenv("SWAYSOCK");
+  sockaddr_un address{};
+  if (path == nullptr || path[0] == '\0' || std::strlen(path) >= sizeof address.sun_path) return;
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, path);
+  socket_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (socket_ < 0) return;
+  char request[kHeaderSize];
+  std::memcpy(request, kMagic, sizeof kMagic);
+  const std::uint32_t header[2] = {0, kGetTree};  // payload length, message type
+  std::memcpy(request + sizeof kMagic, header, sizeof header);
+  if (::connect(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      !WriteAll(socket_, request, sizeof request)) {
+    ::close(socket_);
+    socket_ = -1;
+  }
+}
+
+SwayTree::~SwayTree() {
+  if (socket_ >= 0) ::close(socket_);
+}
+
+const std::vector<SwayTree::View>& SwayTree::Views() {
+  if (answered_ || socket_ < 0) return views_;
+  answered_ = true;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
+  char header[kHeaderSize];
+  if (!ReadAll(socket_, header, sizeof header, deadline) ||
+      std::memcmp(header, kMagic, sizeof kMagic) != 0) {
+    return views_;
+  }
+  std::uint32_t fields[2];
+  std::memcpy(fields, header + sizeof kMagic, sizeof fields);
+  if (fields[1] != kGetTree || fields[0] > kMaxAnswer) return views_;
+  std::string json(fields[0], '\0');
+  if (ReadAll(socket_, json.data(), json.size(), deadline)) views_ = Parse(json);
+  return views_;
+}
+
+std::vector<SwayTree::View> SwayTree::Parse(const std::string& json) {
+  std::vector<View> views;
+  const QJsonDocument document =
+      QJsonDocument::fromJson(QByteArray::fromRawData(json.data(), static_cast<int>(json.size())));
+  if (document.isObject()) Collect(document.object(), &views);
+  return views;
+}
+
+std::uint32_t SwayTree::PidOf(const std::string& appId, const std::string& title) {
+  std::uint32_t pid = 0;
+  for (const View& view : Views()) {
+    if (view.appId != appId || view.title != title) continue;
+    // Views of two programs that look alike tell nothing about either.
+    if (pid != 0 && pid != view.pid) return 0;
+    pid = view.pid;
+  }
+  return pid;
+}

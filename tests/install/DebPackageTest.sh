@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# `cpack -G DEB` on the build tree: the package is named and versioned as the project, holds under
+# /usr the same files as an install and nothing else, and depends on the package of every shared
+# library the packaged program links (found by dpkg-shlibdeps, not typed by hand), plus the Qt
+# platform plugin that Qt loads at run time. The package is only read, never installed.
+#
+#   DebPackageTest.sh <build dir> <application id> <version>
+set -euo pipefail
+build=$(cd "$1" && pwd)
+id=$2
+version=$3
+# shellcheck source=tests/install/InstallLayout.sh
+source "$(dirname "$0")/InstallLayout.sh"
+
+work=$(mktemp -d -t quandrel-deb.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out") \
+  >"$work/cpack.log" 2>&1 || {
+  cat "$work/cpack.log" >&2
+  fail "cpack failed"
+}
+shopt -s nullglob
+debs=("$work"/out/*.deb)
+((${#debs[@]} == 1)) || fail "cpack made ${#debs[@]} packages instead of one"
+deb=${debs[0]}
+
+field() { dpkg-deb --field "$deb" "$1"; }
+expect_equal "the package name" "quandrel" "$(field Package)"
+expect_equal "the package version" "$version" "$(field Version)"
+expect_equal "the package architecture" "$(dpkg --print-architecture)" "$(field Architecture)"
+[[ -n $(field Maintainer) ]] || fail "the package names no maintainer"
+expect_equal "the file name" "quandrel_${version}_$(dpkg --print-architecture).deb" "$(basename "$deb")"
+
+# The same files as an install, under /usr; directories aside.
+expect_equal "the package's files" "$(install_layout "$id" | sed 's|^|usr/|')" \
+  "$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | sort)"
+
+# Every library the packaged program needs comes with a dependency on the package holding it.
+dpkg-deb --extract "$deb" "$work/root"
+depends=$(field Depends)
+echo "Depends: $depends"
+# The dependencies' package names, without versions (and alternatives beyond the first).
+mapfile -t depended < <(tr ',' '\n' <<<"$depends" | sed -e 's/|.*//' -e 's/(.*//' -e 's/ //g')
+depends_on() {
+  local name
+  for name in "${depended[@]}"; do
+    [[ $name == "$1" ]] && return 0
+  done
+  return 1
+}
+multiarch=$(dpkg-architecture --query DEB_HOST_MULTIARCH)
+# The package that holds a library of this architecture under that file name.
+owner_of() {
+  dpkg --search "$1" 2>/dev/null | while IFS= read -r line; do
+    local package=${line%%: *} path=${line#*: }
+    if [[ ${path##*/} == "$1" && $path == */$multiarch/* ]]; then
+      echo "${package%%:*}"
+      break
+    fi
+  done
+}
+mapfile -t needed < <(readelf --dynamic "$work/root/usr/bin/Quandrel" |
+  sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+((${#needed[@]} > 0)) || fail "the packaged program needs no shared library"
+for library in "${needed[@]}"; do
+  owner=$(owner_of "$library")
+  [[ -n $owner ]] || fail "no installed package holds $library"
+  depends_on "$owner" || fail "the package does not depend on $owner, which holds $library"
+done
+# The versions come from the libraries' symbols files, which a hand-typed list would not have.
+grep -Fq 'libqt6widgets6 (>= ' <<<"$depends" ||
+  fail "the dependency on Qt Widgets carries no version"
+depends_on qt6-qpa-plugins || fail "the package does not depend on the Qt platform plugins"
+echo "PASS: the Debian package of $id"

@@ -1,0 +1,21 @@
+#pragma once
+// What sway itself says about its views, through its IPC (SWAYSOCK): the tests' independent
+// view of the desktop, next to what the program lists through the foreign toplevel protocol.
+
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+#include <vector>
+
+class SwayProbe {
+ public:
+  // Every view (a node with a process) of the current tree; empty when sway cannot be asked.
+  static std::vector<QJsonObject> Views();
+  // The view with this title, when exactly one has it.
+  static std::optional<QJsonObject> View(const QString& title);
+  static bool Focused(const QString& title);
+  // Runs a sway command (for example "[title=...] focus"); whether sway took it.
+  static bool Run(const QString& command);
+  // Whether sway answers at all.
+  static bool Reachable();
+};

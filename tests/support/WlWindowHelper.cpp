@@ -1,0 +1,59 @@
+#include "WlWindowHelper.h"
+
+#include <QDeadlineTimer>
+
+#include "ChildProcess.h"
+#include "Wait.h"
+
+WlWindowHelper::WlWindowHelper() {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+  process_.setProcessEnvironment(environment);
+  process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  TieToTest(process_);
+  process_.start(QStringLiteral(QUANDREL_WLHELPER), {});
+  started_ = process_.waitForStarted(ScaledMs(10000)) && Command("pid").startsWith("ok");
+}
+
+WlWindowHelper::~WlWindowHelper() {
+  if (process_.state() == QProcess::NotRunning) return;
+  process_.closeWriteChannel();
+  if (!process_.waitForFinished(ScaledMs(3000))) {
+    process_.kill();
+    process_.waitForFinished(ScaledMs(3000));
+  }
+}
+
+QByteArray WlWindowHelper::Command(const QByteArray& line) {
+  if (process_.state() != QProcess::Running) {
+    lastAnswer_ = "helper not running";
+    return {};
+  }
+  process_.write(line + '\n');
+  // A window is answered for once the compositor has shown it.
+  const QDeadlineTimer deadline(DeadlineMs() * 2);
+  while (!process_.canReadLine()) {
+    if (deadline.hasExpired() || process_.state() != QProcess::Running ||
+        !process_.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+      if (process_.canReadLine()) break;
+      lastAnswer_ = "no answer to: " + line;
+      return {};
+    }
+  }
+  lastAnswer_ = process_.readLine().trimmed();
+  return lastAnswer_;
+}
+
+int WlWindowHelper::Create(const QByteArray& utf8Title) {
+  const QByteArray answer = Command("create " + utf8Title.toPercentEncoding());
+  return answer.startsWith("ok ") ? answer.mid(3).toInt() : 0;
+}
+
+bool WlWindowHelper::Rename(int window, const QByteArray& utf8Title) {
+  return Command("rename " + QByteArray::number(window) + ' ' + utf8Title.toPercentEncoding())
+      .startsWith("ok");
+}
+
+bool WlWindowHelper::Destroy(int window) {
+  return Command("destroy " + QByteArray::number(window)).startsWith("ok");
+}

@@ -1,0 +1,170 @@
+// The real program in a Wayland session: which platform its window takes, its placement kept in
+// the settings file (size and state restored and saved, the position as read), and its end when
+// the compositor goes away.
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <optional>
+
+#include "ChildProcess.h"
+#include "PrivateCompositor.h"
+#include "SwayProbe.h"
+#include "Wait.h"
+
+namespace {
+
+// The program's main window as sway sees it, found by the program's process id.
+std::optional<QJsonObject> MainWindowOf(qint64 pid) {
+  for (const QJsonObject& view : SwayProbe::Views()) {
+    if (view.value(QStringLiteral("pid")).toInteger() == pid &&
+        view.value(QStringLiteral("name")).toString() == QStringLiteral("Window Manager")) {
+      return view;
+    }
+  }
+  return std::nullopt;
+}
+
+QSize ContentSize(const QJsonObject& view) {
+  const QJsonObject rect = view.value(QStringLiteral("window_rect")).toObject();
+  return QSize(rect.value(QStringLiteral("width")).toInt(),
+               rect.value(QStringLiteral("height")).toInt());
+}
+
+class Program {
+ public:
+  // platform: QT_QPA_PLATFORM for the program; empty leaves it unset.
+  Program(const QString& configHome, const QString& platform,
+          const QString& waylandDisplay = qEnvironmentVariable("WAYLAND_DISPLAY")) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    if (!platform.isEmpty()) environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    environment.insert(QStringLiteral("DISPLAY"),
+                       qEnvironmentVariable("QUANDREL_XWAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), waylandDisplay);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    process_.setProcessEnvironment(environment);
+    process_.setStandardOutputFile(QProcess::nullDevice());
+    TieToTest(process_);
+    process_.start(QStringLiteral(QUANDREL_PROGRAM), {});
+  }
+  ~Program() {
+    if (process_.state() != QProcess::NotRunning) {
+      process_.kill();
+      process_.waitForFinished();
+    }
+  }
+  qint64 Pid() const { return process_.processId(); }
+  // The exit code once it has ended by itself in time; -1 otherwise.
+  int Finish() {
+    if (!process_.waitForFinished(ScaledMs(30000)) || process_.exitStatus() != QProcess::NormalExit)
+      return -1;
+    return process_.exitCode();
+  }
+  QByteArray Errors() { return process_.readAllStandardError(); }
+
+ private:
+  QProcess process_;
+};
+
+}  // namespace
+
+class WlProgramTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void theSessionChoosesThePlatformAndTheUserWins_data();
+  void theSessionChoosesThePlatformAndTheUserWins();
+  void sizeIsRestoredAndThePositionKeptAsRead();
+  void compositorGoneEndsTheProgramAndKeepsTheFile();
+};
+
+void WlProgramTest::initTestCase() {
+  QVERIFY2(SwayProbe::Reachable(), "no sway answers on SWAYSOCK");
+}
+
+void WlProgramTest::theSessionChoosesThePlatformAndTheUserWins_data() {
+  QTest::addColumn<QString>("platform");
+  QTest::addColumn<QString>("shell");
+  QTest::newRow("not asked: Wayland") << QString() << QStringLiteral("xdg_shell");
+  QTest::newRow("asked for Wayland") << QStringLiteral("wayland") << QStringLiteral("xdg_shell");
+  QTest::newRow("asked for X11") << QStringLiteral("xcb") << QStringLiteral("xwayland");
+}
+
+void WlProgramTest::theSessionChoosesThePlatformAndTheUserWins() {
+  QFETCH(QString, platform);
+  QFETCH(QString, shell);
+  if (shell == QStringLiteral("xwayland") &&
+      qEnvironmentVariableIsEmpty("QUANDREL_XWAYLAND_DISPLAY"))
+    QSKIP("the test compositor runs no XWayland");
+  QTemporaryDir config;
+  Program program(config.path(), platform);
+  std::optional<QJsonObject> view;
+  QVERIFY(
+      WaitFor([&] { return (view = MainWindowOf(program.Pid())).has_value(); }, ScaledMs(30000)));
+  QCOMPARE(view->value(QStringLiteral("shell")).toString(), shell);
+  // The close box, as sway's kill asks for it: the program ends normally and saves.
+  QVERIFY(SwayProbe::Run(QStringLiteral("[pid=%1] kill").arg(program.Pid())));
+  QCOMPARE(program.Finish(), 0);
+  QVERIFY(QFile::exists(config.path() + QStringLiteral("/Quandrel.ini")));
+}
+
+void WlProgramTest::sizeIsRestoredAndThePositionKeptAsRead() {
+  QTemporaryDir config;
+  const QString path = config.path() + QStringLiteral("/Quandrel.ini");
+  {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Window Position]\nShowCmd=1\nNormPos=50,60,650,460\n");
+  }
+  Program program(config.path(), QString());
+  std::optional<QJsonObject> view;
+  QVERIFY(
+      WaitFor([&] { return (view = MainWindowOf(program.Pid())).has_value(); }, ScaledMs(30000)));
+  QVERIFY2(WaitFor([&] {
+             view = MainWindowOf(program.Pid());
+             return view && ContentSize(*view) == QSize(600, 400);
+           }),
+           qPrintable(QStringLiteral("%1x%2")
+                          .arg(ContentSize(*view).width())
+                          .arg(ContentSize(*view).height())));
+  QVERIFY(SwayProbe::Run(QStringLiteral("[pid=%1] kill").arg(program.Pid())));
+  QCOMPARE(program.Finish(), 0);
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray saved = file.readAll();
+  QVERIFY2(saved.contains("\nShowCmd=1\n"), saved.constData());
+  // Written back as read: a Wayland client cannot learn its position, and makes none up.
+  QVERIFY2(saved.contains("\nNormPos=50,60,650,460\n"), saved.constData());
+}
+
+void WlProgramTest::compositorGoneEndsTheProgramAndKeepsTheFile() {
+  PrivateCompositor compositor;
+  QVERIFY2(compositor.Ready(), qPrintable(compositor.Error()));
+  QTemporaryDir config;
+  const QByteArray settings = "[Window Position]\nXpos_Text=41\nYPos_Text=42\n";
+  {
+    QFile file(config.path() + QStringLiteral("/Quandrel.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(settings), settings.size());
+  }
+  Program program(config.path(), QString(), compositor.Socket());
+  // The program is up once its window is shown, as the compositor's own IPC tells.
+  const QByteArray sharedIpc = qgetenv("SWAYSOCK");
+  qputenv("SWAYSOCK", compositor.IpcSocket().toLocal8Bit());
+  const bool shown =
+      WaitFor([&] { return MainWindowOf(program.Pid()).has_value(); }, ScaledMs(30000));
+  qputenv("SWAYSOCK", sharedIpc);
+  QVERIFY(shown);
+  compositor.Kill();
+  QCOMPARE(program.Finish(), 1);
+  const QByteArray errors = program.Errors();
+  QVERIFY2(errors.contains("Wayland connection broke"), errors.constData());
+  QFile file(config.path() + QStringLiteral("/Quandrel.ini"));
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QCOMPARE(file.readAll(), settings);
+}
+
+QTEST_GUILESS_MAIN(WlProgramTest)
+#include "WlProgramTest.moc"

@@ -1,0 +1,348 @@
+// The window services on a wlroots desktop, through the main form as the user drives it: real
+// toplevels of a separate Wayland-native client (and of an X11 client through XWayland) on a
+// headless sway, listed and acted on through the foreign toplevel protocol; sway's own IPC is
+// the independent witness.
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "ModalBoxCatcher.h"
+#include "SwayProbe.h"
+#include "Wait.h"
+#include "WindowHelper.h"
+#include "WlWindowHelper.h"
+#include "platform/wayland/WaylandSession.h"
+#include "testhide/TForm1.h"
+
+namespace {
+
+const QString kCloseError =
+    QStringLiteral("There was a problem closeing the selected window. Error code : 1400");
+const QString kMoveError =
+    QStringLiteral("An error ocurred while trying to move the selected window");
+
+enum class Command { Show, Minimize, Close, Move };
+
+bool ViewShown(const QString& title) {
+  return WaitFor([&] { return SwayProbe::View(title).has_value(); });
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Command)
+
+class WlWindowServicesTest : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit WlWindowServicesTest(bool selected) : selected_(selected) {}
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+  void windowsAreListedWithTitlesAndOwners_data();
+  void windowsAreListedWithTitlesAndOwners();
+  void activatedComesFirstThenTheNewest();
+  void titleChangeIsSeenAfterARebuild();
+  void showActivatesTheSelectedWindow();
+  void minimizeAndCloseLeaveTheWindowListed_data();
+  void minimizeAndCloseLeaveTheWindowListed();
+  void commandOnAClosedWindow_data();
+  void commandOnAClosedWindow();
+  void moveShowsTheMoveErrorBox();
+  void xwaylandWindowIsListedToo();
+  void placementFollowsTheSizeAndKeepsThePosition();
+
+ private:
+  void Rebuild() { form_->RefreshButton->click(); }
+  // The row whose title column holds the text; -1 when none does.
+  int RowTitled(const QString& title) const;
+  void Run(Command command);
+
+  bool selected_;
+  std::unique_ptr<QTemporaryDir> config_;
+  std::unique_ptr<WlWindowHelper> helper_;
+  std::unique_ptr<TForm1> form_;
+};
+
+void WlWindowServicesTest::initTestCase() {
+  QVERIFY2(SwayProbe::Reachable(), "no sway answers on SWAYSOCK");
+  QVERIFY2(selected_, "the Wayland backend was not selected");
+  QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
+}
+
+void WlWindowServicesTest::init() {
+  config_ = std::make_unique<QTemporaryDir>();
+  qputenv("XDG_CONFIG_HOME", config_->path().toLocal8Bit());
+  helper_ = std::make_unique<WlWindowHelper>();
+  QVERIFY2(helper_->Started(), helper_->LastAnswer().constData());
+  form_ = std::make_unique<TForm1>();
+  form_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form_.get(), DeadlineMs()));
+  // Exposed comes with the first configure; the compositor lists the window once it is mapped.
+  QVERIFY(ViewShown(QStringLiteral("Window Manager")));
+}
+
+void WlWindowServicesTest::cleanup() {
+  form_.reset();
+  helper_.reset();
+  config_.reset();
+}
+
+int WlWindowServicesTest::RowTitled(const QString& title) const {
+  for (int row = 0; row < form_->StringGrid1->RowCount(); ++row) {
+    if (form_->StringGrid1->Cells(0, row) == title) return row;
+  }
+  return -1;
+}
+
+void WlWindowServicesTest::Run(Command command) {
+  switch (command) {
+    case Command::Show:
+      QTest::mouseClick(form_->ShowButton, Qt::LeftButton);
+      return;
+    case Command::Minimize:
+      QTest::mouseClick(form_->MinButton, Qt::LeftButton);
+      return;
+    case Command::Close:
+      QTest::mouseClick(form_->CloseButton, Qt::LeftButton);
+      return;
+    case Command::Move:
+      form_->Xpos->setText(QStringLiteral("10"));
+      form_->YPos->setText(QStringLiteral("20"));
+      QTest::mouseClick(form_->MoveButton, Qt::LeftButton);
+      return;
+  }
+}
+
+void WlWindowServicesTest::windowsAreListedWithTitlesAndOwners_data() {
+  QTest::addColumn<QByteArray>("title");
+  QTest::addColumn<QString>("listed");
+  QTest::newRow("plain") << QByteArray("Plain window") << QStringLiteral("Plain window");
+  const QString accented = QStringLiteral("Fen\u00eatre \u2014 \u7a93");
+  QTest::newRow("UTF-8") << accented.toUtf8() << accented;
+  QTest::newRow("300 characters cut to 254")
+      << QByteArray(300, 'w') << QString(254, QLatin1Char('w'));
+  // 253 bytes, then a two-byte character that would end beyond the budget: it is left out whole.
+  QTest::newRow("cut on a character boundary")
+      << QByteArray(253, 'c') + QStringLiteral("\u00e9tc").toUtf8()
+      << QString(253, QLatin1Char('c'));
+}
+
+void WlWindowServicesTest::windowsAreListedWithTitlesAndOwners() {
+  QFETCH(QByteArray, title);
+  QFETCH(QString, listed);
+  QVERIFY2(helper_->Create(title) != 0, helper_->LastAnswer().constData());
+  QVERIFY(ViewShown(QString::fromUtf8(title)));
+  Rebuild();
+  const int row = RowTitled(listed);
+  QVERIFY2(row >= 0, qPrintable(listed));
+  bool number = false;
+  QVERIFY(form_->StringGrid1->Cells(1, row).toUInt(&number) > 0 && number);
+  // The owner comes from sway's process id for the view.
+  QCOMPARE(form_->StringGrid1->Cells(2, row), QStringLiteral("quandrel-wlhelper"));
+  // The program's own window is a toplevel of the desktop like any other.
+  QVERIFY(RowTitled(QStringLiteral("Window Manager")) >= 0);
+}
+
+void WlWindowServicesTest::activatedComesFirstThenTheNewest() {
+  for (const char* title : {"Order A", "Order B", "Order C"}) {
+    QVERIFY2(helper_->Create(title) != 0, helper_->LastAnswer().constData());
+    QVERIFY(ViewShown(QString::fromLatin1(title)));
+  }
+  QVERIFY(SwayProbe::Run(QStringLiteral("[title=\"^Order B$\"] focus")));
+  QVERIFY(WaitFor([] { return SwayProbe::Focused(QStringLiteral("Order B")); }));
+  // The compositor announces the activation to the program's own connection, which the rebuild
+  // reads up to date.
+  Rebuild();
+  const int rows = form_->StringGrid1->RowCount();
+  QVERIFY(rows >= 4);
+  QCOMPARE(form_->StringGrid1->Cells(0, 0), QStringLiteral("Order B"));
+  // Handles are given on first sight, so the newest toplevel has the largest one.
+  for (int row = 2; row < rows; ++row) {
+    QVERIFY2(
+        form_->StringGrid1->Cells(1, row - 1).toUInt() > form_->StringGrid1->Cells(1, row).toUInt(),
+        qPrintable(QStringLiteral("rows %1 and %2").arg(row - 1).arg(row)));
+  }
+  QVERIFY(RowTitled(QStringLiteral("Order C")) < RowTitled(QStringLiteral("Order A")));
+}
+
+void WlWindowServicesTest::titleChangeIsSeenAfterARebuild() {
+  const int window = helper_->Create("Before the change");
+  QVERIFY(window != 0);
+  QVERIFY(ViewShown(QStringLiteral("Before the change")));
+  Rebuild();
+  const int before = RowTitled(QStringLiteral("Before the change"));
+  QVERIFY(before >= 0);
+  const QString handle = form_->StringGrid1->Cells(1, before);
+  QVERIFY(helper_->Rename(window, "After the change"));
+  QVERIFY(ViewShown(QStringLiteral("After the change")));
+  // The list is a snapshot until the next rebuild.
+  QCOMPARE(RowTitled(QStringLiteral("After the change")), -1);
+  Rebuild();
+  const int after = RowTitled(QStringLiteral("After the change"));
+  QVERIFY(after >= 0);
+  QCOMPARE(form_->StringGrid1->Cells(1, after), handle);
+  QCOMPARE(RowTitled(QStringLiteral("Before the change")), -1);
+}
+
+void WlWindowServicesTest::showActivatesTheSelectedWindow() {
+  QVERIFY(helper_->Create("Show me") != 0);
+  QVERIFY(ViewShown(QStringLiteral("Show me")));
+  QVERIFY(helper_->Create("Focused meanwhile") != 0);
+  QVERIFY(ViewShown(QStringLiteral("Focused meanwhile")));
+  QVERIFY(SwayProbe::Run(QStringLiteral("[title=\"^Focused meanwhile$\"] focus")));
+  QVERIFY(WaitFor([] { return SwayProbe::Focused(QStringLiteral("Focused meanwhile")); }));
+  Rebuild();
+  const int row = RowTitled(QStringLiteral("Show me"));
+  QVERIFY(row >= 0);
+  form_->StringGrid1->SetRow(row);
+  ModalBoxCatcher boxes;
+  Run(Command::Show);
+  QVERIFY(WaitFor([] { return SwayProbe::Focused(QStringLiteral("Show me")); }));
+  QCOMPARE(boxes.Count(), 0);
+}
+
+void WlWindowServicesTest::minimizeAndCloseLeaveTheWindowListed_data() {
+  QTest::addColumn<Command>("command");
+  QTest::newRow("Minimize") << Command::Minimize;
+  QTest::newRow("Close") << Command::Close;
+}
+
+// sway ignores a request to minimize (it has no minimized state); what is checked is what the
+// program makes of the request: no error, the window neither closed nor lost from the list, and
+// after Close the row above selected.
+void WlWindowServicesTest::minimizeAndCloseLeaveTheWindowListed() {
+  QFETCH(Command, command);
+  QVERIFY(helper_->Create("Older one") != 0);
+  QVERIFY(ViewShown(QStringLiteral("Older one")));
+  QVERIFY(helper_->Create("Minimize me") != 0);
+  QVERIFY(ViewShown(QStringLiteral("Minimize me")));
+  Rebuild();
+  const int row = RowTitled(QStringLiteral("Minimize me"));
+  QVERIFY(row >= 0);
+  form_->StringGrid1->SetRow(row);
+  ModalBoxCatcher boxes;
+  Run(command);
+  QCOMPARE(boxes.Count(), 0);
+  if (command == Command::Close) {
+    QCOMPARE(form_->StringGrid1->Row(), qMax(0, RowTitled(QStringLiteral("Minimize me")) - 1));
+  }
+  QVERIFY(SwayProbe::View(QStringLiteral("Minimize me")).has_value());
+  Rebuild();
+  QVERIFY(RowTitled(QStringLiteral("Minimize me")) >= 0);
+}
+
+void WlWindowServicesTest::commandOnAClosedWindow_data() {
+  QTest::addColumn<Command>("command");
+  QTest::addColumn<QString>("box");  // empty: no box
+  QTest::newRow("Show") << Command::Show << QString();
+  QTest::newRow("Minimize") << Command::Minimize << QString();
+  QTest::newRow("Close") << Command::Close << kCloseError;
+  QTest::newRow("Move") << Command::Move << kMoveError;
+}
+
+void WlWindowServicesTest::commandOnAClosedWindow() {
+  QFETCH(Command, command);
+  QFETCH(QString, box);
+  const int window = helper_->Create("Gone before the command");
+  QVERIFY(window != 0);
+  QVERIFY(ViewShown(QStringLiteral("Gone before the command")));
+  Rebuild();
+  const int row = RowTitled(QStringLiteral("Gone before the command"));
+  QVERIFY(row >= 0);
+  form_->StringGrid1->SetRow(row);
+  const int rows = form_->StringGrid1->RowCount();
+  QVERIFY(helper_->Destroy(window));
+  QVERIFY(WaitFor([] { return !SwayProbe::View(QStringLiteral("Gone before the command")); }));
+  ModalBoxCatcher boxes;
+  Run(command);
+  if (box.isEmpty()) {
+    QCOMPARE(boxes.Count(), 0);
+  } else {
+    QVERIFY(boxes.WaitForBoxes(1));
+    QCOMPARE(boxes.Texts(), QStringList{box});
+  }
+  // The list stays as it was.
+  QCOMPARE(form_->StringGrid1->RowCount(), rows);
+  QCOMPARE(form_->StringGrid1->Row(), row);
+  QCOMPARE(RowTitled(QStringLiteral("Gone before the command")), row);
+}
+
+void WlWindowServicesTest::moveShowsTheMoveErrorBox() {
+  QVERIFY(helper_->Create("Stay where you are") != 0);
+  QVERIFY(ViewShown(QStringLiteral("Stay where you are")));
+  Rebuild();
+  const int row = RowTitled(QStringLiteral("Stay where you are"));
+  QVERIFY(row >= 0);
+  form_->StringGrid1->SetRow(row);
+  const QJsonObject before = *SwayProbe::View(QStringLiteral("Stay where you are"));
+  ModalBoxCatcher boxes;
+  Run(Command::Move);
+  QVERIFY(boxes.WaitForBoxes(1));
+  QCOMPARE(boxes.Texts(), QStringList{kMoveError});
+  QCOMPARE(boxes.Captions(), QStringList{QStringLiteral("Error")});
+  QCOMPARE(form_->Xpos->text(), QStringLiteral("10"));
+  QCOMPARE(form_->YPos->text(), QStringLiteral("20"));
+  // Nothing moved the window.
+  QCOMPARE(SwayProbe::View(QStringLiteral("Stay where you are"))->value(QStringLiteral("rect")),
+           before.value(QStringLiteral("rect")));
+}
+
+void WlWindowServicesTest::xwaylandWindowIsListedToo() {
+  const QByteArray display = qgetenv("QUANDREL_XWAYLAND_DISPLAY");
+  if (display.isEmpty()) QSKIP("the test compositor runs no XWayland");
+  const QByteArray previous = qgetenv("DISPLAY");
+  qputenv("DISPLAY", display);
+  WindowHelper x11;
+  qputenv("DISPLAY", previous);
+  QVERIFY2(x11.Started(), x11.LastAnswer().constData());
+  QVERIFY(helper_->Create("Native neighbour") != 0);
+  QVERIFY(x11.CreateTitled("Through XWayland") != 0);
+  QVERIFY(ViewShown(QStringLiteral("Through XWayland")));
+  QCOMPARE(SwayProbe::View(QStringLiteral("Through XWayland"))->value(QStringLiteral("shell")),
+           QStringLiteral("xwayland"));
+  QVERIFY(ViewShown(QStringLiteral("Native neighbour")));
+  Rebuild();
+  const int row = RowTitled(QStringLiteral("Through XWayland"));
+  QVERIFY(row >= 0);
+  QCOMPARE(form_->StringGrid1->Cells(2, row), QStringLiteral("quandrel-winhelper"));
+  QVERIFY(RowTitled(QStringLiteral("Native neighbour")) >= 0);
+}
+
+// The program resizes its own window here, so that the size it saves is known without waiting
+// for a compositor's resize to reach the toolkit.
+void WlWindowServicesTest::placementFollowsTheSizeAndKeepsThePosition() {
+  form_.reset();
+  const QString path = config_->path() + QStringLiteral("/Quandrel.ini");
+  {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[Window Position]\nShowCmd=1\nNormPos=50,60,650,460\n");
+  }
+  form_ = std::make_unique<TForm1>();
+  form_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form_.get(), DeadlineMs()));
+  QCOMPARE(form_->size(), QSize(600, 400));
+  form_->resize(700, 450);
+  QCOMPARE(form_->size(), QSize(700, 450));
+  form_.reset();  // the close saves
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray saved = file.readAll();
+  QVERIFY2(saved.contains("\nShowCmd=1\n"), saved.constData());
+  QVERIFY2(saved.contains("\nNormPos=50,60,750,510\n"), saved.constData());
+}
+
+int main(int argc, char** argv) {
+  // As the program does at start-up: the backend is chosen before the application exists.
+  const bool selected = WaylandSession::Select();
+  QApplication application(argc, argv);
+  WlWindowServicesTest test(selected);
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "WlWindowServicesTest.moc"
