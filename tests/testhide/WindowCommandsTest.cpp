@@ -290,6 +290,7 @@ void WindowCommandsTest::closeNeverSelectsBeyondTheLastRow() {
   QVERIFY(RowOf(target) >= 0);
   // Enough windows above the target that, once they are gone, the list ends above its row.
   const int below = form_->StringGrid1->RowCount() - 1 - RowOf(target);
+  const std::size_t topLevelsBefore = probe_.RootChildrenTopFirst().size();
   const std::vector<quint32> above = helper_->CreateMany(below + 3, "Short-lived ");
   QCOMPARE(static_cast<int>(above.size()), below + 3);
   for (quint32 window : above) {
@@ -301,13 +302,15 @@ void WindowCommandsTest::closeNeverSelectsBeyondTheLastRow() {
   for (quint32 window : above) {
     QVERIFY(helper_->Destroy(window));
   }
+  // Gone, and so are the frames the window manager made for them: a frame outlives its client
+  // for a moment, and until it goes it is a top-level window of its own.
   QVERIFY(WaitFor([&] {
     for (quint32 window : above) {
       if (probe_.Exists(window)) {
         return false;
       }
     }
-    return true;
+    return probe_.RootChildrenTopFirst().size() <= topLevelsBefore;
   }));
 
   ModalBoxCatcher boxes;
