@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "PlacementText.h"
 #include "PrivateDisplay.h"
 #include "QuandrelProcess.h"
 #include "Wait.h"
@@ -16,25 +17,6 @@ namespace {
 
 const QSize kScreen(1600, 600);
 const std::vector<QRect> kHeads{QRect(0, 0, 800, 600), QRect(800, 0, 800, 600)};
-
-QString Describe(const std::optional<QRect>& rect) {
-  if (!rect) {
-    return QStringLiteral("no window");
-  }
-  return QStringLiteral("%1,%2 %3x%4")
-      .arg(rect->x())
-      .arg(rect->y())
-      .arg(rect->width())
-      .arg(rect->height());
-}
-
-QString NormPos(const QRect& outer) {
-  return QStringLiteral("%1,%2,%3,%4")
-      .arg(outer.left())
-      .arg(outer.top())
-      .arg(outer.left() + outer.width())
-      .arg(outer.top() + outer.height());
-}
 
 QString StoredNormPos(const QString& path) {
   QFile file(path);

@@ -13,6 +13,7 @@
 #include <optional>
 #include <random>
 
+#include "PlacementText.h"
 #include "PrivateDisplay.h"
 #include "QuandrelProcess.h"
 #include "Wait.h"
@@ -20,27 +21,6 @@
 namespace {
 
 const QRect kDesigned(190, 121, 595, 359);
-
-// "left,top width x height", for the messages of failed checks.
-QString Describe(const std::optional<QRect>& rect) {
-  if (!rect) {
-    return QStringLiteral("no window");
-  }
-  return QStringLiteral("%1,%2 %3x%4")
-      .arg(rect->x())
-      .arg(rect->y())
-      .arg(rect->width())
-      .arg(rect->height());
-}
-
-// The outer rectangle as NormPos holds it: left, top, right, bottom.
-QString NormPos(const QRect& outer) {
-  return QStringLiteral("%1,%2,%3,%4")
-      .arg(outer.left())
-      .arg(outer.top())
-      .arg(outer.left() + outer.width())
-      .arg(outer.top() + outer.height());
-}
 
 QString ExampleFile(const QSize& screen, int pixelsPerInch, const QRect& outer) {
   const QString size = QStringLiteral("(%1x%2)").arg(screen.width()).arg(screen.height());
