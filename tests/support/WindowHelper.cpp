@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 
 #include "ChildProcess.h"
+#include "HelperExchange.h"
 #include "Wait.h"
 
 WindowHelper::WindowHelper() {
@@ -35,23 +36,7 @@ QByteArray WindowHelper::Encode(const QByteArray& value) {
 }
 
 QByteArray WindowHelper::Command(const QByteArray& line, int timeoutMs) {
-  if (process_.state() != QProcess::Running) {
-    lastAnswer_ = "helper not running";
-    return {};
-  }
-  process_.write(line + '\n');
-  const QDeadlineTimer deadline(ScaledMs(timeoutMs));
-  while (!process_.canReadLine()) {
-    if (deadline.hasExpired() || process_.state() != QProcess::Running ||
-        !process_.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
-      if (process_.canReadLine()) break;
-      lastAnswer_ = "no answer to: " + line;
-      return {};
-    }
-  }
-  QByteArray answer = process_.readLine().trimmed();
-  lastAnswer_ = answer;
-  return answer;
+  return ExchangeLine(process_, line, QDeadlineTimer(ScaledMs(timeoutMs)), lastAnswer_);
 }
 
 bool WindowHelper::Ok(const QByteArray& line) {

@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 
 #include "ChildProcess.h"
+#include "HelperExchange.h"
 #include "Wait.h"
 
 WlWindowHelper::WlWindowHelper() {
@@ -25,23 +26,8 @@ WlWindowHelper::~WlWindowHelper() {
 }
 
 QByteArray WlWindowHelper::Command(const QByteArray& line) {
-  if (process_.state() != QProcess::Running) {
-    lastAnswer_ = "helper not running";
-    return {};
-  }
-  process_.write(line + '\n');
   // A window is answered for once the compositor has shown it.
-  const QDeadlineTimer deadline(DeadlineMs() * 2);
-  while (!process_.canReadLine()) {
-    if (deadline.hasExpired() || process_.state() != QProcess::Running ||
-        !process_.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
-      if (process_.canReadLine()) break;
-      lastAnswer_ = "no answer to: " + line;
-      return {};
-    }
-  }
-  lastAnswer_ = process_.readLine().trimmed();
-  return lastAnswer_;
+  return ExchangeLine(process_, line, QDeadlineTimer(DeadlineMs() * 2), lastAnswer_);
 }
 
 int WlWindowHelper::Create(const QByteArray& utf8Title) {
