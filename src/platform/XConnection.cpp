@@ -38,7 +38,11 @@ XConnection::XConnection(xcb_connection_t* connection, int screenNumber) : conne
   atoms_ = XAtoms::Intern(connection_);
   const xcb_query_extension_reply_t* res = xcb_get_extension_data(connection_, &xcb_res_id);
   hasXRes_ = res != nullptr && res->present != 0;
-  serverClock_ = ServerTime::FindClock(connection_);
+}
+
+std::uint32_t XConnection::ServerClock() const {
+  if (!serverClock_) serverClock_ = ServerTime::FindClock(connection_);
+  return *serverClock_;
 }
 
 XConnection::~XConnection() {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/XAtoms.h"
 #include "platform/XEventObserver.h"
@@ -24,8 +25,10 @@ class XConnection {
   const XAtoms& Atoms() const { return atoms_; }
   // Whether the X-Resource extension can name a window's local client process.
   bool HasXRes() const { return hasXRes_; }
-  // The Sync counter of the server's clock (ServerTime); 0 when the server has none.
-  std::uint32_t ServerClock() const { return serverClock_; }
+  // The Sync counter of the server's clock (ServerTime); 0 when the server has none. Looked up
+  // on first need (one round trip, once): only the window commands stamp requests with it, and
+  // a connection that never does, such as the placement's, pays nothing for it at start-up.
+  std::uint32_t ServerClock() const;
   bool Broken() const;
 
   // Takes what arrived unasked (error events of unchecked requests about windows that vanished
@@ -47,6 +50,6 @@ class XConnection {
   xcb_window_t root_ = XCB_WINDOW_NONE;
   XAtoms atoms_;
   bool hasXRes_ = false;
-  std::uint32_t serverClock_ = 0;
+  mutable std::optional<std::uint32_t> serverClock_;
   mutable XEventObserver* observer_ = nullptr;
 };
