@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "formstorage/ReachablePlacement.h"
 
@@ -66,6 +67,9 @@ void FormPlacement::ApplyMinimumSize() {
 
 void FormPlacement::Place(const QRect& outer) {
   normalOuter_ = outer;
+  if (!mappedOnce_) {
+    placeOnceMapped_ = outer;
+  }
   // The toolkit places a form by its client area (its windows declare static gravity), so the
   // client goes inside the frame the window manager draws. Outer rectangles are in the screen's
   // pixels, the toolkit's geometry in its logical pixels.
@@ -84,7 +88,12 @@ void FormPlacement::EventsArrived() {
   }
   handlingEvents_ = true;
   XPlacement::Changes changes = x_->ProcessEvents();
-  while (changes.extents || changes.state) {
+  while (changes.extents || changes.state || changes.mapped) {
+    if (changes.mapped) {
+      const XPlacement::Changes later = FollowFirstMap();
+      changes.extents = changes.extents || later.extents;
+      changes.state = changes.state || later.state;
+    }
     if (changes.state) {
       FollowState();
     }
@@ -129,6 +138,32 @@ XPlacement::Changes FormPlacement::FollowExtents() {
       Place(*normalOuter_);
     }
   }
+  return later;
+}
+
+// Some window managers move a new window to where they think it belongs (wholly on the screen, on
+// the monitor they know of) whatever position it asked for; once they have placed it, they do
+// move it where the program asks. The restored place is asked for once more then, so that a
+// window comes back exactly where it was left; unless the window was moved after it was mapped,
+// where the user has already put it elsewhere.
+XPlacement::Changes FormPlacement::FollowFirstMap() {
+  const HWND window = Handle();
+  const std::optional<QRect> wanted = std::exchange(placeOnceMapped_, std::nullopt);
+  mappedOnce_ = true;
+  if (window == 0 || !wanted) {
+    return {};
+  }
+  const XPlacement::WindowState state = x_->ReadState(window);
+  const std::optional<QRect> outer = CurrentNormalOuter();
+  // A move the replies were read after is among the events that came in with them.
+  const XPlacement::Changes later = x_->ProcessEvents();
+  if (!state.shown || state.maximized || !outer || *outer == *wanted ||
+      x_->ConfiguredSinceFirstMap(window)) {
+    return later;
+  }
+  normalOuter_ = wanted;
+  x_->MoveOuter(window, RECT{wanted->left(), wanted->top(), wanted->left() + wanted->width(),
+                             wanted->top() + wanted->height()});
   return later;
 }
 

@@ -58,6 +58,9 @@ class FormPlacement : public QObject {
   // minimum size follows them, and a size set before they were known is set again. Answers what
   // changed meanwhile.
   XPlacement::Changes FollowExtents();
+  // The window manager has placed the window for the first time: where it did not put it where
+  // it was placed, it is asked once more. Answers what changed meanwhile.
+  XPlacement::Changes FollowFirstMap();
   // A change of the window's state: extents taken just before a maximize are taken back.
   void FollowState();
   void ApplyMinimumSize();
@@ -85,4 +88,7 @@ class FormPlacement : public QObject {
   bool extentsTakenSinceState_ = false;
   QSize minTrack_;
   std::optional<QRect> normalOuter_;
+  // Where the form was placed before its window manager first placed it.
+  std::optional<QRect> placeOnceMapped_;
+  bool mappedOnce_ = false;
 };

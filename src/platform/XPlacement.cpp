@@ -72,10 +72,28 @@ void XPlacement::HandleEvent(const void* generic, Changes* changes) {
       changes->state = changes->state || notify.atom == atoms.netWmState;
       return;
     }
+    case XCB_MAP_NOTIFY: {
+      const auto& notify = reinterpret_cast<const xcb_map_notify_event_t&>(event);
+      if (watched_.count(notify.window) != 0 && mappedOnce_.insert(notify.window).second) {
+        changes->mapped = true;
+      }
+      return;
+    }
+    case XCB_CONFIGURE_NOTIFY: {
+      // A window manager places a window before it maps it; a move after that is someone's
+      // request (the user's, the program's), real or announced by a synthetic event.
+      const auto& notify = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
+      if (mappedOnce_.count(notify.window) != 0) {
+        configuredSinceMap_.insert(notify.window);
+      }
+      return;
+    }
     case XCB_DESTROY_NOTIFY: {
       const auto& notify = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
       watched_.erase(notify.window);
       pendingMinimize_.erase(notify.window);
+      mappedOnce_.erase(notify.window);
+      configuredSinceMap_.erase(notify.window);
       return;
     }
     default:
@@ -259,6 +277,11 @@ std::optional<POINT> XPlacement::ScreenSize() {
 
 std::vector<RECT> XPlacement::MonitorRects() {
   return Monitors::Read(*x_);
+}
+
+bool XPlacement::MoveOuter(HWND window, const RECT& outer) {
+  return WindowGeometry::MoveOuter(*x_, window, outer.left, outer.top, outer.right - outer.left,
+                                   outer.bottom - outer.top);
 }
 
 bool XPlacement::PostMinimize(HWND window) {

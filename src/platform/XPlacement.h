@@ -44,6 +44,7 @@ class XPlacement {
   struct Changes {
     bool extents = false;  // _NET_FRAME_EXTENTS
     bool state = false;    // _NET_WM_STATE
+    bool mapped = false;   // first mapped: its window manager has placed it
   };
   // Handles every event that arrived without blocking: carries out posted minimizes whose
   // window is now managed. Events that came in with the replies of earlier requests count too,
@@ -69,6 +70,12 @@ class XPlacement {
   // The monitors in root coordinates (Monitors), the primary first; at least the root window.
   std::vector<RECT> MonitorRects();
 
+  // Whether the window was moved or sized (a ConfigureNotify, the window manager's synthetic ones
+  // included) after it was first mapped, in the events handled so far.
+  bool ConfiguredSinceFirstMap(HWND window) const { return configuredSinceMap_.count(window) != 0; }
+  // Moves the window's outer rectangle (root coordinates) as WindowGeometry::MoveOuter does.
+  bool MoveOuter(HWND window, const RECT& outer);
+
   // Iconifies the window at once when it is managed, otherwise as soon as it is.
   bool PostMinimize(HWND window);
 
@@ -81,4 +88,6 @@ class XPlacement {
   std::unique_ptr<XConnection> x_;
   std::set<HWND> watched_;
   std::set<HWND> pendingMinimize_;
+  std::set<HWND> mappedOnce_;
+  std::set<HWND> configuredSinceMap_;
 };

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "ManagerRules.h"
 #include "PlacementText.h"
 #include "PrivateDisplay.h"
 #include "QuandrelProcess.h"
@@ -52,6 +53,11 @@ void MonitorsTest::storedPlacementLandsOnAHead_data() {
 void MonitorsTest::storedPlacementLandsOnAHead() {
   QFETCH(QByteArray, stored);
   QFETCH(QRect, outer);
+  if (ManagerRules::SeesMonitorsThroughRandrOnly()) {
+    QSKIP(
+        "this window manager knows the monitors from RandR only, which gives it one monitor on "
+        "this display of Xinerama heads");
+  }
   QTemporaryDir config;
   QVERIFY(config.isValid());
   const QString ini = config.path() + QStringLiteral("/Quandrel.ini");

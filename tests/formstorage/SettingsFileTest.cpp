@@ -13,6 +13,7 @@
 #include <optional>
 #include <random>
 
+#include "ManagerRules.h"
 #include "PlacementText.h"
 #include "PrivateDisplay.h"
 #include "QuandrelProcess.h"
@@ -190,7 +191,10 @@ void SettingsFileTest::maximizedRoundTrip() {
   auto program = Run(display);
   QVERIFY(program != nullptr);
   QVERIFY(WaitFor([&] { return display.Maximized(program->Window()); }));
-  QVERIFY(WaitFor([&] { return display.OuterRect(program->Window())->width() == 1024; }));
+  QVERIFY2(WaitFor([&] {
+             return display.OuterRect(program->Window())->width() >= display.WorkArea().width();
+           }),
+           qPrintable(Describe(display.OuterRect(program->Window()))));
   // Restoring it gives the rectangle it had before it was maximized.
   QVERIFY(display.RequestMaximized(program->Window(), false));
   QVERIFY(WaitFor([&] { return display.OuterRect(program->Window()) == normal; }));
@@ -389,7 +393,9 @@ void SettingsFileTest::windowRefusesToBeSizedBelowTheMinimum() {
   QVERIFY(display.RequestOuterRect(window, QRect(100, 100, 800, 500)));
   QVERIFY(WaitFor([&] { return display.OuterRect(window) == QRect(100, 100, 800, 500); }));
   QVERIFY(display.RequestMaximized(window, true));
-  QVERIFY(WaitFor([&] { return display.OuterRect(window)->width() == 1024; }));
+  QVERIFY2(
+      WaitFor([&] { return display.OuterRect(window)->width() >= display.WorkArea().width(); }),
+      qPrintable(Describe(display.OuterRect(window))));
   QVERIFY(program->Exit());
   QCOMPARE(program->Finish(nullptr), 0);
 }
@@ -410,7 +416,9 @@ void SettingsFileTest::minimumSizeSurvivesMaximizeAndRestore() {
   QVERIFY(WaitFor([&] { return display.OuterRect(window) == smallest; }));
   // The maximized window's frame differs from the normal one's; the minimum must not follow it.
   QVERIFY(display.RequestMaximized(window, true));
-  QVERIFY(WaitFor([&] { return display.OuterRect(window)->width() == 1024; }));
+  QVERIFY2(
+      WaitFor([&] { return display.OuterRect(window)->width() >= display.WorkArea().width(); }),
+      qPrintable(Describe(display.OuterRect(window))));
   QVERIFY(display.RequestMaximized(window, false));
   QVERIFY2(WaitFor([&] { return display.OuterRect(window) == smallest; }),
            qPrintable(Describe(display.OuterRect(window))));
@@ -421,6 +429,8 @@ void SettingsFileTest::minimumSizeSurvivesMaximizeAndRestore() {
 }
 
 void SettingsFileTest::damagedRectangleComesBackWithinReach_data() {
+  // Outer rectangles on the whole 1024 x 768 screen; a manager that reserves room of the screen
+  // (a taskbar) cuts the work area, and the window is cut to that instead.
   QTest::addColumn<QByteArray>("stored");
   QTest::addColumn<QRect>("outer");
   QTest::newRow("width overflows")
@@ -445,6 +455,13 @@ void SettingsFileTest::damagedRectangleComesBackWithinReach() {
   }
   PrivateDisplay display(QSize(1024, 768));
   QVERIFY2(display.Ready(), qPrintable(display.Error()));
+  const QRect area = display.WorkArea();
+  if (outer.left() >= 0) {
+    outer = outer.intersected(area);
+  } else if (ManagerRules::KeepsWindowsWhollyOnScreen()) {
+    // The manager's rule, not the program's: the window is pushed wholly onto the screen.
+    outer.moveLeft(area.left());
+  }
   auto program = Run(display);
   QVERIFY(program != nullptr);
   QVERIFY2(WaitFor([&] { return display.OuterRect(program->Window()) == outer; }),

@@ -242,6 +242,15 @@ std::optional<QRect> PrivateDisplay::ClientRect(quint32 window) {
   return x_->RootGeometry(window);
 }
 
+QRect PrivateDisplay::WorkArea() {
+  const auto area = x_->Values32(x_->Root(), "_NET_WORKAREA", XCB_ATOM_CARDINAL);
+  if (area.size() < 4) {
+    return x_->RootGeometry(x_->Root()).value_or(QRect());
+  }
+  return QRect(static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]),
+               static_cast<int>(area[3]));
+}
+
 std::optional<QRect> PrivateDisplay::OuterRect(quint32 window) {
   const auto client = ClientRect(window);
   if (!client) {

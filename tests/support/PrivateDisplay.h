@@ -46,6 +46,8 @@ class PrivateDisplay {
   // The client's root rectangle grown by _NET_FRAME_EXTENTS.
   std::optional<QRect> OuterRect(quint32 window);
   std::optional<QRect> ClientRect(quint32 window);
+  // The current desktop's work area (_NET_WORKAREA), the whole screen without one.
+  QRect WorkArea();
 
   // Requests to the window manager, as its decorations or a pager send them.
   bool RequestClose(quint32 window);                      // _NET_CLOSE_WINDOW

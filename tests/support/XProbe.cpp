@@ -3,6 +3,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/XReply.h"
 
@@ -63,8 +64,19 @@ std::vector<quint32> XProbe::WindowList(quint32 window, const char* property) {
 }
 
 std::vector<quint32> XProbe::ClientStackingTopFirst() {
-  std::vector<quint32> bottomFirst = WindowList(x_.Root(), "_NET_CLIENT_LIST_STACKING");
-  return std::vector<quint32>(bottomFirst.rbegin(), bottomFirst.rend());
+  // The server's stacking of the frames, not the manager's _NET_CLIENT_LIST_STACKING: icewm
+  // writes that list top first, against the standard, and fluxbox leaves it behind.
+  const std::vector<quint32> top = RootChildrenTopFirst();
+  std::vector<std::pair<std::size_t, quint32>> ranked;
+  for (const quint32 client : ClientList()) {
+    const auto at = std::find(top.begin(), top.end(), TopAncestor(client));
+    if (at != top.end()) ranked.emplace_back(static_cast<std::size_t>(at - top.begin()), client);
+  }
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<quint32> clients;
+  for (const auto& entry : ranked) clients.push_back(entry.second);
+  return clients;
 }
 
 quint32 XProbe::TopClient() {

@@ -35,7 +35,8 @@ class XProbe {
 
   // Children of the root, top of the stacking order first.
   std::vector<quint32> RootChildrenTopFirst();
-  // The window manager's _NET_CLIENT_LIST_STACKING, top first.
+  // The window manager's clients (_NET_CLIENT_LIST) in the server's stacking order of their
+  // frames, top first.
   std::vector<quint32> ClientStackingTopFirst();
   // The first of ClientStackingTopFirst(); 0 while the manager lists no client.
   quint32 TopClient();

@@ -1,0 +1,23 @@
+#include "ManagerRules.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QtGlobal>
+
+namespace {
+
+bool ManagerIsOneOf(const QList<QByteArray>& names) {
+  const QByteArray manager =
+      qEnvironmentVariableIsEmpty("QUANDREL_WM") ? QByteArray("openbox") : qgetenv("QUANDREL_WM");
+  return names.contains(manager);
+}
+
+}  // namespace
+
+bool ManagerRules::KeepsWindowsWhollyOnScreen() {
+  return ManagerIsOneOf({"metacity", "marco", "mutter"});
+}
+
+bool ManagerRules::SeesMonitorsThroughRandrOnly() {
+  return ManagerIsOneOf({"xfwm4", "metacity", "marco", "mutter", "kwin"});
+}

@@ -1,0 +1,17 @@
+#pragma once
+// What the window manager the tests run under (QUANDREL_WM, openbox when unset) does by its own
+// rules, where those rules and not the program decide where a window lands. A test that meets
+// such a rule checks the outcome the rule gives, so the program is still held to it.
+
+namespace ManagerRules {
+
+// metacity, marco and mutter keep a window that fits on the screen wholly on it: neither a new
+// window nor a move request of a program or a pager may leave part of it outside.
+bool KeepsWindowsWhollyOnScreen();
+
+// xfwm4, metacity, marco, mutter and kwin learn the monitors from RandR only; a display whose
+// heads only Xinerama tells (the tests' Xephyr) is one monitor to them, and they move a window
+// on another head onto the first.
+bool SeesMonitorsThroughRandrOnly();
+
+}  // namespace ManagerRules
