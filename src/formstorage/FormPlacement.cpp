@@ -143,7 +143,7 @@ XPlacement::Changes FormPlacement::FollowExtents() {
 
 // Some window managers move a new window to where they think it belongs (wholly on the screen, on
 // the monitor they know of) whatever position it asked for; once they have placed it, they do
-// move it where the program asks. The restored place is asked for once more then, so that a
+// move it where the program asks. The restored position is asked for once more then, so that a
 // window comes back exactly where it was left; unless the window was moved after it was mapped,
 // where the user has already put it elsewhere.
 XPlacement::Changes FormPlacement::FollowFirstMap() {
@@ -157,13 +157,13 @@ XPlacement::Changes FormPlacement::FollowFirstMap() {
   const std::optional<QRect> outer = CurrentNormalOuter();
   // A move the replies were read after is among the events that came in with them.
   const XPlacement::Changes later = x_->ProcessEvents();
-  if (!state.shown || state.maximized || !outer || *outer == *wanted ||
+  if (!state.shown || state.maximized || !outer || outer->topLeft() == wanted->topLeft() ||
       x_->ConfiguredSinceFirstMap(window)) {
     return later;
   }
-  normalOuter_ = wanted;
-  x_->MoveOuter(window, RECT{wanted->left(), wanted->top(), wanted->left() + wanted->width(),
-                             wanted->top() + wanted->height()});
+  // The size stays the one the window has: a size below the minimum was never the window's.
+  x_->MoveOuter(window, RECT{wanted->left(), wanted->top(), wanted->left() + outer->width(),
+                             wanted->top() + outer->height()});
   return later;
 }
 

@@ -197,7 +197,8 @@ void SettingsFileTest::maximizedRoundTrip() {
            qPrintable(Describe(display.OuterRect(program->Window()))));
   // Restoring it gives the rectangle it had before it was maximized.
   QVERIFY(display.RequestMaximized(program->Window(), false));
-  QVERIFY(WaitFor([&] { return display.OuterRect(program->Window()) == normal; }));
+  QVERIFY2(WaitFor([&] { return display.OuterRect(program->Window()) == normal; }),
+           qPrintable(Describe(display.OuterRect(program->Window()))));
   QVERIFY(program->Exit());
   QCOMPARE(program->Finish(nullptr), 0);
   QCOMPARE(Value(ReadFile(IniPath()), QStringLiteral("ShowCmd")), QStringLiteral("1"));
@@ -382,7 +383,8 @@ void SettingsFileTest::windowRefusesToBeSizedBelowTheMinimum() {
   QVERIFY(display.RequestOuterRect(window, QRect(100, 100, 300, 50)));
   // The window manager may move before it resizes: wait for the whole answer, which is the
   // minimum size and nothing smaller.
-  QVERIFY(WaitFor([&] { return display.OuterRect(window) == QRect(100, 100, 595, 106); }));
+  QVERIFY2(WaitFor([&] { return display.OuterRect(window) == QRect(100, 100, 595, 106); }),
+           qPrintable(Describe(display.OuterRect(window))));
   QCOMPARE(display.Xdotool({QStringLiteral("windowsize"), QString::number(window),
                             QStringLiteral("10"), QStringLiteral("10")}),
            0);

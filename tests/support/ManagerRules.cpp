@@ -21,3 +21,7 @@ bool ManagerRules::KeepsWindowsWhollyOnScreen() {
 bool ManagerRules::SeesMonitorsThroughRandrOnly() {
   return ManagerIsOneOf({"xfwm4", "metacity", "marco", "mutter", "kwin"});
 }
+
+bool ManagerRules::ReservesPanelRoom() {
+  return ManagerIsOneOf({"icewm", "fluxbox"});
+}

@@ -14,4 +14,8 @@ bool KeepsWindowsWhollyOnScreen();
 // on another head onto the first.
 bool SeesMonitorsThroughRandrOnly();
 
+// icewm and fluxbox draw a panel of their own (taskbar, toolbar) and leave it out of the work
+// area once it is up, a moment after they frame windows.
+bool ReservesPanelRoom();
+
 }  // namespace ManagerRules

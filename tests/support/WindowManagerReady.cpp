@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 
+#include "ManagerRules.h"
 #include "XClient.h"
 #include "platform/XReply.h"
 
@@ -48,6 +49,14 @@ bool Framed(XClient& x, xcb_window_t window, bool announcesFrames) {
                           xcb_get_window_attributes(x.Get(), window));
   return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
          (!announcesFrames || x.Extents(window).has_value());
+}
+
+bool PanelRoomReserved(XClient& x) {
+  const auto area = x.Values32(x.Root(), "_NET_WORKAREA", XCB_ATOM_CARDINAL, 4);
+  const auto root = x.RootGeometry(x.Root());
+  return area.size() == 4 && root &&
+         (area[2] < static_cast<quint32>(root->width()) ||
+          area[3] < static_cast<quint32>(root->height()));
 }
 
 bool AnnouncesFrames(XClient& x) {
@@ -102,6 +111,12 @@ bool WaitForWindowManager(XClient& x, int timeoutMs, QString* error) {
   }
   if (!released) {
     *error = QStringLiteral("the window manager kept a destroyed window in its list");
+    return false;
+  }
+  // Tests compare places with the work area: it must be the one the desktop keeps.
+  if (ManagerRules::ReservesPanelRoom() &&
+      !PollUntil(deadline, [&] { return PanelRoomReserved(x); })) {
+    *error = QStringLiteral("the window manager's panel took no room of the work area");
     return false;
   }
   return true;
