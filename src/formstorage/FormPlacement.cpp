@@ -141,16 +141,23 @@ XPlacement::Changes FormPlacement::FollowExtents() {
   return later;
 }
 
-// Some window managers move a new window to where they think it belongs (wholly on the screen, on
-// the monitor they know of) whatever position it asked for; once they have placed it, they do
-// move it where the program asks. The restored position is asked for once more then, so that a
-// window comes back exactly where it was left; unless the window was moved after it was mapped,
-// where the user has already put it elsewhere.
+// Some window managers move a new window that is not wholly on one monitor to where they think it
+// belongs (wholly on the screen, on the monitor they know of) whatever position it asked for;
+// once they have placed it, they do move it where the program asks. The restored position is
+// asked for once more then, so that a window comes back exactly where it was left; unless the
+// window was moved after it was mapped, where the user has already put it elsewhere. A window
+// wholly on a monitor is left alone: no manager moves one, and a move of the user's that crossed
+// the reading would otherwise be undone.
 XPlacement::Changes FormPlacement::FollowFirstMap() {
   const HWND window = Handle();
   const std::optional<QRect> wanted = std::exchange(placeOnceMapped_, std::nullopt);
   mappedOnce_ = true;
   if (window == 0 || !wanted) {
+    return {};
+  }
+  const std::vector<QRect> monitors = Monitors();
+  if (std::any_of(monitors.begin(), monitors.end(),
+                  [&](const QRect& monitor) { return monitor.contains(*wanted); })) {
     return {};
   }
   const XPlacement::WindowState state = x_->ReadState(window);
