@@ -466,8 +466,16 @@ void SettingsFileTest::damagedRectangleComesBackWithinReach() {
   }
   auto program = Run(display);
   QVERIFY(program != nullptr);
-  QVERIFY2(WaitFor([&] { return display.OuterRect(program->Window()) == outer; }),
-           qPrintable(Describe(display.OuterRect(program->Window()))));
+  const bool maximizedByManager = ManagerRules::MaximizesNearlyFullWindows() &&
+                                  outer.width() * 10 >= area.width() * 8 &&
+                                  outer.height() * 10 >= area.height() * 8;
+  if (maximizedByManager) {
+    // The manager's rule: the window comes up maximized over its normal rectangle.
+    QVERIFY(WaitFor([&] { return display.Maximized(program->Window()); }));
+  } else {
+    QVERIFY2(WaitFor([&] { return display.OuterRect(program->Window()) == outer; }),
+             qPrintable(Describe(display.OuterRect(program->Window()))));
+  }
   QVERIFY(program->Exit());
   QCOMPARE(program->Finish(nullptr), 0);
   // What is saved is where the window was, not the damaged value again.

@@ -12,6 +12,7 @@
 #include "platform/PlatformSeams.h"
 #include "platform/WinApi.h"
 #include "support/ExeName.h"
+#include "support/ManagerRules.h"
 #include "support/Wait.h"
 #include "support/WindowHelper.h"
 #include "support/XProbe.h"
@@ -156,7 +157,8 @@ void EnumWindowsTest::listsClientsInsteadOfFramesAndEveryKindOfTopLevel() {
   QVERIFY(probe_.Viewable(popup));
   SendMessageA(minimized, WM_SYSCOMMAND, SC_MINIMIZE, 0);
   QVERIFY(WaitFor([&] { return probe_.WmState(minimized) == IcccmState::Iconic; }));
-  QVERIFY(!probe_.Viewable(probe_.TopAncestor(minimized)));
+  QCOMPARE(probe_.Viewable(probe_.TopAncestor(minimized)),
+           ManagerRules::KeepsMinimizedWindowsMapped());
 
   const std::vector<HWND> list = ListWindows();
   QVERIFY(IndexOf(list, managed) >= 0);

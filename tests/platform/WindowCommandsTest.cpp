@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/WinApi.h"
+#include "support/ManagerRules.h"
 #include "support/Wait.h"
 #include "support/WindowHelper.h"
 #include "support/XProbe.h"
@@ -117,7 +118,7 @@ void WindowCommandsTest::showLeavesAnIconicWindowIconic() {
   QCOMPARE(ShowWindow(marker, SW_SHOW), FALSE);  // it was not visible
   QVERIFY(WaitFor([&] { return probe_.Managed(marker); }));
   QCOMPARE(probe_.WmState(minimized), IcccmState::Iconic);
-  QVERIFY(!probe_.Viewable(minimized));
+  QCOMPARE(probe_.Viewable(minimized), ManagerRules::KeepsMinimizedWindowsMapped());
 }
 
 void WindowCommandsTest::minimizeAndCloseIconify() {

@@ -25,3 +25,11 @@ bool ManagerRules::SeesMonitorsThroughRandrOnly() {
 bool ManagerRules::ReservesPanelRoom() {
   return ManagerIsOneOf({"icewm", "fluxbox"});
 }
+
+bool ManagerRules::KeepsMinimizedWindowsMapped() {
+  return ManagerIsOneOf({"mutter"});
+}
+
+bool ManagerRules::MaximizesNearlyFullWindows() {
+  return ManagerIsOneOf({"mutter"});
+}

@@ -18,4 +18,11 @@ bool SeesMonitorsThroughRandrOnly();
 // area once it is up, a moment after they frame windows.
 bool ReservesPanelRoom();
 
+// mutter keeps a minimized window mapped (its compositor hides it): WM_STATE says Iconic while
+// the window and its frame stay viewable.
+bool KeepsMinimizedWindowsMapped();
+
+// mutter maximizes a new window that covers nearly all of the work area.
+bool MaximizesNearlyFullWindows();
+
 }  // namespace ManagerRules

@@ -61,9 +61,17 @@ quint32 QuandrelProcess::Start() {
 }
 
 bool QuandrelProcess::Exit() {
-  return display_.Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                           QString::number(window_), QStringLiteral("key"),
-                           QStringLiteral("alt+x")}) == 0;
+  return PressKeys(window_, QStringLiteral("alt+x"));
+}
+
+bool QuandrelProcess::PressKeys(quint32 window, const QString& keys) {
+  // Activated, a window may not hold the keyboard yet: a manager that focuses its frame first
+  // leaves the client to take the focus when asked (WM_TAKE_FOCUS), and keys pressed in between
+  // go to the frame. The input focus is set on the window itself before the keys.
+  const QString id = QString::number(window);
+  return display_.Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id,
+                           QStringLiteral("windowfocus"), QStringLiteral("--sync"), id,
+                           QStringLiteral("key"), keys}) == 0;
 }
 
 int QuandrelProcess::Finish(int* boxes) {
@@ -76,8 +84,7 @@ int QuandrelProcess::Finish(int* boxes) {
       }
       seen.insert(box);
       // Enter presses the box's one button; the box is gone before the next is looked for.
-      display_.Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                        QString::number(box), QStringLiteral("key"), QStringLiteral("Return")});
+      PressKeys(box, QStringLiteral("Return"));
       while (!deadline.hasExpired() && process_.state() != QProcess::NotRunning &&
              display_.WmState(box) == IcccmState::Normal) {
         process_.waitForFinished(10);

@@ -36,6 +36,8 @@ class QuandrelProcess {
   QByteArray Output();
 
  private:
+  // Activates the window, gives it the input focus and presses the keys (xdotool's names).
+  bool PressKeys(quint32 window, const QString& keys);
   PrivateDisplay& display_;
   QString configHome_;
   QTemporaryDir runtime_;

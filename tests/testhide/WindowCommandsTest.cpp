@@ -16,6 +16,7 @@
 #include <signal.h>
 
 #include "FormFixture.h"
+#include "ManagerRules.h"
 #include "ModalBoxCatcher.h"
 #include "Wait.h"
 #include "components/TApplication.h"
@@ -191,7 +192,7 @@ void WindowCommandsTest::minimizeAndCloseLeaveTheWindowIconicAndListed() {
   ModalBoxCatcher boxes;
   QVERIFY(Run(via));
   QVERIFY(WaitFor([&] { return probe_.WmState(window) == IcccmState::Iconic; }));
-  QVERIFY(!probe_.Viewable(window));
+  QCOMPARE(probe_.Viewable(window), ManagerRules::KeepsMinimizedWindowsMapped());
   QVERIFY(probe_.Exists(window));
   QCOMPARE(boxes.Count(), 0);
 
@@ -432,7 +433,7 @@ void WindowCommandsTest::showLeavesAnIconicWindowIconic() {
   QTest::mouseClick(form_->ShowButton, Qt::LeftButton);
   QVERIFY(Barrier(marker));
   QCOMPARE(probe_.WmState(iconic), IcccmState::Iconic);
-  QVERIFY(!probe_.Viewable(iconic));
+  QCOMPARE(probe_.Viewable(iconic), ManagerRules::KeepsMinimizedWindowsMapped());
   QCOMPARE(boxes.Count(), 0);
 }
 
