@@ -267,6 +267,14 @@ bool PrivateDisplay::RequestClose(quint32 window) {
   return x_->SendToRoot(window, "_NET_CLOSE_WINDOW", {XCB_CURRENT_TIME, 2, 0, 0, 0});
 }
 
+bool PrivateDisplay::RequestActive(quint32 window) {
+  return x_->RequestActive(window);
+}
+
+bool PrivateDisplay::Active(quint32 window) {
+  return x_->Active(window);
+}
+
 bool PrivateDisplay::RequestMaximized(quint32 window, bool maximized) {
   return x_->SendToRoot(window, "_NET_WM_STATE",
                         {maximized ? 1u : 0u, x_->Atom("_NET_WM_STATE_MAXIMIZED_VERT"),

@@ -14,6 +14,8 @@ namespace {
 
 constexpr char kMainTitle[] = "Window Manager";
 constexpr char kBoxCaption[] = "Quandrel";
+// How long an activation request is given before it is sent again.
+constexpr int kActivateRetryMs = 500;
 
 }  // namespace
 
@@ -65,12 +67,21 @@ bool QuandrelProcess::Exit() {
 }
 
 bool QuandrelProcess::PressKeys(quint32 window, const QString& keys) {
+  // Activated as a pager does it, since xdotool stamps its request 0 and mutter may then let it
+  // pass unheeded; a request that reaches the manager before it has taken the window in is
+  // dropped, so it goes again until the window is active.
+  const QDeadlineTimer deadline(DeadlineMs());
+  while (!display_.Active(window)) {
+    if (deadline.hasExpired() || !display_.RequestActive(window)) {
+      return false;
+    }
+    WaitFor([&] { return display_.Active(window); }, ScaledMs(kActivateRetryMs));
+  }
   // Activated, a window may not hold the keyboard yet: a manager that focuses its frame first
   // leaves the client to take the focus when asked (WM_TAKE_FOCUS), and keys pressed in between
   // go to the frame. The input focus is set on the window itself before the keys.
   const QString id = QString::number(window);
-  return display_.Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id,
-                           QStringLiteral("windowfocus"), QStringLiteral("--sync"), id,
+  return display_.Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id,
                            QStringLiteral("key"), keys}) == 0;
 }
 

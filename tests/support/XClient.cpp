@@ -105,6 +105,45 @@ bool XClient::SendToRoot(xcb_window_t window, const char* type,
   return !error;
 }
 
+bool XClient::RequestActive(xcb_window_t window) {
+  const std::vector<std::uint32_t> active =
+      Values32(Root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, 1);
+  // Source: a pager.
+  return SendToRoot(window, "_NET_ACTIVE_WINDOW",
+                    {2, ServerTime(), active.empty() ? 0 : active.front(), 0, 0});
+}
+
+bool XClient::Active(xcb_window_t window) {
+  const auto active =
+      XProperty::Send(connection_, Root(), Atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 1);
+  const auto focus = xcb_get_input_focus(connection_);
+  const XProperty activeRead(connection_, active);
+  const XReply focusReply(xcb_get_input_focus_reply, connection_, focus);
+  const std::span<const std::uint32_t> values = activeRead.Values32();
+  return (!values.empty() && values.front() == window) ||
+         (focusReply && focusReply->focus == window);
+}
+
+xcb_timestamp_t XClient::ServerTime() {
+  if (clock_ == XCB_WINDOW_NONE) {
+    clock_ = xcb_generate_id(connection_);
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(connection_, 0, clock_, Root(), -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+  }
+  xcb_change_property(connection_, XCB_PROP_MODE_APPEND, clock_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING,
+                      8, 0, "");
+  xcb_flush(connection_);
+  // Nothing else of this client's selects events; the one waited for comes at once.
+  while (const XOwned<xcb_generic_event_t> event{xcb_wait_for_event(connection_)}) {
+    if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
+      const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
+      if (notify->window == clock_) return notify->time;
+    }
+  }
+  return XCB_CURRENT_TIME;
+}
+
 bool XClient::Sync() {
   const XReply reply(xcb_get_input_focus_reply, connection_, xcb_get_input_focus(connection_));
   return static_cast<bool>(reply);

@@ -52,12 +52,27 @@ class XClient {
   // A client message about the window to the window manager, sent to the root as a checked
   // request: false when the server refused it.
   bool SendToRoot(xcb_window_t window, const char* type, const std::array<std::uint32_t, 5>& data);
+  // Asks the window manager to activate the window as a pager or taskbar does (_NET_ACTIVE_WINDOW
+  // from source 2): a manager that keeps a new window from taking the focus by itself still
+  // follows the user's choice. Stamped with the server's time, as a pager stamps it with the
+  // click that chose the window: metacity and mutter take a request stamped 0 with a time of
+  // their own, read after it, and then ignore a real request sent right after it as older.
+  // False when the request could not be sent.
+  bool RequestActive(xcb_window_t window);
+  // Whether the window is the manager's active one (_NET_ACTIVE_WINDOW) or holds the input focus
+  // itself; a manager may leave the root's property unset while it does move the focus.
+  bool Active(xcb_window_t window);
   // A round trip: everything sent before has been handled once it returns; false when the
   // connection has failed.
   bool Sync();
 
  private:
+  // The server's time now, as a property change on a window of this client's own stamps it;
+  // XCB_CURRENT_TIME when the server does not answer.
+  xcb_timestamp_t ServerTime();
+
   xcb_connection_t* connection_ = nullptr;
   const xcb_screen_t* screen_ = nullptr;
   QHash<QByteArray, xcb_atom_t> atoms_;
+  xcb_window_t clock_ = XCB_WINDOW_NONE;  // the window for ServerTime()
 };

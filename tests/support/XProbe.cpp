@@ -123,29 +123,7 @@ bool XProbe::Managed(quint32 window) {
 }
 
 bool XProbe::RequestActive(quint32 window) {
-  if (!Connected()) return false;
-  // Source: a pager.
-  return x_.SendToRoot(window, "_NET_ACTIVE_WINDOW", {2, ServerTime(), ActiveWindow(), 0, 0});
-}
-
-quint32 XProbe::ServerTime() {
-  xcb_connection_t* c = x_.Get();
-  if (clock_ == 0) {
-    clock_ = xcb_generate_id(c);
-    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(c, 0, clock_, x_.Root(), -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
-  }
-  xcb_change_property(c, XCB_PROP_MODE_APPEND, clock_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, "");
-  xcb_flush(c);
-  // The probe selects no other events; the one it waits for comes at once.
-  while (const XOwned<xcb_generic_event_t> event{xcb_wait_for_event(c)}) {
-    if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
-      const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
-      if (notify->window == clock_) return notify->time;
-    }
-  }
-  return XCB_CURRENT_TIME;
+  return Connected() && x_.RequestActive(window);
 }
 
 void XProbe::KillClient(quint32 window) {

@@ -52,12 +52,7 @@ class XProbe {
   // The window manager has taken the window in and is done with it: WM_STATE Normal, viewable,
   // and its frame announced in _NET_FRAME_EXTENTS where the manager announces frames at all.
   bool Managed(quint32 window);
-  // Asks the window manager to activate the window as a pager or taskbar does (_NET_ACTIVE_WINDOW
-  // from source 2): a manager that keeps a new window from taking the focus by itself still
-  // follows the user's choice. Stamped with the server's time, as a pager stamps it with the
-  // click that chose the window: metacity and mutter take a request stamped 0 with a time of
-  // their own, read after it, and then ignore a real request sent right after it as older.
-  // False when the request could not be sent.
+  // XClient::RequestActive.
   bool RequestActive(quint32 window);
   // Destroys every resource of the client that made the window, even one retained after its
   // process ended.
@@ -65,10 +60,6 @@ class XProbe {
 
  private:
   std::vector<quint32> WindowList(quint32 window, const char* property);
-  // The server's time now, as a property change on a window of the probe's own stamps it;
-  // XCB_CURRENT_TIME when the server does not answer.
-  quint32 ServerTime();
 
   XClient x_;
-  quint32 clock_ = 0;  // the probe's window for ServerTime()
 };
