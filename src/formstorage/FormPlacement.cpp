@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 #include "formstorage/ReachablePlacement.h"
@@ -14,6 +15,15 @@ namespace {
 
 // How long the first show waits for the window manager to say what frame it will draw.
 constexpr int kFrameExtentsTimeoutMs = 1000;
+
+// Whether a rectangle the server holds is one the toolkit set, give or take the pixel the
+// rounding between logical and screen pixels may cost.
+bool Near(const RECT& server, const QRect& toolkit) {
+  const auto near = [](int a, int b) { return std::abs(a - b) <= 1; };
+  return near(server.left, toolkit.x()) && near(server.top, toolkit.y()) &&
+         near(server.right - server.left, toolkit.width()) &&
+         near(server.bottom - server.top, toolkit.height());
+}
 
 QRect Grow(const RECT& client, const FrameExtents& extents) {
   return QRect(QPoint(client.left - extents.left, client.top - extents.top),
@@ -80,6 +90,7 @@ void FormPlacement::Place(const QRect& outer) {
   form_->setGeometry(qRound(client.x() / ratio), qRound(client.y() / ratio),
                      std::max(1, qRound(client.width() / ratio)),
                      std::max(1, qRound(client.height() / ratio)));
+  placedClient_ = ToolkitClient();
 }
 
 void FormPlacement::EventsArrived() {
@@ -97,7 +108,10 @@ void FormPlacement::EventsArrived() {
     if (changes.state) {
       FollowState();
     }
-    changes = changes.extents ? FollowExtents() : XPlacement::Changes{};
+    // A window maximized before its frame was known is sized once it is normal again, though
+    // its frame may not change then.
+    changes = changes.extents || (changes.state && sizePending_) ? FollowExtents()
+                                                                 : XPlacement::Changes{};
   }
   handlingEvents_ = false;
 }
@@ -135,10 +149,24 @@ XPlacement::Changes FormPlacement::FollowExtents() {
   if (sizePending_ && normalOuter_) {
     sizePending_ = false;
     if (!state.iconic) {
-      Place(*normalOuter_);
+      FinishFirstSize(*client);
     }
   }
   return later;
+}
+
+// The form was placed as if it had no frame; it is placed again now that the frame is known.
+// A window sized by someone else in the meantime (its user, or a pager) keeps that size and
+// place. Its position read now tells nothing: a manager that is still framing the window may
+// hold it anywhere for a moment (kwin at the screen's corner), and one that keeps windows on the
+// screen refuses the stored place again anyway.
+void FormPlacement::FinishFirstSize(const RECT& client) {
+  if (std::abs(client.right - client.left - placedClient_.width()) > 1 ||
+      std::abs(client.bottom - client.top - placedClient_.height()) > 1) {
+    normalOuter_ = Grow(client, extents_);
+    return;
+  }
+  Place(*normalOuter_);
 }
 
 // Some window managers move a new window that is not wholly on one monitor to where they think it
@@ -227,12 +255,33 @@ std::optional<QRect> FormPlacement::ToolkitNormalOuter() const {
 bool FormPlacement::eventFilter(QObject* watched, QEvent* event) {
   if (watched == form_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
       form_->isVisible()) {
-    if (const auto outer = CurrentNormalOuter()) {
+    // Until the frame is known, the window is where it was placed as if it had none; where it
+    // goes is settled once the extents arrive.
+    if (const auto outer = sizePending_ || !ServerAgrees() ? std::nullopt : CurrentNormalOuter()) {
       normalOuter_ = outer;
     }
     EventsArrived();
   }
   return QObject::eventFilter(watched, event);
+}
+
+// While a move or size the toolkit asked for is on its way through the window manager, the
+// toolkit's geometry is already the new one and the server's still an older one; an event
+// handled then (often one the toolkit reports late, from before its request) reads the older.
+bool FormPlacement::ServerAgrees() const {
+  const HWND window = Handle();
+  if (x_ == nullptr || window == 0) {
+    return true;
+  }
+  const std::optional<RECT> client = x_->ClientRect(window);
+  return client && Near(*client, ToolkitClient());
+}
+
+QRect FormPlacement::ToolkitClient() const {
+  const qreal ratio = form_->devicePixelRatioF();
+  const QRect logical = form_->geometry();
+  return QRect(qRound(logical.x() * ratio), qRound(logical.y() * ratio),
+               qRound(logical.width() * ratio), qRound(logical.height() * ratio));
 }
 
 RECT FormPlacement::WorkArea() const {

@@ -63,6 +63,10 @@ class FormPlacement : public QObject {
   XPlacement::Changes FollowFirstMap();
   // A change of the window's state: extents taken just before a maximize are taken back.
   void FollowState();
+  void FinishFirstSize(const RECT& client);
+  bool ServerAgrees() const;
+  // The toolkit's geometry of the form's client area, in the screen's pixels.
+  QRect ToolkitClient() const;
   void ApplyMinimumSize();
   void Place(const QRect& outer);
   // The work area in screen coordinates.
@@ -81,6 +85,8 @@ class FormPlacement : public QObject {
   bool extentsKnown_ = false;
   // The size was set before the frame was known: corrected once the extents arrive.
   bool sizePending_ = false;
+  // The client rectangle (root coordinates, the screen's pixels) last asked of the toolkit.
+  QRect placedClient_;
   bool handlingEvents_ = false;
   // The extents before the last ones taken, and whether those were taken after the last change
   // of the window's state.

@@ -126,7 +126,8 @@ void SettingsFileTest::firstRunEndedWithExitWritesTheExample() {
   auto program = Run(display);
   QVERIFY(program != nullptr);
   // Without a settings file the window comes up where it was designed, frame included.
-  QVERIFY(WaitFor([&] { return display.OuterRect(program->Window()) == kDesigned; }));
+  QVERIFY2(WaitFor([&] { return display.OuterRect(program->Window()) == kDesigned; }),
+           qPrintable(Describe(display.OuterRect(program->Window()))));
   QVERIFY(program->Exit());
   int boxes = -1;
   QCOMPARE(program->Finish(&boxes), 0);
@@ -143,6 +144,9 @@ void SettingsFileTest::closeBoxWritesVisibleZeroAndPlacementComesBack() {
   {
     auto program = Run(display);
     QVERIFY(program != nullptr);
+    // The user moves it once it is up; a manager that announces the frame only after it has
+    // framed the window (kwin) sees the program size it once more before that.
+    QVERIFY(WaitFor([&] { return display.OuterRect(program->Window()) == kDesigned; }));
     QVERIFY(display.RequestOuterRect(program->Window(), moved));
     QVERIFY(WaitFor([&] { return display.OuterRect(program->Window()) == moved; }));
     QVERIFY(display.RequestClose(program->Window()));
@@ -171,6 +175,7 @@ void SettingsFileTest::maximizedRoundTrip() {
   {
     auto program = Run(display);
     QVERIFY(program != nullptr);
+    QVERIFY(WaitFor([&] { return display.OuterRect(program->Window()) == kDesigned; }));
     QVERIFY(display.RequestOuterRect(program->Window(), normal));
     QVERIFY(WaitFor([&] { return display.OuterRect(program->Window()) == normal; }));
     QVERIFY(program->Exit());
@@ -238,6 +243,9 @@ void SettingsFileTest::screenSizesKeepTheirOwnKeys() {
     QVERIFY2(display.Ready(), qPrintable(display.Error()));
     auto program = Run(display);
     QVERIFY(program != nullptr);
+    // The second comes up where the first was left.
+    const QRect first = outer == onLarge ? kDesigned : onLarge;
+    QVERIFY(WaitFor([&] { return display.OuterRect(program->Window()) == first; }));
     QVERIFY(display.RequestOuterRect(program->Window(), outer));
     QVERIFY(WaitFor([&] { return display.OuterRect(program->Window()) == outer; }));
     QVERIFY(program->Exit());

@@ -15,7 +15,7 @@ bool ManagerIsOneOf(const QList<QByteArray>& names) {
 }  // namespace
 
 bool ManagerRules::KeepsWindowsWhollyOnScreen() {
-  return ManagerIsOneOf({"metacity", "marco", "mutter"});
+  return ManagerIsOneOf({"metacity", "marco", "mutter", "kwin"});
 }
 
 bool ManagerRules::SeesMonitorsThroughRandrOnly() {

@@ -5,8 +5,8 @@
 
 namespace ManagerRules {
 
-// metacity, marco and mutter keep a window that fits on the screen wholly on it: neither a new
-// window nor a move request of a program or a pager may leave part of it outside.
+// metacity, marco, mutter and kwin keep a window that fits on the screen wholly on it: neither a
+// new window nor a move request of a program or a pager may leave part of it outside.
 bool KeepsWindowsWhollyOnScreen();
 
 // xfwm4, metacity, marco, mutter and kwin learn the monitors from RandR only; a display whose

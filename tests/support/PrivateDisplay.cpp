@@ -251,6 +251,10 @@ QRect PrivateDisplay::WorkArea() {
                static_cast<int>(area[3]));
 }
 
+bool PrivateDisplay::Framed(quint32 window) {
+  return x_->Extents(window).has_value();
+}
+
 std::optional<QRect> PrivateDisplay::OuterRect(quint32 window) {
   const auto client = ClientRect(window);
   if (!client) {

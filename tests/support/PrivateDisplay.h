@@ -43,6 +43,8 @@ class PrivateDisplay {
   // nullopt when the window has no WM_STATE or is gone.
   std::optional<IcccmState> WmState(quint32 window);
   bool Maximized(quint32 window);
+  // Whether the window manager has announced the window's frame (_NET_FRAME_EXTENTS).
+  bool Framed(quint32 window);
   // The client's root rectangle grown by _NET_FRAME_EXTENTS.
   std::optional<QRect> OuterRect(quint32 window);
   std::optional<QRect> ClientRect(quint32 window);

@@ -50,8 +50,10 @@ quint32 QuandrelProcess::Start() {
   const QDeadlineTimer deadline(timeoutMs);
   while (!deadline.hasExpired() && process_.state() == QProcess::Running) {
     for (quint32 window : display_.ClientsTitled(kMainTitle)) {
+      // Shown, a window is taken as up once its frame is known: a request a test sends about
+      // its outer rectangle before that would miss the frame.
       const std::optional<IcccmState> state = display_.WmState(window);
-      if (state == IcccmState::Normal || state == IcccmState::Iconic) {
+      if ((state == IcccmState::Normal && display_.Framed(window)) || state == IcccmState::Iconic) {
         window_ = window;
         return window_;
       }

@@ -196,7 +196,13 @@ void WindowListTest::ownMainWindowIsListed() {
 }
 
 void WindowListTest::twoRebuildsGiveTheSameRows() {
-  QVERIFY(InNormalState(helper_->CreateTitled("Steady")));
+  const quint32 steady = helper_->CreateTitled("Steady");
+  QVERIFY(InNormalState(steady));
+  // A manager may restack a new window a while after it took it in (kwin raises it above the
+  // active one late); raised on request, it is where it stays.
+  QVERIFY(helper_->Raise(steady));
+  const auto formWindow = static_cast<quint32>(form_->winId());
+  QVERIFY(WaitFor([&] { return StackedAbove(steady, formWindow); }));
   Rebuild();
   // Only the rows of the test's own windows (the helper's and this program's) are compared: a
   // window manager may well make a window of its own between the two rebuilds.
@@ -235,6 +241,10 @@ void WindowListTest::vanishedWindowIsSkippedAndTheRestListed() {
   const quint32 vanishing = helper_->CreateTitled("Vanishing");
   const quint32 above = helper_->CreateTitled("Above the vanishing one");
   QVERIFY(InNormalState(below) && InNormalState(vanishing) && InNormalState(above));
+  // Stacked in that order on request, whatever the manager does with new windows.
+  QVERIFY(helper_->Raise(vanishing) && helper_->Raise(above));
+  QVERIFY(
+      WaitFor([&] { return StackedAbove(above, vanishing) && StackedAbove(vanishing, below); }));
   bool destroyed = false;
   PlatformSeams::Get().beforeEnumCallback = [&](HWND window) {
     if (window == vanishing && !destroyed) {
