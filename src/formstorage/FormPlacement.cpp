@@ -207,13 +207,28 @@ void FormPlacement::FollowState() {
   if (window == 0) {
     return;
   }
+  const XPlacement::WindowState state = x_->ReadState(window);
   // A window manager that sets the frame before the state made the maximized frame look like
   // a normal one: the state, now known, takes it back.
-  if (extentsTakenSinceState_ && x_->ReadState(window).maximized) {
+  if (extentsTakenSinceState_ && state.maximized) {
     extents_ = extentsBefore_;
     ApplyMinimumSize();
   }
   extentsTakenSinceState_ = false;
+  // A window shown maximized from the start has never been on the screen in its normal
+  // rectangle, and some managers (icewm) restore it to the maximized one: made normal for the
+  // first time and still filling the work area, it is given its normal rectangle.
+  if (unmaximizeToNormal_ && state.shown && !state.maximized) {
+    unmaximizeToNormal_ = false;
+    const std::optional<RECT> client = x_->ClientRect(window);
+    const RECT area = WorkArea();
+    if (client && normalOuter_) {
+      const QRect outer = Grow(*client, extents_);
+      if (outer.width() >= area.right - area.left && outer.height() >= area.bottom - area.top) {
+        Place(*normalOuter_);
+      }
+    }
+  }
 }
 
 std::optional<QRect> FormPlacement::CurrentNormalOuter() {
@@ -259,10 +274,27 @@ bool FormPlacement::eventFilter(QObject* watched, QEvent* event) {
     // goes is settled once the extents arrive.
     if (const auto outer = sizePending_ || !ServerAgrees() ? std::nullopt : CurrentNormalOuter()) {
       normalOuter_ = outer;
+      KeepMinimumSize(*outer);
     }
     EventsArrived();
   }
   return QObject::eventFilter(watched, event);
+}
+
+// Most window managers hold a window to its minimum size whoever asks; some let a pager's request
+// size it below (icewm). The window asks for its minimum then, once for each size it was given:
+// a manager that insists is not fought.
+void FormPlacement::KeepMinimumSize(const QRect& outer) {
+  const QSize wanted = outer.size().expandedTo(minTrack_);
+  if (wanted == outer.size()) {
+    refusedSize_.reset();
+    return;
+  }
+  if (refusedSize_ == outer.size()) {
+    return;
+  }
+  refusedSize_ = outer.size();
+  Place(QRect(outer.topLeft(), wanted));
 }
 
 // While a move or size the toolkit asked for is on its way through the window manager, the
@@ -381,11 +413,17 @@ BOOL FormPlacement::SetWindowPlacement(const WINDOWPLACEMENT* placement) {
 }
 
 void FormPlacement::ShowNormal() {
+  if (!mappedOnce_) {
+    unmaximizeToNormal_ = false;
+  }
   form_->setWindowState(form_->windowState() &
                         ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
 }
 
 void FormPlacement::ShowMaximized() {
+  if (!mappedOnce_) {
+    unmaximizeToNormal_ = true;
+  }
   form_->setWindowState((form_->windowState() & ~(Qt::WindowMinimized | Qt::WindowFullScreen)) |
                         Qt::WindowMaximized);
 }

@@ -65,6 +65,7 @@ class FormPlacement : public QObject {
   void FollowState();
   void FinishFirstSize(const RECT& client);
   bool ServerAgrees() const;
+  void KeepMinimumSize(const QRect& outer);
   // The toolkit's geometry of the form's client area, in the screen's pixels.
   QRect ToolkitClient() const;
   void ApplyMinimumSize();
@@ -93,8 +94,12 @@ class FormPlacement : public QObject {
   FrameExtents extentsBefore_;
   bool extentsTakenSinceState_ = false;
   QSize minTrack_;
+  // The size below the minimum the window was last given and asked to leave.
+  std::optional<QSize> refusedSize_;
   std::optional<QRect> normalOuter_;
   // Where the form was placed before its window manager first placed it.
   std::optional<QRect> placeOnceMapped_;
   bool mappedOnce_ = false;
+  // Shown maximized before it was ever mapped, and not made normal since.
+  bool unmaximizeToNormal_ = false;
 };
