@@ -99,7 +99,17 @@ void FormPlacement::EventsArrived() {
   }
   handlingEvents_ = true;
   XPlacement::Changes changes = x_->ProcessEvents();
-  while (changes.extents || changes.state || changes.mapped) {
+  while (changes.extents || changes.state || changes.mapped || changes.configured) {
+    // The toolkit reports no move or size it asked for itself when the server carries it out;
+    // the window's own events tell when a first size can be settled.
+    if (changes.configured && sizePending_ && extentsKnown_ && normalOuter_) {
+      FinishFirstSize();
+      const XPlacement::Changes later = x_->ProcessEvents();
+      changes.extents = changes.extents || later.extents;
+      changes.state = changes.state || later.state;
+      changes.mapped = changes.mapped || later.mapped;
+      changes.configured = later.configured;
+    }
     if (changes.mapped) {
       const XPlacement::Changes later = FollowFirstMap();
       changes.extents = changes.extents || later.extents;
@@ -147,9 +157,10 @@ XPlacement::Changes FormPlacement::FollowExtents() {
   extentsKnown_ = true;
   ApplyMinimumSize();
   if (sizePending_ && normalOuter_) {
-    sizePending_ = false;
-    if (!state.iconic) {
-      FinishFirstSize(*client);
+    if (state.iconic) {
+      sizePending_ = false;
+    } else {
+      FinishFirstSize();
     }
   }
   return later;
@@ -157,13 +168,23 @@ XPlacement::Changes FormPlacement::FollowExtents() {
 
 // The form was placed as if it had no frame; it is placed again now that the frame is known.
 // A window sized by someone else in the meantime (its user, or a pager) keeps that size and
-// place. Its position read now tells nothing: a manager that is still framing the window may
-// hold it anywhere for a moment (kwin at the screen's corner), and one that keeps windows on the
-// screen refuses the stored place again anyway.
-void FormPlacement::FinishFirstSize(const RECT& client) {
-  if (std::abs(client.right - client.left - placedClient_.width()) > 1 ||
-      std::abs(client.bottom - client.top - placedClient_.height()) > 1) {
-    normalOuter_ = Grow(client, extents_);
+// place. Until the server has the size the toolkit last asked or heard of, it does not tell who
+// sized the window: the next move or size event looks again. The position tells
+// nothing either way: a manager that is still framing the window may hold it anywhere for a
+// moment (kwin at the screen's corner), and one that keeps windows on the screen refuses the
+// stored place again anyway.
+void FormPlacement::FinishFirstSize() {
+  const HWND window = Handle();
+  const std::optional<RECT> client = window != 0 ? x_->ClientRect(window) : std::nullopt;
+  const QSize toolkit = ToolkitClient().size();
+  if (!client || std::abs(client->right - client->left - toolkit.width()) > 1 ||
+      std::abs(client->bottom - client->top - toolkit.height()) > 1) {
+    return;
+  }
+  sizePending_ = false;
+  if (std::abs(client->right - client->left - placedClient_.width()) > 1 ||
+      std::abs(client->bottom - client->top - placedClient_.height()) > 1) {
+    normalOuter_ = Grow(*client, extents_);
     return;
   }
   Place(*normalOuter_);
@@ -272,7 +293,10 @@ bool FormPlacement::eventFilter(QObject* watched, QEvent* event) {
       form_->isVisible()) {
     // Until the frame is known, the window is where it was placed as if it had none; where it
     // goes is settled once the extents arrive.
-    if (const auto outer = sizePending_ || !ServerAgrees() ? std::nullopt : CurrentNormalOuter()) {
+    if (sizePending_ && extentsKnown_ && normalOuter_) {
+      FinishFirstSize();
+    } else if (const auto outer =
+                   sizePending_ || !ServerAgrees() ? std::nullopt : CurrentNormalOuter()) {
       normalOuter_ = outer;
       KeepMinimumSize(*outer);
     }

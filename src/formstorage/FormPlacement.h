@@ -63,7 +63,7 @@ class FormPlacement : public QObject {
   XPlacement::Changes FollowFirstMap();
   // A change of the window's state: extents taken just before a maximize are taken back.
   void FollowState();
-  void FinishFirstSize(const RECT& client);
+  void FinishFirstSize();
   bool ServerAgrees() const;
   void KeepMinimumSize(const QRect& outer);
   // The toolkit's geometry of the form's client area, in the screen's pixels.
