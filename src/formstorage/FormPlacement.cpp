@@ -1,5 +1,6 @@
 #include "formstorage/FormPlacement.h"
 
+#include <QAbstractEventDispatcher>
 #include <QEvent>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -50,7 +51,13 @@ void FormPlacement::PrepareFirstShow(const QRect& designedOuter) {
     extents_ = x_->RequestFrameExtents(window, kFrameExtentsTimeoutMs, &extentsKnown_);
     if (notifier_ == nullptr) {
       notifier_ = new QSocketNotifier(x_->FileDescriptor(), QSocketNotifier::Read, this);
-      connect(notifier_, &QSocketNotifier::activated, this, &FormPlacement::EventsArrived);
+      connect(notifier_, &QSocketNotifier::activated, this, [this] { EventsArrived(); });
+      // Events read in with the replies of any request of the connection wait in its queue, and
+      // the socket no longer says so: they are looked at before the event loop waits.
+      if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                [this] { EventsArrived(false); });
+      }
     }
   }
   ApplyMinimumSize();
@@ -93,12 +100,12 @@ void FormPlacement::Place(const QRect& outer) {
   placedClient_ = ToolkitClient();
 }
 
-void FormPlacement::EventsArrived() {
+void FormPlacement::EventsArrived(bool readSocket) {
   if (x_ == nullptr || handlingEvents_) {
     return;
   }
   handlingEvents_ = true;
-  XPlacement::Changes changes = x_->ProcessEvents();
+  XPlacement::Changes changes = x_->ProcessEvents(readSocket);
   while (changes.extents || changes.state || changes.mapped || changes.configured) {
     // The toolkit reports no move or size it asked for itself when the server carries it out;
     // the window's own events tell when a first size can be settled.

@@ -50,10 +50,11 @@ class FormPlacement : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Handles what arrived on the placement connection. Called by the socket notifier and after
-  // every request of this class, since a reply read may bring events along that the notifier
-  // then no longer reports.
-  void EventsArrived();
+  // Handles what arrived on the placement connection. Called by the socket notifier, after
+  // every request of this class and before the event loop waits (readSocket false: only what is
+  // queued), since a reply read anywhere may bring events along that the notifier then no
+  // longer reports.
+  void EventsArrived(bool readSocket = true);
   // Takes the frame extents the window carries now, when they are the normal window's: the
   // minimum size follows them, and a size set before they were known is set again. Answers what
   // changed meanwhile.
