@@ -106,17 +106,7 @@ void FormPlacement::EventsArrived(bool readSocket) {
   }
   handlingEvents_ = true;
   XPlacement::Changes changes = x_->ProcessEvents(readSocket);
-  while (changes.extents || changes.state || changes.mapped || changes.configured) {
-    // The toolkit reports no move or size it asked for itself when the server carries it out;
-    // the window's own events tell when a first size can be settled.
-    if (changes.configured && sizePending_ && extentsKnown_ && normalOuter_) {
-      FinishFirstSize();
-      const XPlacement::Changes later = x_->ProcessEvents();
-      changes.extents = changes.extents || later.extents;
-      changes.state = changes.state || later.state;
-      changes.mapped = changes.mapped || later.mapped;
-      changes.configured = later.configured;
-    }
+  while (changes.extents || changes.state || changes.mapped) {
     if (changes.mapped) {
       const XPlacement::Changes later = FollowFirstMap();
       changes.extents = changes.extents || later.extents;
@@ -174,23 +164,20 @@ XPlacement::Changes FormPlacement::FollowExtents() {
 }
 
 // The form was placed as if it had no frame; it is placed again now that the frame is known.
-// A window sized by someone else in the meantime (its user, or a pager) keeps that size and
-// place. Until the server has the size the toolkit last asked or heard of, it does not tell who
-// sized the window: the next move or size event looks again. The position tells
-// nothing either way: a manager that is still framing the window may hold it anywhere for a
-// moment (kwin at the screen's corner), and one that keeps windows on the screen refuses the
-// stored place again anyway.
+// A window the server and the toolkit agree was sized by someone else in the meantime (its user,
+// or a pager) keeps that size and place; while they disagree, the toolkit's own request is on its
+// way and the placement follows it. The position read tells nothing either way: a manager that
+// is still framing the window may hold it anywhere for a moment (kwin at the screen's corner),
+// and one that keeps windows on the screen refuses the stored place again anyway.
 void FormPlacement::FinishFirstSize() {
+  sizePending_ = false;
   const HWND window = Handle();
   const std::optional<RECT> client = window != 0 ? x_->ClientRect(window) : std::nullopt;
-  const QSize toolkit = ToolkitClient().size();
-  if (!client || std::abs(client->right - client->left - toolkit.width()) > 1 ||
-      std::abs(client->bottom - client->top - toolkit.height()) > 1) {
-    return;
-  }
-  sizePending_ = false;
-  if (std::abs(client->right - client->left - placedClient_.width()) > 1 ||
-      std::abs(client->bottom - client->top - placedClient_.height()) > 1) {
+  const auto sameSize = [](const RECT& r, const QRect& q) {
+    return std::abs(r.right - r.left - q.width()) <= 1 &&
+           std::abs(r.bottom - r.top - q.height()) <= 1;
+  };
+  if (client && sameSize(*client, ToolkitClient()) && !sameSize(*client, placedClient_)) {
     normalOuter_ = Grow(*client, extents_);
     return;
   }
@@ -300,10 +287,7 @@ bool FormPlacement::eventFilter(QObject* watched, QEvent* event) {
       form_->isVisible()) {
     // Until the frame is known, the window is where it was placed as if it had none; where it
     // goes is settled once the extents arrive.
-    if (sizePending_ && extentsKnown_ && normalOuter_) {
-      FinishFirstSize();
-    } else if (const auto outer =
-                   sizePending_ || !ServerAgrees() ? std::nullopt : CurrentNormalOuter()) {
+    if (const auto outer = sizePending_ || !ServerAgrees() ? std::nullopt : CurrentNormalOuter()) {
       normalOuter_ = outer;
       KeepMinimumSize(*outer);
     }

@@ -86,7 +86,6 @@ void XPlacement::HandleEvent(const void* generic, Changes* changes) {
       if (mappedOnce_.count(notify.window) != 0) {
         configuredSinceMap_.insert(notify.window);
       }
-      changes->configured = changes->configured || watched_.count(notify.window) != 0;
       return;
     }
     case XCB_DESTROY_NOTIFY: {

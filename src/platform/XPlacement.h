@@ -42,10 +42,9 @@ class XPlacement {
   void Watch(HWND window);
   // What changed on watched windows in the events handled.
   struct Changes {
-    bool extents = false;     // _NET_FRAME_EXTENTS
-    bool state = false;       // _NET_WM_STATE
-    bool mapped = false;      // first mapped: its window manager has placed it
-    bool configured = false;  // moved or sized, by anyone
+    bool extents = false;  // _NET_FRAME_EXTENTS
+    bool state = false;    // _NET_WM_STATE
+    bool mapped = false;   // first mapped: its window manager has placed it
   };
   // Handles every event that arrived without blocking: carries out posted minimizes whose
   // window is now managed. Events that came in with the replies of earlier requests count too,
