@@ -22,16 +22,6 @@ bool FormFixture::Start() {
   form_ = std::make_unique<TForm1>();
   form_->show();
   bool shown = QTest::qWaitForWindowExposed(form_.get(), DeadlineMs());
-  // A window manager may announce the frame only after the form is exposed, and the form then
-  // takes its designed outer size once more: the tests start from the settled form.
-  const QRect designed = form_->property("OuterGeometry").toRect();
-  if (shown && designed.isValid()) {
-    const auto id = static_cast<quint32>(form_->winId());
-    shown = WaitFor([&] {
-      const std::optional<QRect> outer = probe_.OuterGeometry(id);
-      return probe_.FrameExtents(id).has_value() && outer && outer->size() == designed.size();
-    });
-  }
   if (shown && shown_ == Shown::Active) {
     shown = Activate(form_.get());
   }
