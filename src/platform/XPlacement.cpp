@@ -166,14 +166,18 @@ FrameExtents XPlacement::RequestFrameExtents(HWND window, int timeoutMs, bool* k
     return {};
   }
   // The answer is a property change of the window; other events met meanwhile are handled as the
-  // loop would handle them.
+  // loop would handle them. A change of extents may be another watched window's (a form closed
+  // just before loses its frame), so the window's own property decides.
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  bool arrived = false;
-  while (!arrived) {
-    arrived = ProcessEvents().extents;
-    if (arrived || x_->Broken()) {
-      break;
+  while (!x_->Broken()) {
+    if (ProcessEvents().extents) {
+      if (const auto extents = ReadFrameExtents(window)) {
+        *known = true;
+        return *extents;
+      }
+      // The reply may have brought events along that the socket no longer shows.
+      continue;
     }
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
