@@ -1,11 +1,13 @@
 #include "formstorage/FormPlacement.h"
 
+#include <QAbstractEventDispatcher>
 #include <QEvent>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 #include "formstorage/ReachablePlacement.h"
@@ -14,6 +16,15 @@ namespace {
 
 // How long the first show waits for the window manager to say what frame it will draw.
 constexpr int kFrameExtentsTimeoutMs = 1000;
+
+// Whether a rectangle the server holds is one the toolkit set, give or take the pixel the
+// rounding between logical and screen pixels may cost.
+bool Near(const RECT& server, const QRect& toolkit) {
+  const auto near = [](int a, int b) { return std::abs(a - b) <= 1; };
+  return near(server.left, toolkit.x()) && near(server.top, toolkit.y()) &&
+         near(server.right - server.left, toolkit.width()) &&
+         near(server.bottom - server.top, toolkit.height());
+}
 
 QRect Grow(const RECT& client, const FrameExtents& extents) {
   return QRect(QPoint(client.left - extents.left, client.top - extents.top),
@@ -40,7 +51,13 @@ void FormPlacement::PrepareFirstShow(const QRect& designedOuter) {
     extents_ = x_->RequestFrameExtents(window, kFrameExtentsTimeoutMs, &extentsKnown_);
     if (notifier_ == nullptr) {
       notifier_ = new QSocketNotifier(x_->FileDescriptor(), QSocketNotifier::Read, this);
-      connect(notifier_, &QSocketNotifier::activated, this, &FormPlacement::EventsArrived);
+      connect(notifier_, &QSocketNotifier::activated, this, [this] { EventsArrived(); });
+      // Events read in with the replies of any request of the connection wait in its queue, and
+      // the socket no longer says so: they are looked at before the event loop waits.
+      if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                [this] { EventsArrived(false); });
+      }
     }
   }
   ApplyMinimumSize();
@@ -80,14 +97,15 @@ void FormPlacement::Place(const QRect& outer) {
   form_->setGeometry(qRound(client.x() / ratio), qRound(client.y() / ratio),
                      std::max(1, qRound(client.width() / ratio)),
                      std::max(1, qRound(client.height() / ratio)));
+  placedClient_ = ToolkitClient();
 }
 
-void FormPlacement::EventsArrived() {
+void FormPlacement::EventsArrived(bool readSocket) {
   if (x_ == nullptr || handlingEvents_) {
     return;
   }
   handlingEvents_ = true;
-  XPlacement::Changes changes = x_->ProcessEvents();
+  XPlacement::Changes changes = x_->ProcessEvents(readSocket);
   while (changes.extents || changes.state || changes.mapped) {
     if (changes.mapped) {
       const XPlacement::Changes later = FollowFirstMap();
@@ -97,7 +115,10 @@ void FormPlacement::EventsArrived() {
     if (changes.state) {
       FollowState();
     }
-    changes = changes.extents ? FollowExtents() : XPlacement::Changes{};
+    // A window maximized before its frame was known is sized once it is normal again, though
+    // its frame may not change then.
+    changes = changes.extents || (changes.state && sizePending_) ? FollowExtents()
+                                                                 : XPlacement::Changes{};
   }
   handlingEvents_ = false;
 }
@@ -133,12 +154,34 @@ XPlacement::Changes FormPlacement::FollowExtents() {
   extentsKnown_ = true;
   ApplyMinimumSize();
   if (sizePending_ && normalOuter_) {
-    sizePending_ = false;
-    if (!state.iconic) {
-      Place(*normalOuter_);
+    if (state.iconic) {
+      sizePending_ = false;
+    } else {
+      FinishFirstSize();
     }
   }
   return later;
+}
+
+// The form was placed as if it had no frame; it is placed again now that the frame is known.
+// A window the server and the toolkit agree was sized by someone else in the meantime (its user,
+// or a pager) keeps that size and place; while they disagree, the toolkit's own request is on its
+// way and the placement follows it. The position read tells nothing either way: a manager that
+// is still framing the window may hold it anywhere for a moment (kwin at the screen's corner),
+// and one that keeps windows on the screen refuses the stored place again anyway.
+void FormPlacement::FinishFirstSize() {
+  sizePending_ = false;
+  const HWND window = Handle();
+  const std::optional<RECT> client = window != 0 ? x_->ClientRect(window) : std::nullopt;
+  const auto sameSize = [](const RECT& r, const QRect& q) {
+    return std::abs(r.right - r.left - q.width()) <= 1 &&
+           std::abs(r.bottom - r.top - q.height()) <= 1;
+  };
+  if (client && sameSize(*client, ToolkitClient()) && !sameSize(*client, placedClient_)) {
+    normalOuter_ = Grow(*client, extents_);
+    return;
+  }
+  Place(*normalOuter_);
 }
 
 // Some window managers move a new window that is not wholly on one monitor to where they think it
@@ -179,13 +222,28 @@ void FormPlacement::FollowState() {
   if (window == 0) {
     return;
   }
+  const XPlacement::WindowState state = x_->ReadState(window);
   // A window manager that sets the frame before the state made the maximized frame look like
   // a normal one: the state, now known, takes it back.
-  if (extentsTakenSinceState_ && x_->ReadState(window).maximized) {
+  if (extentsTakenSinceState_ && state.maximized) {
     extents_ = extentsBefore_;
     ApplyMinimumSize();
   }
   extentsTakenSinceState_ = false;
+  // A window shown maximized from the start has never been on the screen in its normal
+  // rectangle, and some managers (icewm) restore it to the maximized one: made normal for the
+  // first time and still filling the work area, it is given its normal rectangle.
+  if (unmaximizeToNormal_ && state.shown && !state.maximized) {
+    unmaximizeToNormal_ = false;
+    const std::optional<RECT> client = x_->ClientRect(window);
+    const RECT area = WorkArea();
+    if (client && normalOuter_) {
+      const QRect outer = Grow(*client, extents_);
+      if (outer.width() >= area.right - area.left && outer.height() >= area.bottom - area.top) {
+        Place(*normalOuter_);
+      }
+    }
+  }
 }
 
 std::optional<QRect> FormPlacement::CurrentNormalOuter() {
@@ -227,12 +285,50 @@ std::optional<QRect> FormPlacement::ToolkitNormalOuter() const {
 bool FormPlacement::eventFilter(QObject* watched, QEvent* event) {
   if (watched == form_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
       form_->isVisible()) {
-    if (const auto outer = CurrentNormalOuter()) {
+    // Until the frame is known, the window is where it was placed as if it had none; where it
+    // goes is settled once the extents arrive.
+    if (const auto outer = sizePending_ || !ServerAgrees() ? std::nullopt : CurrentNormalOuter()) {
       normalOuter_ = outer;
+      KeepMinimumSize(*outer);
     }
     EventsArrived();
   }
   return QObject::eventFilter(watched, event);
+}
+
+// Most window managers hold a window to its minimum size whoever asks; some let a pager's request
+// size it below (icewm). The window asks for its minimum then, once for each size it was given:
+// a manager that insists is not fought.
+void FormPlacement::KeepMinimumSize(const QRect& outer) {
+  const QSize wanted = outer.size().expandedTo(minTrack_);
+  if (wanted == outer.size()) {
+    refusedSize_.reset();
+    return;
+  }
+  if (refusedSize_ == outer.size()) {
+    return;
+  }
+  refusedSize_ = outer.size();
+  Place(QRect(outer.topLeft(), wanted));
+}
+
+// While a move or size the toolkit asked for is on its way through the window manager, the
+// toolkit's geometry is already the new one and the server's still an older one; an event
+// handled then (often one the toolkit reports late, from before its request) reads the older.
+bool FormPlacement::ServerAgrees() const {
+  const HWND window = Handle();
+  if (x_ == nullptr || window == 0) {
+    return true;
+  }
+  const std::optional<RECT> client = x_->ClientRect(window);
+  return client && Near(*client, ToolkitClient());
+}
+
+QRect FormPlacement::ToolkitClient() const {
+  const qreal ratio = form_->devicePixelRatioF();
+  const QRect logical = form_->geometry();
+  return QRect(qRound(logical.x() * ratio), qRound(logical.y() * ratio),
+               qRound(logical.width() * ratio), qRound(logical.height() * ratio));
 }
 
 RECT FormPlacement::WorkArea() const {
@@ -332,11 +428,17 @@ BOOL FormPlacement::SetWindowPlacement(const WINDOWPLACEMENT* placement) {
 }
 
 void FormPlacement::ShowNormal() {
+  if (!mappedOnce_) {
+    unmaximizeToNormal_ = false;
+  }
   form_->setWindowState(form_->windowState() &
                         ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
 }
 
 void FormPlacement::ShowMaximized() {
+  if (!mappedOnce_) {
+    unmaximizeToNormal_ = true;
+  }
   form_->setWindowState((form_->windowState() & ~(Qt::WindowMinimized | Qt::WindowFullScreen)) |
                         Qt::WindowMaximized);
 }

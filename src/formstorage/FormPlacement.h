@@ -50,10 +50,11 @@ class FormPlacement : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Handles what arrived on the placement connection. Called by the socket notifier and after
-  // every request of this class, since a reply read may bring events along that the notifier
-  // then no longer reports.
-  void EventsArrived();
+  // Handles what arrived on the placement connection. Called by the socket notifier, after
+  // every request of this class and before the event loop waits (readSocket false: only what is
+  // queued), since a reply read anywhere may bring events along that the notifier then no
+  // longer reports.
+  void EventsArrived(bool readSocket = true);
   // Takes the frame extents the window carries now, when they are the normal window's: the
   // minimum size follows them, and a size set before they were known is set again. Answers what
   // changed meanwhile.
@@ -63,6 +64,11 @@ class FormPlacement : public QObject {
   XPlacement::Changes FollowFirstMap();
   // A change of the window's state: extents taken just before a maximize are taken back.
   void FollowState();
+  void FinishFirstSize();
+  bool ServerAgrees() const;
+  void KeepMinimumSize(const QRect& outer);
+  // The toolkit's geometry of the form's client area, in the screen's pixels.
+  QRect ToolkitClient() const;
   void ApplyMinimumSize();
   void Place(const QRect& outer);
   // The work area in screen coordinates.
@@ -81,14 +87,20 @@ class FormPlacement : public QObject {
   bool extentsKnown_ = false;
   // The size was set before the frame was known: corrected once the extents arrive.
   bool sizePending_ = false;
+  // The client rectangle (root coordinates, the screen's pixels) last asked of the toolkit.
+  QRect placedClient_;
   bool handlingEvents_ = false;
   // The extents before the last ones taken, and whether those were taken after the last change
   // of the window's state.
   FrameExtents extentsBefore_;
   bool extentsTakenSinceState_ = false;
   QSize minTrack_;
+  // The size below the minimum the window was last given and asked to leave.
+  std::optional<QSize> refusedSize_;
   std::optional<QRect> normalOuter_;
   // Where the form was placed before its window manager first placed it.
   std::optional<QRect> placeOnceMapped_;
   bool mappedOnce_ = false;
+  // Shown maximized before it was ever mapped, and not made normal since.
+  bool unmaximizeToNormal_ = false;
 };

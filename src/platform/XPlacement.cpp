@@ -102,7 +102,7 @@ void XPlacement::HandleEvent(const void* generic, Changes* changes) {
   }
 }
 
-XPlacement::Changes XPlacement::ProcessEvents() {
+XPlacement::Changes XPlacement::ProcessEvents(bool readSocket) {
   // The connection is the placement's own, so every event it takes in is the placement's.
   class Handler final : public XEventObserver {
    public:
@@ -117,7 +117,7 @@ XPlacement::Changes XPlacement::ProcessEvents() {
   };
   Handler handler(*this);
   XEventObserver* const previous = x_->SetEventObserver(&handler);
-  x_->DrainEvents();
+  x_->DrainEvents(readSocket);
   x_->SetEventObserver(previous);
   return handler.changes_;
 }

@@ -49,7 +49,9 @@ class XPlacement {
   // Handles every event that arrived without blocking: carries out posted minimizes whose
   // window is now managed. Events that came in with the replies of earlier requests count too,
   // so a call right after a read tells whether the window changed while it was read.
-  Changes ProcessEvents();
+  // With readSocket false, only the events already read in with replies are handled: no system
+  // call, cheap enough before every wait of the event loop.
+  Changes ProcessEvents(bool readSocket = true);
 
   // The frame the window manager will draw around the window, asked for before the window is
   // mapped (_NET_REQUEST_FRAME_EXTENTS) and awaited for at most timeoutMs. *known is false when
