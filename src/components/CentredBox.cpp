@@ -7,20 +7,25 @@
 
 namespace {
 
+// Whether the window's frame, as the toolkit reads it from the window the manager put it in, is
+// one: while a manager is still building its frame (kwin), that window may be smaller than the
+// client, and the margins read from it negative.
+bool Framed(const QWindow* window) {
+  const QMargins frame = window->frameMargins();
+  return !frame.isNull() && frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 &&
+         frame.bottom() >= 0;
+}
+
 // The frame the window manager draws around this program's windows: the box's own once it is
 // framed, before that the one of a window of the program that has been framed, shown now or
 // hidden since.
 QMargins Frame(const QWindow* box) {
-  if (box != nullptr && !box->frameMargins().isNull()) {
+  if (box != nullptr && Framed(box)) {
     return box->frameMargins();
   }
   for (const QWindow* window : QGuiApplication::topLevelWindows()) {
-    if (window == box || window->handle() == nullptr) {
-      continue;
-    }
-    const QMargins frame = window->frameMargins();
-    if (!frame.isNull()) {
-      return frame;
+    if (window != box && window->handle() != nullptr && Framed(window)) {
+      return window->frameMargins();
     }
   }
   return QMargins();
@@ -57,7 +62,7 @@ bool CentredBox::event(QEvent* event) {
   // else announces it.
   if (placed_ && !ownFrame_ &&
       (event->type() == QEvent::Paint || event->type() == QEvent::WindowActivate) &&
-      windowHandle() != nullptr && !windowHandle()->frameMargins().isNull()) {
+      windowHandle() != nullptr && Framed(windowHandle())) {
     ownFrame_ = true;
     Centre();
   }

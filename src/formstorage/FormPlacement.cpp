@@ -148,8 +148,10 @@ XPlacement::Changes FormPlacement::FollowExtents() {
   if (outer.width() >= area.right - area.left && outer.height() >= area.bottom - area.top) {
     return later;
   }
+  // The first extents known are the normal window's (a maximized one's are not taken above):
+  // only a change from known ones may be a maximize whose state comes next.
   extentsBefore_ = extents_;
-  extentsTakenSinceState_ = true;
+  extentsTakenSinceState_ = extentsKnown_;
   extents_ = *extents;
   extentsKnown_ = true;
   ApplyMinimumSize();

@@ -203,7 +203,6 @@ void WindowListTest::twoRebuildsGiveTheSameRows() {
   QVERIFY(helper_->Raise(steady));
   const auto formWindow = static_cast<quint32>(form_->winId());
   QVERIFY(WaitFor([&] { return StackedAbove(steady, formWindow); }));
-  Rebuild();
   // Only the rows of the test's own windows (the helper's and this program's) are compared: a
   // window manager may well make a window of its own between the two rebuilds.
   const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
@@ -217,11 +216,20 @@ void WindowListTest::twoRebuildsGiveTheSameRows() {
     }
     return rows;
   };
-  const QStringList first = snapshot();
+  // The same server state gives the same rows: a pair of rebuilds that a restack of the window
+  // manager's came between (kwin's restack of a new window may follow ours) is taken again.
+  QStringList first;
+  QStringList second;
+  QVERIFY(WaitFor([&] {
+    const std::vector<quint32> stackedBefore = probe_.RootChildrenTopFirst();
+    Rebuild();
+    first = snapshot();
+    Rebuild();
+    second = snapshot();
+    return probe_.RootChildrenTopFirst() == stackedBefore;
+  }));
   QVERIFY(first.contains(QStringLiteral("Window Manager|%1|%2").arg(form_->winId()).arg(self)));
   QVERIFY(first.size() > 1);
-  Rebuild();
-  const QStringList second = snapshot();
   if (second != first) {
     qWarning() << "first:" << first << "second:" << second;
   }
