@@ -7,6 +7,10 @@
 
 namespace {
 
+// How often and how long a shown box looks for its own frame, which no event announces.
+constexpr int kFrameCheckMs = 20;
+constexpr int kFrameChecks = 150;
+
 // Whether the window's frame, as the toolkit reads it from the window the manager put it in, is
 // one: while a manager is still building its frame (kwin), that window may be smaller than the
 // client, and the margins read from it negative.
@@ -39,6 +43,8 @@ void CentredBox::showEvent(QShowEvent* event) {
   QMessageBox::showEvent(event);
   placed_ = true;
   ownFrame_ = false;
+  frameChecksLeft_ = kFrameChecks;
+  frameCheck_.start(kFrameCheckMs, this);
   Centre();
 }
 
@@ -57,21 +63,39 @@ void CentredBox::moveEvent(QMoveEvent* event) {
 }
 
 bool CentredBox::event(QEvent* event) {
-  // The window manager frames the box before it is first painted or activated; a box may well
-  // get another frame than the program's main window (no resize handle, for one), and nothing
-  // else announces it.
-  if (placed_ && !ownFrame_ &&
-      (event->type() == QEvent::Paint || event->type() == QEvent::WindowActivate) &&
-      windowHandle() != nullptr && Framed(windowHandle())) {
-    ownFrame_ = true;
-    Centre();
+  if (event->type() == QEvent::Paint || event->type() == QEvent::WindowActivate) {
+    CheckOwnFrame();
   }
   return QMessageBox::event(event);
+}
+
+void CentredBox::timerEvent(QTimerEvent* event) {
+  if (event->timerId() != frameCheck_.timerId()) {
+    QMessageBox::timerEvent(event);
+    return;
+  }
+  if (--frameChecksLeft_ <= 0) {
+    frameCheck_.stop();
+  }
+  CheckOwnFrame();
+}
+
+// The window manager frames the box around the time it is first painted or activated, yet
+// nothing announces the frame: the toolkit reads it anew only after the window's next configure
+// event, which need not move the box. A box may well get another frame than the program's main
+// window (no resize handle, for one), so it is looked for until it is there.
+void CentredBox::CheckOwnFrame() {
+  if (placed_ && !ownFrame_ && windowHandle() != nullptr && Framed(windowHandle())) {
+    ownFrame_ = true;
+    frameCheck_.stop();
+    Centre();
+  }
 }
 
 void CentredBox::hideEvent(QHideEvent* event) {
   QMessageBox::hideEvent(event);
   placed_ = false;
+  frameCheck_.stop();
 }
 
 void CentredBox::Centre() {

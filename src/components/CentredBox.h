@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QMessageBox>
 
 // A message box whose frame comes up centred on the primary screen. The box takes its final
@@ -17,10 +18,14 @@ class CentredBox : public QMessageBox {
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
 
  private:
   void Centre();
+  void CheckOwnFrame();
 
   bool placed_ = false;    // shown, and so kept centred
   bool ownFrame_ = false;  // its own frame is known
+  QBasicTimer frameCheck_;
+  int frameChecksLeft_ = 0;
 };
