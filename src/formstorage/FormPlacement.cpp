@@ -31,6 +31,12 @@ QRect Grow(const RECT& client, const FrameExtents& extents) {
                QPoint(client.right + extents.right - 1, client.bottom + extents.bottom - 1));
 }
 
+// Sizes equal to a pixel, for a size the toolkit rounded from its logical pixels.
+bool SameSize(const RECT& client, const QRect& size) {
+  return std::abs(client.right - client.left - size.width()) <= 1 &&
+         std::abs(client.bottom - client.top - size.height()) <= 1;
+}
+
 }  // namespace
 
 FormPlacement::FormPlacement(QWidget* form)
@@ -143,9 +149,13 @@ XPlacement::Changes FormPlacement::FollowExtents() {
     return later;
   }
   // Some window managers change the frame before the state, others take the state back before
-  // the frame: a frame that fills the whole work area is a maximized one either way.
+  // the frame: a frame that fills the whole work area is a maximized one either way. Not so a
+  // window still as the program sized it before its frame was known, whose stored rectangle
+  // filled the work area (fluxbox frames a window only once it is mapped).
   const QRect outer = Grow(*client, *extents);
-  if (outer.width() >= area.right - area.left && outer.height() >= area.bottom - area.top) {
+  const bool asPlacedFrameless = sizePending_ && SameSize(*client, placedClient_);
+  if (!asPlacedFrameless && outer.width() >= area.right - area.left &&
+      outer.height() >= area.bottom - area.top) {
     return later;
   }
   // The first extents known are the normal window's (a maximized one's are not taken above):
@@ -175,11 +185,7 @@ void FormPlacement::FinishFirstSize() {
   sizePending_ = false;
   const HWND window = Handle();
   const std::optional<RECT> client = window != 0 ? x_->ClientRect(window) : std::nullopt;
-  const auto sameSize = [](const RECT& r, const QRect& q) {
-    return std::abs(r.right - r.left - q.width()) <= 1 &&
-           std::abs(r.bottom - r.top - q.height()) <= 1;
-  };
-  if (client && sameSize(*client, ToolkitClient()) && !sameSize(*client, placedClient_)) {
+  if (client && SameSize(*client, ToolkitClient()) && !SameSize(*client, placedClient_)) {
     normalOuter_ = Grow(*client, extents_);
     return;
   }
