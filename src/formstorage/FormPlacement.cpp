@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -52,6 +53,13 @@ HWND FormPlacement::Handle() const {
 
 void FormPlacement::PrepareFirstShow(const QRect& designedOuter) {
   const auto window = static_cast<HWND>(form_->winId());
+  // At a fractional scale the toolkit gives its windows a resize increment of a pixel and, for a
+  // window without a base size of its own, a base size of -1 x -1; fluxbox reads that as 65535
+  // and makes the window 65535 pixels wide and high. A base size of 0 is what every manager
+  // assumes without one.
+  if (QWindow* handle = form_->windowHandle()) {
+    handle->setBaseSize(QSize(0, 0));
+  }
   if (x_ != nullptr) {
     x_->Watch(window);
     extents_ = x_->RequestFrameExtents(window, kFrameExtentsTimeoutMs, &extentsKnown_);
