@@ -490,6 +490,10 @@ void WindowCommandsTest::doubleClickBelowTheLastRowShowsTheCurrentRow() {
   QVERIFY(Select(target));
   StringGrid* grid = form_->StringGrid1;
   const QPoint below(grid->viewport()->width() / 2, grid->viewport()->height() - 3);
+  if (grid->RowCount() * grid->DefaultRowHeight() >= below.y()) {
+    // fluxbox alone keeps some forty windows of its own (its menus among them).
+    QSKIP("the desktop has more windows than the grid has rows: no room below the last row");
+  }
   QVERIFY2(grid->RowAt(below) == -1, "the grid must have room below its last row");
 
   QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, below);
