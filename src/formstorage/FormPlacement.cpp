@@ -325,7 +325,15 @@ void FormPlacement::KeepMinimumSize(const QRect& outer) {
     return;
   }
   refusedSize_ = outer.size();
-  Place(QRect(outer.topLeft(), wanted));
+  const HWND window = Handle();
+  if (x_ == nullptr || window == 0) {
+    Place(QRect(outer.topLeft(), wanted));
+    return;
+  }
+  // The size alone: a move asked for since the size was read (a pager's, right after its
+  // resize) stands.
+  x_->ResizeClient(window, wanted.width() - extents_.left - extents_.right,
+                   wanted.height() - extents_.top - extents_.bottom);
 }
 
 // While a move or size the toolkit asked for is on its way through the window manager, the

@@ -288,6 +288,13 @@ bool XPlacement::MoveOuter(HWND window, const RECT& outer) {
                                    outer.bottom - outer.top);
 }
 
+void XPlacement::ResizeClient(HWND window, int width, int height) {
+  const std::uint32_t size[] = {static_cast<std::uint32_t>(std::max(1, width)),
+                                static_cast<std::uint32_t>(std::max(1, height))};
+  xcb_configure_window(x_->Get(), window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+  xcb_flush(x_->Get());
+}
+
 bool XPlacement::PostMinimize(HWND window) {
   Watch(window);
   const WindowState state = ReadState(window);

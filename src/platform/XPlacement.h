@@ -77,6 +77,9 @@ class XPlacement {
   bool ConfiguredSinceFirstMap(HWND window) const { return configuredSinceMap_.count(window) != 0; }
   // Moves the window's outer rectangle (root coordinates) as WindowGeometry::MoveOuter does.
   bool MoveOuter(HWND window, const RECT& outer);
+  // Asks for the window's size alone (pixels, without frame): where it stands is left as it is by
+  // then, whoever moved it last.
+  void ResizeClient(HWND window, int width, int height);
 
   // Iconifies the window at once when it is managed, otherwise as soon as it is.
   bool PostMinimize(HWND window);

@@ -398,7 +398,8 @@ void SettingsFileTest::windowRefusesToBeSizedBelowTheMinimum() {
            0);
   // A move requested after it shows when the window manager has handled the resize too.
   QVERIFY(display.RequestOuterRect(window, QRect(150, 140, 595, 106)));
-  QVERIFY(WaitFor([&] { return display.OuterRect(window) == QRect(150, 140, 595, 106); }));
+  QVERIFY2(WaitFor([&] { return display.OuterRect(window) == QRect(150, 140, 595, 106); }),
+           qPrintable(Describe(display.OuterRect(window))));
   // Larger sizes and maximizing still work.
   QVERIFY(display.RequestOuterRect(window, QRect(100, 100, 800, 500)));
   QVERIFY(WaitFor([&] { return display.OuterRect(window) == QRect(100, 100, 800, 500); }));
