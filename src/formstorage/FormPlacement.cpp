@@ -249,14 +249,17 @@ void FormPlacement::FollowState() {
   // A window shown maximized from the start has never been on the screen in its normal
   // rectangle, and some managers (icewm) restore it to the maximized one: made normal for the
   // first time and still filling the work area, it is given its normal rectangle.
-  if (unmaximizeToNormal_ && state.shown && !state.maximized) {
-    unmaximizeToNormal_ = false;
+  // The rectangle is the one kept when it was shown: the toolkit may report the window's new
+  // size before the state is read here, and that size is the maximized one.
+  if (unmaximizeTo_ && state.shown && !state.maximized) {
+    const QRect normal = *unmaximizeTo_;
+    unmaximizeTo_.reset();
     const std::optional<RECT> client = x_->ClientRect(window);
     const RECT area = WorkArea();
-    if (client && normalOuter_) {
+    if (client) {
       const QRect outer = Grow(*client, extents_);
       if (outer.width() >= area.right - area.left && outer.height() >= area.bottom - area.top) {
-        Place(*normalOuter_);
+        Place(normal);
       }
     }
   }
@@ -453,7 +456,7 @@ BOOL FormPlacement::SetWindowPlacement(const WINDOWPLACEMENT* placement) {
 
 void FormPlacement::ShowNormal() {
   if (!mappedOnce_) {
-    unmaximizeToNormal_ = false;
+    unmaximizeTo_.reset();
   }
   form_->setWindowState(form_->windowState() &
                         ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
@@ -461,7 +464,7 @@ void FormPlacement::ShowNormal() {
 
 void FormPlacement::ShowMaximized() {
   if (!mappedOnce_) {
-    unmaximizeToNormal_ = true;
+    unmaximizeTo_ = normalOuter_;
   }
   form_->setWindowState((form_->windowState() & ~(Qt::WindowMinimized | Qt::WindowFullScreen)) |
                         Qt::WindowMaximized);

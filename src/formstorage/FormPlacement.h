@@ -101,6 +101,7 @@ class FormPlacement : public QObject {
   // Where the form was placed before its window manager first placed it.
   std::optional<QRect> placeOnceMapped_;
   bool mappedOnce_ = false;
-  // Shown maximized before it was ever mapped, and not made normal since.
-  bool unmaximizeToNormal_ = false;
+  // The normal rectangle of a form shown maximized before it was ever mapped, until it is first
+  // made normal.
+  std::optional<QRect> unmaximizeTo_;
 };
