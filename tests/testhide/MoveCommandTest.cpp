@@ -162,13 +162,18 @@ void MoveCommandTest::failuresShowTheMoveErrorAndKeepEverything() {
   QFETCH(QString, x);
   QFETCH(QString, y);
   QFETCH(bool, vanished);
-  const quint32 window = Make(Kind::NorthWest, QRect(300, 200, 230, 140));
+  const QRect asked(300, 200, 230, 140);
+  const quint32 window = Make(Kind::NorthWest, asked);
   QVERIFY(window != 0);
   QVERIFY(Managed(window));
   const quint32 marker = MakeMarker();
   QVERIFY(marker != 0);
-  const std::optional<QRect> before = probe_.OuterGeometry(window);
-  QVERIFY(before.has_value());
+  // The manager's own placement of the new window is over before the place is taken.
+  std::optional<QRect> before;
+  QVERIFY(WaitFor([&] {
+    before = probe_.OuterGeometry(window);
+    return before && before->topLeft() == asked.topLeft();
+  }));
   Rebuild();
   QVERIFY(Select(window));
   const int rows = form_->StringGrid1->RowCount();

@@ -18,6 +18,7 @@
 #include "FormFixture.h"
 #include "ManagerRules.h"
 #include "ModalBoxCatcher.h"
+#include "PlacementText.h"
 #include "Wait.h"
 #include "components/TApplication.h"
 
@@ -380,8 +381,13 @@ void WindowCommandsTest::showMapsAHiddenWindowActiveAtItsPlace() {
   std::optional<QRect> place;
   if (everShown) {
     QVERIFY(Managed(window));
-    place = probe_.OuterGeometry(window);
-    QVERIFY(place.has_value());
+    // Every manager puts the frame where the window asked (north-west gravity), some only a
+    // moment after they took it in (kwin holds it at the screen's corner meanwhile).
+    QVERIFY2(WaitFor([&] {
+               place = probe_.OuterGeometry(window);
+               return place && place->topLeft() == options.geometry.topLeft();
+             }),
+             qPrintable(Describe(place)));
     QVERIFY(helper_->Withdraw(window));
     QVERIFY(WaitFor(
         [&] { return !probe_.Viewable(window) && probe_.WmState(window) != IcccmState::Normal; }));
@@ -396,7 +402,9 @@ void WindowCommandsTest::showMapsAHiddenWindowActiveAtItsPlace() {
   QVERIFY(Managed(window));
   QVERIFY(WaitFor([&] { return probe_.ActiveWindow() == window; }));
   if (place.has_value()) {
-    QVERIFY(WaitFor([&] { return probe_.OuterGeometry(window) == place; }));
+    QVERIFY2(WaitFor([&] { return probe_.OuterGeometry(window) == place; }),
+             qPrintable(Describe(place) + QStringLiteral(" wanted, ") +
+                        Describe(probe_.OuterGeometry(window))));
   }
   QCOMPARE(boxes.Count(), 0);
 }
