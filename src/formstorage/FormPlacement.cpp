@@ -223,8 +223,11 @@ XPlacement::Changes FormPlacement::FollowFirstMap() {
   const std::optional<QRect> outer = CurrentNormalOuter();
   // A move the replies were read after is among the events that came in with them.
   const XPlacement::Changes later = x_->ProcessEvents();
-  if (!state.shown || state.maximized || !outer || outer->topLeft() == wanted->topLeft() ||
-      x_->ConfiguredSinceFirstMap(window)) {
+  // A client still at the root's origin has not been placed yet (kwin holds a window it frames
+  // there for a moment): the place it is given next is the manager's own.
+  const bool unplaced = outer && outer->topLeft() == QPoint(-extents_.left, -extents_.top);
+  if (!state.shown || state.maximized || !outer || unplaced ||
+      outer->topLeft() == wanted->topLeft() || x_->ConfiguredSinceFirstMap(window)) {
     return later;
   }
   // The size stays the one the window has: a size below the minimum was never the window's.
