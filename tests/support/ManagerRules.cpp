@@ -33,3 +33,7 @@ bool ManagerRules::KeepsMinimizedWindowsMapped() {
 bool ManagerRules::MaximizesNearlyFullWindows() {
   return ManagerIsOneOf({"mutter"});
 }
+
+bool ManagerRules::RaisesOnlyTheFocusedWindow() {
+  return ManagerIsOneOf({"fluxbox"});
+}

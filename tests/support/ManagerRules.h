@@ -25,4 +25,8 @@ bool KeepsMinimizedWindowsMapped();
 // mutter maximizes a new window that covers nearly all of the work area.
 bool MaximizesNearlyFullWindows();
 
+// fluxbox follows a client's request to raise its window only while that window holds the focus
+// (or none does); a pager's activation raises any window.
+bool RaisesOnlyTheFocusedWindow();
+
 }  // namespace ManagerRules

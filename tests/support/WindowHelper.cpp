@@ -4,6 +4,7 @@
 
 #include "ChildProcess.h"
 #include "HelperExchange.h"
+#include "ManagerRules.h"
 #include "Wait.h"
 
 WindowHelper::WindowHelper() {
@@ -98,7 +99,11 @@ bool WindowHelper::Withdraw(quint32 window) {
 }
 
 bool WindowHelper::Raise(quint32 window) {
-  return Ok("raise " + QByteArray::number(window));
+  const QByteArray id = QByteArray::number(window);
+  if (ManagerRules::RaisesOnlyTheFocusedWindow() && !Ok("activate " + id)) {
+    return false;
+  }
+  return Ok("raise " + id);
 }
 
 bool WindowHelper::Own(quint32 window, const QByteArray& selection) {

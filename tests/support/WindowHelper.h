@@ -48,7 +48,9 @@ class WindowHelper {
   bool Rename(quint32 window, const QByteArray& utf8Title);
   bool Map(quint32 window);
   bool Withdraw(quint32 window);  // unmap as ICCCM has a client withdraw its window
-  bool Raise(quint32 window);     // a stacking request to the window manager
+  // A stacking request to the window manager; where the manager raises only the window holding
+  // the focus, a pager's activation goes first.
+  bool Raise(quint32 window);
   bool Destroy(quint32 window);
   // The window becomes the owner of the selection (see RawWindows::Own).
   bool Own(quint32 window, const QByteArray& selection);

@@ -98,6 +98,8 @@ QByteArray HelperServer::Handle(const HelperCommand& command) {
     windows_.Withdraw(window);
   } else if (verb == "raise") {
     windows_.Raise(window);
+  } else if (verb == "activate") {
+    windows_.Activate(window);
   } else if (verb == "own" && command.Has("selection")) {
     windows_.Own(window, command.Option("selection"));
   } else {

@@ -121,6 +121,10 @@ QString RawWindows::Sync() {
   return error;
 }
 
+void RawWindows::Activate(xcb_window_t window) {
+  x_.RequestActive(window);
+}
+
 void RawWindows::Own(xcb_window_t window, const QByteArray& selection) {
   xcb_set_selection_owner(x_.Get(), window, x_.Atom(selection.constData()), XCB_CURRENT_TIME);
 }

@@ -44,6 +44,8 @@ class RawWindows {
   void Withdraw(xcb_window_t window);
   void Destroy(xcb_window_t window);
   void Raise(xcb_window_t window);
+  // Asks the window manager, as a pager, to activate the window.
+  void Activate(xcb_window_t window);
   // Lets the windows outlive this process (close-down mode RetainPermanent).
   void RetainWindows();
   // Makes the window the owner of the selection. The server drops a client's selections as it
