@@ -34,6 +34,10 @@ bool ManagerRules::MaximizesNearlyFullWindows() {
   return ManagerIsOneOf({"mutter"});
 }
 
+bool ManagerRules::HoldsNewWindowsAtTheOrigin() {
+  return ManagerIsOneOf({"kwin"});
+}
+
 bool ManagerRules::RaisesOnlyTheFocusedWindow() {
   return ManagerIsOneOf({"fluxbox"});
 }

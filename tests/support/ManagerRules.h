@@ -25,6 +25,10 @@ bool KeepsMinimizedWindowsMapped();
 // mutter maximizes a new window that covers nearly all of the work area.
 bool MaximizesNearlyFullWindows();
 
+// kwin shows a window it has just framed with its client at the root's origin for a moment, then
+// puts it where it asked to be.
+bool HoldsNewWindowsAtTheOrigin();
+
 // fluxbox follows a client's request to raise its window only while that window holds the focus
 // (or none does); a pager's activation raises any window.
 bool RaisesOnlyTheFocusedWindow();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ManagerRules.h"
 #include "platform/XReply.h"
 
 XProbe::XProbe() = default;
@@ -118,8 +119,15 @@ bool XProbe::Supports(const char* hint) {
 }
 
 bool XProbe::Managed(quint32 window) {
-  return WmState(window) == IcccmState::Normal && Viewable(window) &&
-         (FrameExtents(window).has_value() || !Supports("_NET_FRAME_EXTENTS"));
+  if (WmState(window) != IcccmState::Normal || !Viewable(window) ||
+      (!FrameExtents(window).has_value() && Supports("_NET_FRAME_EXTENTS"))) {
+    return false;
+  }
+  if (!ManagerRules::HoldsNewWindowsAtTheOrigin()) {
+    return true;
+  }
+  const std::optional<QRect> client = RootGeometry(window);
+  return client && client->topLeft() != QPoint(0, 0);
 }
 
 bool XProbe::RequestActive(quint32 window) {

@@ -50,7 +50,8 @@ class XProbe {
   // Whether the window manager lists the hint (an atom name) in _NET_SUPPORTED.
   bool Supports(const char* hint);
   // The window manager has taken the window in and is done with it: WM_STATE Normal, viewable,
-  // and its frame announced in _NET_FRAME_EXTENTS where the manager announces frames at all.
+  // its frame announced in _NET_FRAME_EXTENTS where the manager announces frames at all, and
+  // no longer held where the manager keeps a window it frames (see ManagerRules).
   bool Managed(quint32 window);
   // XClient::RequestActive.
   bool RequestActive(quint32 window);
