@@ -251,9 +251,9 @@ void FormPlacement::FollowState() {
   extentsTakenSinceState_ = false;
   // A window shown maximized from the start has never been on the screen in its normal
   // rectangle, and some managers (icewm) restore it to the maximized one: made normal for the
-  // first time and still filling the work area, it is given its normal rectangle.
-  // The rectangle is the one kept when it was shown: the toolkit may report the window's new
-  // size before the state is read here, and that size is the maximized one.
+  // first time and still filling the work area, it is given its normal rectangle: the one kept
+  // when it was shown, as the toolkit may report the maximized size as a normal one before the
+  // new state is read here.
   if (unmaximizeTo_ && state.shown && !state.maximized) {
     const QRect normal = *unmaximizeTo_;
     unmaximizeTo_.reset();

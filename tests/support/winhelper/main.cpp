@@ -6,8 +6,8 @@
 //   count N [prefix=T] [map=1] ...                                   -> ok <id> <id> ...
 //   qt [title=T] [x= y= w= h=]                                       -> ok <id>
 //   rename <id> [net=T] [wm=T] [wmtype=...]    map <id>    unmap <id> (withdraw)
-//   raise <id>    activate <id> (as a pager)    destroy <id>    own <id> selection=T    retain pid
-//   -> ok <pid>    sync    quit
+//   raise <id>    destroy <id>    own <id> selection=T    retain    pid -> ok <pid>    sync    quit
+//   activate <id> (asks for the window's activation as a pager does)
 // Values marked T are percent-encoded. Each answer comes once the X server has processed the
 // command: "ok ..." or "err <text>".
 
