@@ -4,7 +4,21 @@
 # scripts/wm). XSESSION_WMREADY may name the tests' quandrel-wmready, which waits until the
 # manager takes in windows; without it the session waits until the manager has announced itself.
 
+# A manager that ends before it has announced itself gets one more session: once in some hundred
+# starts, mutter could not open a display that Xvfb had just said was ready.
 xsession_start() {
+  local status=0
+  xsession_start_once "$@" || status=$?
+  if ((status == 2)); then
+    echo "starting the session once more" >&2
+    xsession_stop
+    status=0
+    xsession_start_once "$@" || status=$?
+  fi
+  return $((status == 0 ? 0 : 1))
+}
+
+xsession_start_once() {
   local size=${1:-1024x768x24}
   local root
   root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -35,7 +49,12 @@ xsession_start() {
   limit=$(awk -v s="${QUANDREL_TEST_TIME_SCALE:-1}" 'BEGIN { s += 0; print int(30 * (s > 0 ? s : 1) + 0.999) }')
   local deadline=$((SECONDS + limit))
   until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
-    if ((SECONDS > deadline)) || ! kill -0 "$XSESSION_WM_PID" 2>/dev/null; then
+    if ! kill -0 "$XSESSION_WM_PID" 2>/dev/null; then
+      echo "$wm ended before it started:" >&2
+      cat "$XSESSION_DIR/wm.log" "$XSESSION_DIR/xvfb.log" >&2
+      return 2
+    fi
+    if ((SECONDS > deadline)); then
       echo "$wm did not start:" >&2
       cat "$XSESSION_DIR/wm.log" >&2
       return 1
