@@ -85,13 +85,26 @@ def pump():
         pass
 
 
+def gone_from_bus(error):
+    """Whether error says an accessible left the bus while it was being read: a box that closes,
+    a cell dropped by a rebuild."""
+    return "No such object path" in str(error)
+
+
 def wait_for(condition, what):
     """Polls condition until it answers something true, handling the events that come meanwhile
-    (the AT-SPI library learns of new applications and windows through them)."""
+    (the AT-SPI library learns of new applications and windows through them). An accessible
+    that goes while the condition reads it only means that the answer is not there yet."""
+    from gi.repository import GLib
     deadline = time.monotonic() + DEADLINE
     while True:
         pump()
-        result = condition()
+        try:
+            result = condition()
+        except GLib.Error as error:
+            if not gone_from_bus(error):
+                raise
+            result = None
         if result:
             return result
         if time.monotonic() > deadline:
