@@ -42,7 +42,7 @@ void CentredBox::showEvent(QShowEvent* event) {
   // a few pixels lower once shown, and its own frame comes later: each change places it again.
   QMessageBox::showEvent(event);
   placed_ = true;
-  ownFrame_ = false;
+  ownFrame_ = QMargins();
   frameChecksLeft_ = kFrameChecks;
   frameCheck_.start(kFrameCheckMs, this);
   Centre();
@@ -81,13 +81,17 @@ void CentredBox::timerEvent(QTimerEvent* event) {
 }
 
 // The window manager frames the box around the time it is first painted or activated, yet
-// nothing announces the frame: the toolkit reads it anew only after the window's next configure
-// event, which need not move the box. A box may well get another frame than the program's main
-// window (no resize handle, for one), so it is looked for until it is there.
+// nothing the box hears announces the frame, nor a later change of it. A box may well get another
+// frame than the program's main window (no resize handle, for one), and a manager may change it
+// once more as it settles on the box's type (fluxbox drops the handle it first drew), so it is
+// looked at for the whole span of the checks, and the box centred again whenever it differs.
 void CentredBox::CheckOwnFrame() {
-  if (placed_ && !ownFrame_ && windowHandle() != nullptr && Framed(windowHandle())) {
-    ownFrame_ = true;
-    frameCheck_.stop();
+  if (!placed_ || windowHandle() == nullptr || !Framed(windowHandle())) {
+    return;
+  }
+  const QMargins frame = windowHandle()->frameMargins();
+  if (frame != ownFrame_) {
+    ownFrame_ = frame;
     Centre();
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QBasicTimer>
+#include <QMargins>
 #include <QMessageBox>
 
 // A message box whose frame comes up centred on the primary screen. The box takes its final
@@ -24,8 +25,8 @@ class CentredBox : public QMessageBox {
   void Centre();
   void CheckOwnFrame();
 
-  bool placed_ = false;    // shown, and so kept centred
-  bool ownFrame_ = false;  // its own frame is known
+  bool placed_ = false;  // shown, and so kept centred
+  QMargins ownFrame_;    // its own frame as last centred for; null until it is known
   QBasicTimer frameCheck_;
   int frameChecksLeft_ = 0;
 };

@@ -109,8 +109,10 @@ void DisplayLossTest::serverGoneEndsTheProgramAndKeepsTheFile() {
   }
   display.KillServer();
   QVERIFY2(program.KillAfter(ScaledMs(5000)), "the program did not end by itself");
-  QCOMPARE(program.ExitCode(), 1);
   const QByteArray output = program.Output();
+  QVERIFY2(program.ExitCode() == 1,
+           qPrintable(QStringLiteral("ended with %1, saying:\n%2")
+                          .arg(program.Ending(), QString::fromLocal8Bit(output))));
   QVERIFY2(output.contains("X11 connection broke"), output.constData());
   QFile file(config.path() + QStringLiteral("/Quandrel.ini"));
   QVERIFY(file.open(QIODevice::ReadOnly));

@@ -34,6 +34,11 @@ QPoint OffCentre(const QRect& outer, const QRect& screen) {
          (screen.topLeft() * 2 + QPoint(screen.width(), screen.height()));
 }
 
+// Within the half pixel an odd difference of sizes leaves on either axis.
+bool Centred(const QPoint& off) {
+  return std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1;
+}
+
 }  // namespace
 
 void MessageBoxesTest::initTestCase() {
@@ -90,10 +95,11 @@ void MessageBoxesTest::boxFrameIsCentredOnTheScreen() {
       failure = QStringLiteral("the box was never framed");
       return;
     }
-    // The frame's final place: centred, or where it stays once the window manager is done.
+    // The frame's final place: centred, or where it stays once the window manager is done. A
+    // box placed for a frame it has not got yet stands a pixel off until its own frame comes.
     WaitFor([&] {
       outer = probe_.OuterGeometry(id);
-      return outer && OffCentre(*outer, screen).manhattanLength() <= 2;
+      return outer && Centred(OffCentre(*outer, screen));
     });
   });
   if (kind == Message) {
@@ -107,7 +113,7 @@ void MessageBoxesTest::boxFrameIsCentredOnTheScreen() {
   QVERIFY2(failure.isEmpty(), qPrintable(failure));
   QVERIFY(outer.has_value());
   const QPoint off = OffCentre(*outer, screen);
-  QVERIFY2(std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1,
+  QVERIFY2(Centred(off),
            qPrintable(QStringLiteral("frame %1,%2 %3x%4 off centre by %5,%6 half pixels")
                           .arg(outer->x())
                           .arg(outer->y())

@@ -134,6 +134,16 @@ int QuandrelProcess::ExitCode() const {
              : -1;
 }
 
+QString QuandrelProcess::Ending() const {
+  if (process_.state() != QProcess::NotRunning) {
+    return QStringLiteral("still running");
+  }
+  // A process ended by a signal leaves the signal's number as its exit code.
+  return process_.exitStatus() == QProcess::NormalExit
+             ? QStringLiteral("status %1").arg(process_.exitCode())
+             : QStringLiteral("signal %1").arg(process_.exitCode());
+}
+
 QByteArray QuandrelProcess::Output() {
   output_ += process_.readAllStandardError();
   return output_;

@@ -32,6 +32,9 @@ class QuandrelProcess {
   bool KillAfter(int ms);
   // The exit code of a program that has ended by itself; -1 when it crashed or was killed.
   int ExitCode() const;
+  // How the program ended, for messages of failed checks: its status, or the signal that ended
+  // it.
+  QString Ending() const;
   // What the program wrote to its standard error, for messages of failed checks.
   QByteArray Output();
 
