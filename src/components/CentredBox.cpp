@@ -83,8 +83,8 @@ void CentredBox::timerEvent(QTimerEvent* event) {
 // The window manager frames the box around the time it is first painted or activated, yet
 // nothing the box hears announces the frame, nor a later change of it. A box may well get another
 // frame than the program's main window (no resize handle, for one), and a manager may change it
-// once more as it settles on the box's type (fluxbox drops the handle it first drew), so it is
-// looked at for the whole span of the checks, and the box centred again whenever it differs.
+// once more after the box has seen it (fluxbox), so it is looked at for the whole span of the
+// checks, and the box centred again whenever it differs.
 void CentredBox::CheckOwnFrame() {
   if (!placed_ || windowHandle() == nullptr || !Framed(windowHandle())) {
     return;
