@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -8,6 +9,11 @@
 #include "testhide/TForm1.h"
 
 int main(int argc, char** argv) {
+  // The X library writes to its server without shielding the write from SIGPIPE: a server that
+  // goes away between its check of the connection and the write would end the program silently
+  // by that signal. Ignored, the write fails instead, and the loss is reported like any other:
+  // a message on standard error and status 1.
+  std::signal(SIGPIPE, SIG_IGN);
   // A Wayland session whose compositor lists every toplevel gets the Wayland window services,
   // and the program's own window goes through the toolkit's Wayland platform to match.
   const bool wayland = WaylandSession::Select();

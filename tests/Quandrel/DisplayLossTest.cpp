@@ -114,6 +114,8 @@ void DisplayLossTest::serverGoneEndsTheProgramAndKeepsTheFile() {
            qPrintable(QStringLiteral("ended with %1, saying:\n%2")
                           .arg(program.Ending(), QString::fromLocal8Bit(output))));
   QVERIFY2(output.contains("X11 connection broke"), output.constData());
+  // A crash on the way out is caught by the sanitizers, which end with status 1 as well.
+  QVERIFY2(!output.contains("Sanitizer") && !output.contains("runtime error"), output.constData());
   QFile file(config.path() + QStringLiteral("/Quandrel.ini"));
   QVERIFY(file.open(QIODevice::ReadOnly));
   QCOMPARE(file.readAll(), settings);
