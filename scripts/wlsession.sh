@@ -25,12 +25,22 @@ exec sh -c 'xhost +si:localuser:$tester >/dev/null && echo "\$DISPLAY" > $WLSESS
 CONF
   chmod 644 "$WLSESSION_DIR/sway.conf"
 
+  # The compositor ends with the shell that started it (setpriv sets the signal after the uid
+  # change, which would clear one set before).
   env -i PATH=/usr/bin:/bin HOME="$WLSESSION_DIR/runtime" XDG_RUNTIME_DIR="$WLSESSION_DIR/runtime" \
     WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-    setpriv --reuid="$uid" --regid="$gid" --clear-groups \
+    setpriv --pdeathsig TERM --reuid="$uid" --regid="$gid" --clear-groups \
     sway -c "$WLSESSION_DIR/sway.conf" >"$WLSESSION_DIR/sway.log" 2>&1 &
   WLSESSION_PID=$!
-  local deadline=$((SECONDS + 30)) socket=""
+  # The tests' own runtime directory: the compositor's is its user's alone, and one left over from
+  # an X session may be gone.
+  mkdir -m 700 "$WLSESSION_DIR/client-runtime"
+  export XDG_RUNTIME_DIR="$WLSESSION_DIR/client-runtime"
+  # A slow machine gets the tests' time scale (QUANDREL_TEST_TIME_SCALE) here too.
+  local scale
+  scale=$(awk -v s="${QUANDREL_TEST_TIME_SCALE:-1}" 'BEGIN { s += 0; print (s > 0 ? s : 1) }')
+  local deadline socket=""
+  deadline=$((SECONDS + $(awk -v s="$scale" 'BEGIN { print int(30 * s + 0.999) }')))
   until [[ -n $socket && -S $WLSESSION_DIR/runtime/wayland-1 ]]; do
     socket=$(find "$WLSESSION_DIR/runtime" -maxdepth 1 -name "sway-ipc.*.sock" -type s | head -1)
     if ((SECONDS > deadline)) || ! kill -0 "$WLSESSION_PID" 2>/dev/null; then
@@ -42,8 +52,8 @@ CONF
   done
   export WAYLAND_DISPLAY="$WLSESSION_DIR/runtime/wayland-1"
   export SWAYSOCK="$socket"
-  # XWayland is a part the tests can do without: its test skips when it did not come.
-  deadline=$((SECONDS + 15))
+  # Without XWayland its tests skip, which the run's summary reports as unexpected.
+  deadline=$((SECONDS + $(awk -v s="$scale" 'BEGIN { print int(15 * s + 0.999) }')))
   until [[ -s $WLSESSION_DIR/runtime/display ]] || ((SECONDS > deadline)); do
     sleep 0.05
   done
@@ -51,7 +61,7 @@ CONF
     QUANDREL_XWAYLAND_DISPLAY=$(cat "$WLSESSION_DIR/runtime/display")
     export QUANDREL_XWAYLAND_DISPLAY
   else
-    echo "XWayland did not start under sway; its tests are skipped:" >&2
+    echo "XWayland did not start under sway; its tests will skip:" >&2
     tail -5 "$WLSESSION_DIR/sway.log" >&2
   fi
   echo "Headless sway is up (uid $uid, XWayland on ${QUANDREL_XWAYLAND_DISPLAY:-none})."
@@ -73,5 +83,5 @@ wlsession_stop() {
     rm -rf "$WLSESSION_DIR"
     WLSESSION_DIR=""
   fi
-  unset WAYLAND_DISPLAY SWAYSOCK QUANDREL_XWAYLAND_DISPLAY
+  unset WAYLAND_DISPLAY SWAYSOCK QUANDREL_XWAYLAND_DISPLAY XDG_RUNTIME_DIR
 }

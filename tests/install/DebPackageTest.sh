@@ -1,29 +1,28 @@
 #!/usr/bin/env bash
-# `cpack -G DEB` on the build tree: the package is named and versioned as the project, holds under
-# /usr the same files as an install and nothing else, and depends on the package of every shared
-# library the packaged program links (found by dpkg-shlibdeps, not typed by hand), plus the Qt
-# platform plugin that Qt loads at run time. The package is only read, never installed.
+# The Debian package that scripts/package builds for users (QUANDREL_DEB names it; scripts/test
+# builds it first): named and versioned as the project, a release build, holding under /usr the
+# same files as an install and nothing else, and depending on the package of every shared library
+# the packaged program links (found by dpkg-shlibdeps, not typed by hand), plus the Qt platform
+# plugin that Qt loads at run time. The package is only read, never installed. Without a package
+# the test is skipped (status 77).
 #
-#   DebPackageTest.sh <build dir> <application id> <version>
+#   DebPackageTest.sh <source dir> <application id> <version>
 set -euo pipefail
-build=$(cd "$1" && pwd)
 id=$2
 version=$3
 # shellcheck source=tests/install/InstallLayout.sh
 source "$(dirname "$0")/InstallLayout.sh"
 
+deb=${QUANDREL_DEB:-}
+if [[ -z $deb ]]; then
+  echo "SKIP: QUANDREL_DEB names no package to test (scripts/package builds one)"
+  [[ -z ${QUANDREL_SKIP_LOG:-} ]] ||
+    printf 'install_DebPackage\tQUANDREL_DEB names no package\n' >>"$QUANDREL_SKIP_LOG"
+  exit 77
+fi
+[[ -f $deb ]] || fail "no package at $deb"
 work=$(mktemp -d -t quandrel-deb.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-
-(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out") \
-  >"$work/cpack.log" 2>&1 || {
-  cat "$work/cpack.log" >&2
-  fail "cpack failed"
-}
-shopt -s nullglob
-debs=("$work"/out/*.deb)
-((${#debs[@]} == 1)) || fail "cpack made ${#debs[@]} packages instead of one"
-deb=${debs[0]}
 
 field() { dpkg-deb --field "$deb" "$1"; }
 expect_equal "the package name" "quandrel" "$(field Package)"
@@ -63,6 +62,11 @@ owner_of() {
 mapfile -t needed < <(readelf --dynamic "$work/root/usr/bin/Quandrel" |
   sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 ((${#needed[@]} > 0)) || fail "the packaged program needs no shared library"
+# Users get the release build, never the tests' sanitizer build.
+for library in "${needed[@]}"; do
+  [[ $library != libasan* && $library != libubsan* ]] ||
+    fail "the packaged program is a sanitizer build (it needs $library)"
+done
 for library in "${needed[@]}"; do
   owner=$(owner_of "$library")
   [[ -n $owner ]] || fail "no installed package holds $library"

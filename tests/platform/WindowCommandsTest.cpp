@@ -197,7 +197,7 @@ void WindowCommandsTest::moveKeepsTheOuterSize_data() {
                {"qt", "Qt window (Static gravity)"}};
   for (const auto& k : kinds) {
     QTest::addRow("%s, on the screen", k.name) << k.kind << QPoint(37, 52);
-    // Some window managers keep every frame on the screen: then the frame ends at the left edge.
+    // Where the manager keeps every frame on the screen, this one ends at the left edge.
     QTest::addRow("%s, partly left of the screen", k.name) << k.kind << QPoint(-5, 10);
   }
 }
@@ -220,13 +220,16 @@ void WindowCommandsTest::moveKeepsTheOuterSize() {
   const int width = before.right - before.left;
   const int height = before.bottom - before.top;
   QCOMPARE(MoveWindow(window, target.x(), target.y(), width, height, TRUE), TRUE);
-  const QRect wanted(target, QSize(width, height));
-  const QRect clamped(QPoint(std::max(0, target.x()), std::max(0, target.y())),
-                      QSize(width, height));
+  // Only a manager whose own rule keeps frames on the screen may land the frame at the edge; under
+  // any other one a frame at the edge is a move that clamped the coordinates itself.
+  const QRect wanted(ManagerRules::KeepsWindowsWhollyOnScreen()
+                         ? QPoint(std::max(0, target.x()), std::max(0, target.y()))
+                         : target,
+                     QSize(width, height));
   std::optional<QRect> outer;
   QVERIFY2(WaitFor([&] {
              outer = probe_.OuterGeometry(window);
-             return outer == wanted || outer == clamped;
+             return outer == wanted;
            }),
            qPrintable(QStringLiteral("outer %1,%2 %3x%4")
                           .arg(outer.value_or(QRect()).x())
@@ -236,9 +239,6 @@ void WindowCommandsTest::moveKeepsTheOuterSize() {
   RECT after{};
   QCOMPARE(GetWindowRect(window, &after), TRUE);
   QCOMPARE(ToQRect(after), *outer);
-  if (outer != wanted) {
-    QSKIP("the window manager keeps frames on the screen: it moved this one to the left edge");
-  }
 }
 
 void WindowCommandsTest::moveRefusesASizeSmallerThanTheFrame() {

@@ -44,10 +44,13 @@ PrivateCompositor::PrivateCompositor() {
   process_.setProcessEnvironment(environment);
   process_.setProcessChannelMode(QProcess::MergedChannels);
   TieToTest(process_);
+  // The kernel clears the parent-death signal when the uid changes; without "keep" a killed test
+  // would leave its compositor running.
   process_.start(
       QStringLiteral("setpriv"),
-      {QStringLiteral("--reuid=") + uid, QStringLiteral("--regid=") + uid,
-       QStringLiteral("--clear-groups"), QStringLiteral("sway"), QStringLiteral("-c"), config});
+      {QStringLiteral("--pdeathsig"), QStringLiteral("keep"), QStringLiteral("--reuid=") + uid,
+       QStringLiteral("--regid=") + uid, QStringLiteral("--clear-groups"), QStringLiteral("sway"),
+       QStringLiteral("-c"), config});
   ready_ =
       process_.waitForStarted(ScaledMs(10000)) &&
       WaitFor([&] { return QFileInfo(Socket()).exists() || process_.state() != QProcess::Running; },

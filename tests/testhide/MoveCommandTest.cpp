@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "FormFixture.h"
+#include "ManagerRules.h"
 #include "ModalBoxCatcher.h"
 #include "Wait.h"
 #include "components/TApplication.h"
@@ -87,7 +88,7 @@ void MoveCommandTest::moveTakesTheOuterTopLeftAndKeepsTheSize_data() {
                {Kind::QtWindow, "Qt window (Static gravity)"}};
   for (const auto& k : kinds) {
     QTest::addRow("%s, on the screen", k.name) << k.kind << QPoint(37, 52);
-    // Some window managers keep every frame on the screen: then the frame ends at the left edge.
+    // Where the manager keeps every frame on the screen, this one ends at the left edge.
     QTest::addRow("%s, partly left of the screen", k.name) << k.kind << QPoint(-5, 10);
   }
 }
@@ -97,13 +98,17 @@ void MoveCommandTest::moveTakesTheOuterTopLeftAndKeepsTheSize() {
   QFETCH(QPoint, target);
   const QString x = QString::number(target.x());
   const QString y = QString::number(target.y());
-  const QPoint clamped(std::max(0, target.x()), std::max(0, target.y()));
+  // Only a manager whose own rule keeps frames on the screen may land the frame at the edge; under
+  // any other one a frame at the edge is a move that clamped the coordinates itself.
+  const QPoint landing = ManagerRules::KeepsWindowsWhollyOnScreen()
+                             ? QPoint(std::max(0, target.x()), std::max(0, target.y()))
+                             : target;
   const quint32 window = Make(kind, QRect(300, 200, 230, 140));
   QVERIFY(window != 0);
   QVERIFY(Managed(window));
   const std::optional<QRect> before = probe_.OuterGeometry(window);
   QVERIFY(before.has_value());
-  QVERIFY(before->topLeft() != target && before->topLeft() != clamped);
+  QVERIFY(before->topLeft() != landing);
   Rebuild();
   QVERIFY(Select(window));
 
@@ -118,7 +123,7 @@ void MoveCommandTest::moveTakesTheOuterTopLeftAndKeepsTheSize() {
   std::optional<QRect> now;
   QVERIFY2(WaitFor([&] {
              now = probe_.OuterGeometry(window);
-             return now.has_value() && (now->topLeft() == target || now->topLeft() == clamped);
+             return now.has_value() && now->topLeft() == landing;
            }),
            qPrintable(QStringLiteral("outer geometry %1,%2 %3x%4")
                           .arg(now.value_or(QRect()).x())
@@ -129,9 +134,6 @@ void MoveCommandTest::moveTakesTheOuterTopLeftAndKeepsTheSize() {
   QCOMPARE(boxes.Count(), 0);
   QCOMPARE(form_->Xpos->text(), x);
   QCOMPARE(form_->YPos->text(), y);
-  if (now->topLeft() != target) {
-    QSKIP("the window manager keeps frames on the screen: it moved this one to the left edge");
-  }
 }
 
 void MoveCommandTest::failuresShowTheMoveErrorAndKeepEverything_data() {
