@@ -469,7 +469,7 @@ void SettingsFileTest::damagedRectangleComesBackWithinReach() {
   const QRect area = display.WorkArea();
   if (outer.left() >= 0) {
     outer = outer.intersected(area);
-  } else if (ManagerRules::KeepsWindowsWhollyOnScreen()) {
+  } else if (ManagerRules::KeepsNewWindowsWhollyOnScreen()) {
     // The manager's rule, not the program's: the window is pushed wholly onto the screen.
     outer.moveLeft(area.left());
   }

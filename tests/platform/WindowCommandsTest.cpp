@@ -222,7 +222,7 @@ void WindowCommandsTest::moveKeepsTheOuterSize() {
   QCOMPARE(MoveWindow(window, target.x(), target.y(), width, height, TRUE), TRUE);
   // Only a manager whose own rule keeps frames on the screen may land the frame at the edge; under
   // any other one a frame at the edge is a move that clamped the coordinates itself.
-  const QRect wanted(ManagerRules::KeepsWindowsWhollyOnScreen()
+  const QRect wanted(ManagerRules::KeepsMovedWindowsWhollyOnScreen()
                          ? QPoint(std::max(0, target.x()), std::max(0, target.y()))
                          : target,
                      QSize(width, height));

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/XPlacement.h"
+#include "support/ManagerRules.h"
 #include "support/Wait.h"
 #include "support/WindowHelper.h"
 #include "support/XClient.h"
@@ -51,6 +52,12 @@ void XPlacementTest::requestedExtentsAreTheWindowsOwnWhileAnotherWindowsChange()
 
   bool known = false;
   const FrameExtents extents = placement->RequestFrameExtents(fresh, 5000, &known);
+  if (!ManagerRules::AnswersFrameExtentsOfUnmappedWindows()) {
+    // The manager's rule: no answer comes, and the other window's change is not taken for one.
+    QVERIFY(!known);
+    QVERIFY(!probe.FrameExtents(fresh).has_value());
+    return;
+  }
   QVERIFY(known);
   const auto announced = probe.FrameExtents(fresh);
   QVERIFY(announced.has_value());

@@ -14,8 +14,16 @@ bool ManagerIsOneOf(const QList<QByteArray>& names) {
 
 }  // namespace
 
-bool ManagerRules::KeepsWindowsWhollyOnScreen() {
+bool ManagerRules::KeepsNewWindowsWhollyOnScreen() {
   return ManagerIsOneOf({"metacity", "marco", "mutter", "kwin"});
+}
+
+bool ManagerRules::KeepsMovedWindowsWhollyOnScreen() {
+  return ManagerIsOneOf({"metacity", "marco", "mutter"});
+}
+
+bool ManagerRules::AnswersFrameExtentsOfUnmappedWindows() {
+  return !ManagerIsOneOf({"fluxbox"});
 }
 
 bool ManagerRules::SeesMonitorsThroughRandrOnly() {

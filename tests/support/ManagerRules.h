@@ -5,9 +5,17 @@
 
 namespace ManagerRules {
 
-// metacity, marco, mutter and kwin keep a window that fits on the screen wholly on it: neither a
-// new window nor a move request of a program or a pager may leave part of it outside.
-bool KeepsWindowsWhollyOnScreen();
+// metacity, marco, mutter and kwin put a new window that fits on the screen wholly on it, even
+// where it asked to be partly outside.
+bool KeepsNewWindowsWhollyOnScreen();
+
+// metacity, marco and mutter also keep a mapped window wholly on the screen when a program or a
+// pager moves it partly outside; kwin follows such a move exactly.
+bool KeepsMovedWindowsWhollyOnScreen();
+
+// fluxbox announces _NET_REQUEST_FRAME_EXTENTS but answers it only for a window it has framed,
+// never for one that was not mapped yet.
+bool AnswersFrameExtentsOfUnmappedWindows();
 
 // xfwm4, metacity, marco, mutter and kwin learn the monitors from RandR only; a display whose
 // heads only Xinerama tells (the tests' Xephyr) is one monitor to them, and they move a window

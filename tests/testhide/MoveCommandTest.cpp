@@ -100,7 +100,7 @@ void MoveCommandTest::moveTakesTheOuterTopLeftAndKeepsTheSize() {
   const QString y = QString::number(target.y());
   // Only a manager whose own rule keeps frames on the screen may land the frame at the edge; under
   // any other one a frame at the edge is a move that clamped the coordinates itself.
-  const QPoint landing = ManagerRules::KeepsWindowsWhollyOnScreen()
+  const QPoint landing = ManagerRules::KeepsMovedWindowsWhollyOnScreen()
                              ? QPoint(std::max(0, target.x()), std::max(0, target.y()))
                              : target;
   const quint32 window = Make(kind, QRect(300, 200, 230, 140));
