@@ -37,7 +37,7 @@ QByteArray WindowHelper::Encode(const QByteArray& value) {
 }
 
 QByteArray WindowHelper::Command(const QByteArray& line, int timeoutMs) {
-  return ExchangeLine(process_, line, QDeadlineTimer(ScaledMs(timeoutMs)), lastAnswer_);
+  return exchange_.Exchange(process_, line, QDeadlineTimer(ScaledMs(timeoutMs)), lastAnswer_);
 }
 
 bool WindowHelper::Ok(const QByteArray& line) {

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "HelperExchange.h"
+
 class WindowHelper {
  public:
   struct Options {
@@ -62,6 +64,7 @@ class WindowHelper {
   quint32 Id(const QByteArray& line);
 
   QProcess process_;
+  HelperExchange exchange_;
   bool started_ = false;
   QByteArray lastAnswer_;
 };

@@ -12,7 +12,8 @@ WlWindowHelper::WlWindowHelper() {
   process_.setProcessEnvironment(environment);
   process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   TieToTest(process_);
-  process_.start(QStringLiteral(QUANDREL_WLHELPER), {});
+  process_.start(QStringLiteral(QUANDREL_WLHELPER),
+                 {QString::number(HelperExchange::HelperLimitMs())});
   started_ = process_.waitForStarted(ScaledMs(10000)) && Command("pid").startsWith("ok");
 }
 
@@ -26,8 +27,10 @@ WlWindowHelper::~WlWindowHelper() {
 }
 
 QByteArray WlWindowHelper::Command(const QByteArray& line) {
-  // A window is answered for once the compositor has shown it.
-  return ExchangeLine(process_, line, QDeadlineTimer(DeadlineMs() * 2), lastAnswer_);
+  // A window is answered for once the compositor has shown it, or once the helper has given up
+  // on that, which it does within the limit it was started with.
+  return exchange_.Exchange(process_, line, QDeadlineTimer(HelperExchange::AnswerMs()),
+                            lastAnswer_);
 }
 
 int WlWindowHelper::Create(const QByteArray& utf8Title) {
@@ -42,4 +45,8 @@ bool WlWindowHelper::Rename(int window, const QByteArray& utf8Title) {
 
 bool WlWindowHelper::Destroy(int window) {
   return Command("destroy " + QByteArray::number(window)).startsWith("ok");
+}
+
+bool WlWindowHelper::Sync() {
+  return Command("sync") == "ok";
 }

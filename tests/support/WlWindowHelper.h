@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QProcess>
 
+#include "HelperExchange.h"
+
 class WlWindowHelper {
  public:
   WlWindowHelper();
@@ -23,9 +25,12 @@ class WlWindowHelper {
   int Create(const QByteArray& utf8Title);
   bool Rename(int window, const QByteArray& utf8Title);
   bool Destroy(int window);
+  // Once the helper has handled what the compositor sent it and answered it.
+  bool Sync();
 
  private:
   QProcess process_;
+  HelperExchange exchange_;
   bool started_ = false;
   QByteArray lastAnswer_;
 };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <span>
+#include <utility>
 
 #include "platform/XProperty.h"
 #include "platform/XReply.h"
@@ -106,11 +107,18 @@ bool XClient::SendToRoot(xcb_window_t window, const char* type,
 }
 
 bool XClient::RequestActive(xcb_window_t window) {
+  // A pager asks for a window it has seen; one that has gone makes a failed request, not a quiet
+  // one that the window manager would ignore.
+  const XReply attributes(xcb_get_window_attributes_reply, connection_,
+                          xcb_get_window_attributes(connection_, window));
+  if (!attributes) return false;
   const std::vector<std::uint32_t> active =
       Values32(Root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, 1);
+  const std::optional<xcb_timestamp_t> now = ServerTime();
+  if (!now) return false;
   // Source: a pager.
   return SendToRoot(window, "_NET_ACTIVE_WINDOW",
-                    {2, ServerTime(), active.empty() ? 0 : active.front(), 0, 0});
+                    {2, *now, active.empty() ? 0 : active.front(), 0, 0});
 }
 
 bool XClient::Active(xcb_window_t window) {
@@ -124,24 +132,46 @@ bool XClient::Active(xcb_window_t window) {
          (focusReply && focusReply->focus == window);
 }
 
-xcb_timestamp_t XClient::ServerTime() {
+std::optional<xcb_timestamp_t> XClient::ServerTime() {
   if (clock_ == XCB_WINDOW_NONE) {
-    clock_ = xcb_generate_id(connection_);
+    const xcb_window_t clock = xcb_generate_id(connection_);
     const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(connection_, 0, clock_, Root(), -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    const XOwned<xcb_generic_error_t> error(xcb_request_check(
+        connection_, xcb_create_window_checked(connection_, 0, clock, Root(), -1, -1, 1, 1, 0,
+                                               XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                                               XCB_CW_EVENT_MASK, &mask)));
+    if (error) {
+      Keep(*error);
+      return std::nullopt;
+    }
+    clock_ = clock;
   }
-  xcb_change_property(connection_, XCB_PROP_MODE_APPEND, clock_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING,
-                      8, 0, "");
-  xcb_flush(connection_);
-  // Nothing else of this client's selects events; the one waited for comes at once.
-  while (const XOwned<xcb_generic_event_t> event{xcb_wait_for_event(connection_)}) {
-    if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
+  // Checked, so that a refused change is known at once instead of leaving a wait for its event
+  // that would never end. Once the check has its answer, the event is in the queue.
+  const XOwned<xcb_generic_error_t> refused(xcb_request_check(
+      connection_, xcb_change_property_checked(connection_, XCB_PROP_MODE_APPEND, clock_,
+                                               XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, "")));
+  if (refused) {
+    Keep(*refused);
+    return std::nullopt;
+  }
+  while (const XOwned<xcb_generic_event_t> event{xcb_poll_for_queued_event(connection_)}) {
+    if (event->response_type == 0) {
+      Keep(*reinterpret_cast<const xcb_generic_error_t*>(event.get()));
+    } else if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
       const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
       if (notify->window == clock_) return notify->time;
     }
   }
-  return XCB_CURRENT_TIME;
+  return std::nullopt;
+}
+
+void XClient::Keep(const xcb_generic_error_t& error) {
+  if (!error_) error_ = error;
+}
+
+std::optional<xcb_generic_error_t> XClient::TakeError() {
+  return std::exchange(error_, std::nullopt);
 }
 
 bool XClient::Sync() {

@@ -57,7 +57,7 @@ class XClient {
   // follows the user's choice. Stamped with the server's time, as a pager stamps it with the
   // click that chose the window: metacity and mutter take a request stamped 0 with a time of
   // their own, read after it, and then ignore a real request sent right after it as older.
-  // False when the request could not be sent.
+  // False when the window does not exist or a request on the way failed.
   bool RequestActive(xcb_window_t window);
   // Whether the window is the manager's active one (_NET_ACTIVE_WINDOW) or holds the input focus
   // itself; a manager may leave the root's property unset while it does move the focus.
@@ -65,14 +65,20 @@ class XClient {
   // A round trip: everything sent before has been handled once it returns; false when the
   // connection has failed.
   bool Sync();
+  // The first X error that came while this client waited for an event of its own (an answer to
+  // an earlier request that had none), and forgets it; nullopt when none came. Such an error is
+  // kept, not dropped with the other events, so that a failed request is not taken for a done one.
+  std::optional<xcb_generic_error_t> TakeError();
 
  private:
   // The server's time now, as a property change on a window of this client's own stamps it;
-  // XCB_CURRENT_TIME when the server does not answer.
-  xcb_timestamp_t ServerTime();
+  // nullopt when the server refused the change or does not answer.
+  std::optional<xcb_timestamp_t> ServerTime();
+  void Keep(const xcb_generic_error_t& error);
 
   xcb_connection_t* connection_ = nullptr;
   const xcb_screen_t* screen_ = nullptr;
   QHash<QByteArray, xcb_atom_t> atoms_;
   xcb_window_t clock_ = XCB_WINDOW_NONE;  // the window for ServerTime()
+  std::optional<xcb_generic_error_t> error_;
 };

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "HelperTag.h"
+
 namespace {
 void Answer(const QByteArray& line) {
   const QByteArray out = line + '\n';
@@ -61,11 +63,12 @@ void HelperServer::ReadInput() {
   pending_.append(buffer, n);
   qsizetype end = 0;
   while ((end = pending_.indexOf('\n')) >= 0) {
-    const QByteArray line = pending_.left(end);
+    QByteArray line;
+    const QByteArray tag = HelperTag::Split(pending_.left(end).trimmed(), line);
     pending_.remove(0, end + 1);
     const HelperCommand command = HelperCommand::Parse(line);
     if (command.verb.isEmpty()) continue;
-    Answer(Handle(command));
+    Answer(HelperTag::Answer(tag, Handle(command)));
     if (command.verb == "quit") {
       QCoreApplication::quit();
       return;

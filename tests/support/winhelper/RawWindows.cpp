@@ -28,14 +28,18 @@ int RawWindows::FileDescriptor() const {
 
 void RawWindows::DrainEvents() {
   while (const XOwned<xcb_generic_event_t> event{xcb_poll_for_event(x_.Get())}) {
-    if (event->response_type == 0 && firstError_.isEmpty()) {
-      const auto* error = reinterpret_cast<const xcb_generic_error_t*>(event.get());
-      firstError_ = QStringLiteral("X error %1 on request %2 (resource 0x%3)")
-                        .arg(error->error_code)
-                        .arg(error->major_code)
-                        .arg(error->resource_id, 0, 16);
+    if (event->response_type == 0) {
+      Note(*reinterpret_cast<const xcb_generic_error_t*>(event.get()));
     }
   }
+}
+
+void RawWindows::Note(const xcb_generic_error_t& error) {
+  if (!firstError_.isEmpty()) return;
+  firstError_ = QStringLiteral("X error %1 on request %2 (resource 0x%3)")
+                    .arg(error.error_code)
+                    .arg(error.major_code)
+                    .arg(error.resource_id, 0, 16);
 }
 
 xcb_window_t RawWindows::Create(const RawWindowOptions& options) {
@@ -122,7 +126,12 @@ QString RawWindows::Sync() {
 }
 
 void RawWindows::Activate(xcb_window_t window) {
-  x_.RequestActive(window);
+  const bool sent = x_.RequestActive(window);
+  // An error that came while the request waited for the server's time is one of this command's.
+  if (const std::optional<xcb_generic_error_t> error = x_.TakeError()) Note(*error);
+  if (!sent && firstError_.isEmpty()) {
+    firstError_ = QStringLiteral("the activation of 0x%1 was refused").arg(window, 0, 16);
+  }
 }
 
 void RawWindows::Own(xcb_window_t window, const QByteArray& selection) {

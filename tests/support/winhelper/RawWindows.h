@@ -44,7 +44,8 @@ class RawWindows {
   void Withdraw(xcb_window_t window);
   void Destroy(xcb_window_t window);
   void Raise(xcb_window_t window);
-  // Asks the window manager, as a pager, to activate the window.
+  // Asks the window manager, as a pager, to activate the window; a window that does not exist
+  // or a request that failed on the way makes the next Sync report an error.
   void Activate(xcb_window_t window);
   // Lets the windows outlive this process (close-down mode RetainPermanent).
   void RetainWindows();
@@ -56,6 +57,9 @@ class RawWindows {
   QString Sync();
 
  private:
+  // Keeps the error for the command's answer, unless one came before it.
+  void Note(const xcb_generic_error_t& error);
+
   XClient x_;
   QString firstError_;
 };

@@ -8,7 +8,10 @@
 #include <QtTest>
 #include <cstdio>
 
-WlHelperServer::WlHelperServer() : input_(STDIN_FILENO, QSocketNotifier::Read) {
+#include "../HelperTag.h"
+
+WlHelperServer::WlHelperServer(int limitMs)
+    : limitMs_(limitMs), input_(STDIN_FILENO, QSocketNotifier::Read) {
   connect(&input_, &QSocketNotifier::activated, this, &WlHelperServer::Readable);
 }
 
@@ -22,13 +25,18 @@ void WlHelperServer::Readable() {
     return;
   }
   buffer_.append(chunk, static_cast<int>(got));
+  // A command that waits for the compositor runs the event loop; the next line waits its turn,
+  // so that the answers leave in the order of the commands.
+  input_.setEnabled(false);
   for (qsizetype end = buffer_.indexOf('\n'); end >= 0; end = buffer_.indexOf('\n')) {
-    const QByteArray line = buffer_.left(end).trimmed();
+    QByteArray line;
+    const QByteArray tag = HelperTag::Split(buffer_.left(end).trimmed(), line);
     buffer_.remove(0, end + 1);
-    const QByteArray answer = Handle(line) + '\n';
+    const QByteArray answer = HelperTag::Answer(tag, Handle(line)) + '\n';
     std::fwrite(answer.constData(), 1, static_cast<std::size_t>(answer.size()), stdout);
     std::fflush(stdout);
   }
+  input_.setEnabled(true);
 }
 
 QByteArray WlHelperServer::Handle(const QByteArray& line) {
@@ -42,11 +50,20 @@ QByteArray WlHelperServer::Handle(const QByteArray& line) {
     window->setWindowTitle(title(1));
     window->resize(200, 150);
     window->show();
-    if (!QTest::qWaitForWindowExposed(window.get(), 20000)) return "err the window was not shown";
+    if (!QTest::qWaitForWindowExposed(window.get(), limitMs_)) {
+      return "err the window was not shown within " + QByteArray::number(limitMs_) + " ms";
+    }
     windows_[++last_] = std::move(window);
     return "ok " + QByteArray::number(last_);
   }
   if (verb == "pid") return "ok " + QByteArray::number(QCoreApplication::applicationPid());
+  if (verb == "sync") {
+    // Whatever the compositor sent (a configure among it) is handled and answered, and the
+    // compositor has handled the answers.
+    QCoreApplication::processEvents();
+    QGuiApplication::sync();
+    return "ok";
+  }
   const auto found = windows_.find(words.value(1).toInt());
   if (found == windows_.end()) return "err no such window";
   if (verb == "rename") {

@@ -5,8 +5,12 @@
 //   create <title>            -> ok <n>   (once the compositor has shown the window)
 //   rename <n> <title>        -> ok
 //   destroy <n>               -> ok       (once the window is gone on the client's side)
+//   sync                      -> ok       (once the compositor has handled what the helper sent,
+//                                          answers to what it was sent included)
 //   pid                       -> ok <pid>
-// Titles are percent-encoded. Each answer is "ok ..." or "err <text>".
+// Titles are percent-encoded. Each answer is "ok ..." or "err <text>", behind the command's tag
+// when it had one (see HelperTag). The one argument is the most a command may take in
+// milliseconds (20 s when missing): the test gives the helper less than it waits itself.
 
 #include <QApplication>
 
@@ -15,6 +19,8 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
-  WlHelperServer server;
+  bool given = false;
+  const int limitMs = QApplication::arguments().value(1).toInt(&given);
+  WlHelperServer server(given && limitMs > 0 ? limitMs : 20000);
   return QApplication::exec();
 }
