@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "ModalBoxCatcher.h"
+#include "ProtocolLog.h"
 #include "SwayProbe.h"
 #include "Wait.h"
 #include "WindowHelper.h"
@@ -29,6 +30,30 @@ bool ViewShown(const QString& title) {
   return WaitFor([&] { return SwayProbe::View(title).has_value(); });
 }
 
+// The ids of the toplevel handles the log saw titled so, and the ids set_minimized went out for.
+QList<quint32> HandlesTitled(const QList<ProtocolLog::Message>& messages, const QString& title) {
+  QList<quint32> ids;
+  const QByteArray printed = '"' + title.toUtf8() + '"';
+  for (const ProtocolLog::Message& message : messages) {
+    if (!message.sent && message.interface == "zwlr_foreign_toplevel_handle_v1" &&
+        message.name == "title" && message.arguments == printed && !ids.contains(message.id)) {
+      ids.append(message.id);
+    }
+  }
+  return ids;
+}
+
+QList<quint32> MinimizeRequests(const QList<ProtocolLog::Message>& messages) {
+  QList<quint32> ids;
+  for (const ProtocolLog::Message& message : messages) {
+    if (message.sent && message.interface == "zwlr_foreign_toplevel_handle_v1" &&
+        message.name == "set_minimized") {
+      ids.append(message.id);
+    }
+  }
+  return ids;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Command)
@@ -37,7 +62,7 @@ class WlWindowServicesTest : public QObject {
   Q_OBJECT
 
  public:
-  explicit WlWindowServicesTest(bool selected) : selected_(selected) {}
+  WlWindowServicesTest(bool selected, const ProtocolLog& log) : selected_(selected), log_(log) {}
 
  private slots:
   void initTestCase();
@@ -63,6 +88,7 @@ class WlWindowServicesTest : public QObject {
   void Run(Command command);
 
   bool selected_;
+  const ProtocolLog& log_;
   std::unique_ptr<QTemporaryDir> config_;
   std::unique_ptr<WlWindowHelper> helper_;
   std::unique_ptr<TForm1> form_;
@@ -71,6 +97,7 @@ class WlWindowServicesTest : public QObject {
 void WlWindowServicesTest::initTestCase() {
   QVERIFY2(SwayProbe::Reachable(), "no sway answers on SWAYSOCK");
   QVERIFY2(selected_, "the Wayland backend was not selected");
+  QVERIFY2(log_.Started(), "no file for the protocol log");
   QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
 }
 
@@ -212,11 +239,13 @@ void WlWindowServicesTest::minimizeAndCloseLeaveTheWindowListed_data() {
   QTest::newRow("Close") << Command::Close;
 }
 
-// sway ignores a request to minimize (it has no minimized state); what is checked is what the
-// program makes of the request: no error, the window neither closed nor lost from the list, and
-// after Close the row above selected.
+// sway ignores a request to minimize (it has no minimized state), so the request itself is
+// witnessed in the program's protocol log: set_minimized went out once, on the handle of the
+// selected window. Then what the program makes of it: no error, the window neither closed nor
+// lost from the list, and after Close the row above selected.
 void WlWindowServicesTest::minimizeAndCloseLeaveTheWindowListed() {
   QFETCH(Command, command);
+  const qint64 start = log_.Mark();
   QVERIFY(helper_->Create("Older one") != 0);
   QVERIFY(ViewShown(QStringLiteral("Older one")));
   QVERIFY(helper_->Create("Minimize me") != 0);
@@ -225,8 +254,13 @@ void WlWindowServicesTest::minimizeAndCloseLeaveTheWindowListed() {
   const int row = RowTitled(QStringLiteral("Minimize me"));
   QVERIFY(row >= 0);
   form_->StringGrid1->SetRow(row);
+  const QList<quint32> handles = HandlesTitled(log_.Since(start), QStringLiteral("Minimize me"));
+  QCOMPARE(handles.size(), 1);
+  QCOMPARE(HandlesTitled(log_.Since(start), QStringLiteral("Older one")).size(), 1);
+  const qint64 beforeCommand = log_.Mark();
   ModalBoxCatcher boxes;
   Run(command);
+  QCOMPARE(MinimizeRequests(log_.Since(beforeCommand)), handles);
   QCOMPARE(boxes.Count(), 0);
   if (command == Command::Close) {
     QCOMPARE(form_->StringGrid1->Row(), qMax(0, RowTitled(QStringLiteral("Minimize me")) - 1));
@@ -338,10 +372,13 @@ void WlWindowServicesTest::placementFollowsTheSizeAndKeepsThePosition() {
 }
 
 int main(int argc, char** argv) {
+  // Before the first connection, which the backend's is.
+  ProtocolLog log;
   // As the program does at start-up: the backend is chosen before the application exists.
   const bool selected = WaylandSession::Select();
   QApplication application(argc, argv);
-  WlWindowServicesTest test(selected);
+  log.ConnectionsMade();
+  WlWindowServicesTest test(selected, log);
   return QTest::qExec(&test, argc, argv);
 }
 
