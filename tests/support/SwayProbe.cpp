@@ -70,6 +70,18 @@ bool SwayProbe::Run(const QString& command) {
          answer.array().first().toObject().value(QStringLiteral("success")).toBool();
 }
 
+std::optional<QRect> SwayProbe::Frame(const QString& title) {
+  const std::optional<QJsonObject> view = View(title);
+  if (!view) return std::nullopt;
+  const auto rect = [&](const char* key) {
+    const QJsonObject r = view->value(QLatin1String(key)).toObject();
+    return QRect(r.value(QStringLiteral("x")).toInt(), r.value(QStringLiteral("y")).toInt(),
+                 r.value(QStringLiteral("width")).toInt(),
+                 r.value(QStringLiteral("height")).toInt());
+  };
+  return rect("rect").united(rect("deco_rect"));
+}
+
 bool SwayProbe::Reachable() {
   return Ask(7, {}).isObject();  // get_version
 }

@@ -3,6 +3,7 @@
 // view of the desktop, next to what the program lists through the foreign toplevel protocol.
 
 #include <QJsonObject>
+#include <QRect>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -14,6 +15,10 @@ class SwayProbe {
   // The view with this title, when exactly one has it.
   static std::optional<QJsonObject> View(const QString& title);
   static bool Focused(const QString& title);
+  // The view's whole frame on the screen, its title bar included. sway may add the title bar
+  // after it has mapped the view: its "rect" then shrinks to below the bar, while the frame, the
+  // union of "rect" and "deco_rect", stays where it was.
+  static std::optional<QRect> Frame(const QString& title);
   // Runs a sway command (for example "[title=...] focus"); whether sway took it.
   static bool Run(const QString& command);
   // Whether sway answers at all.

@@ -10,6 +10,7 @@
 
 #include "ModalBoxCatcher.h"
 #include "ProtocolLog.h"
+#include "Settled.h"
 #include "SwayProbe.h"
 #include "Wait.h"
 #include "WindowHelper.h"
@@ -313,7 +314,9 @@ void WlWindowServicesTest::moveShowsTheMoveErrorBox() {
   const int row = RowTitled(QStringLiteral("Stay where you are"));
   QVERIFY(row >= 0);
   form_->StringGrid1->SetRow(row);
-  const QJsonObject before = *SwayProbe::View(QStringLiteral("Stay where you are"));
+  const auto frame = [] { return SwayProbe::Frame(QStringLiteral("Stay where you are")); };
+  const std::optional<QRect> before = Settled<QRect>(frame, [] { return SwayProbe::Reachable(); });
+  QVERIFY2(before.has_value(), "the view did not come to rest");
   ModalBoxCatcher boxes;
   Run(Command::Move);
   QVERIFY(boxes.WaitForBoxes(1));
@@ -322,8 +325,7 @@ void WlWindowServicesTest::moveShowsTheMoveErrorBox() {
   QCOMPARE(form_->Xpos->text(), QStringLiteral("10"));
   QCOMPARE(form_->YPos->text(), QStringLiteral("20"));
   // Nothing moved the window.
-  QCOMPARE(SwayProbe::View(QStringLiteral("Stay where you are"))->value(QStringLiteral("rect")),
-           before.value(QStringLiteral("rect")));
+  QCOMPARE(frame(), before);
 }
 
 void WlWindowServicesTest::xwaylandWindowIsListedToo() {
