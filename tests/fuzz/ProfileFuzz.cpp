@@ -5,6 +5,7 @@
 // Built with clang's -fsanitize=fuzzer it is a libFuzzer target; otherwise its own main runs
 // every file of the corpus directories it is given, each as it is and in a fixed series of
 // mutations, so that the test command runs it as an ordinary test.
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -31,15 +32,20 @@ constexpr char kGuard = '\x5A';
   std::abort();
 }
 
-std::string TemporaryFile() {
-  static const std::string path = [] {
+// The directory of the one settings file every case writes, made on first use.
+const std::filesystem::path& TemporaryDirectory() {
+  static const std::filesystem::path directory = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "profile-fuzz-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
       Fail("no temporary directory");
     }
-    return pattern + "/fuzz.ini";
+    return std::filesystem::path(pattern);
   }();
-  return path;
+  return directory;
+}
+
+std::string TemporaryFile() {
+  return (TemporaryDirectory() / "fuzz.ini").string();
 }
 
 // A buffer of size bytes with guard bytes on both sides.
@@ -174,8 +180,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 #ifndef QUANDREL_LIBFUZZER
+namespace {
+void RemoveTemporaryDirectory() {
+  std::error_code ignored;
+  std::filesystem::remove_all(TemporaryDirectory(), ignored);
+}
+
 // Runs each corpus file and mutations of it; the mutations are the same on every run.
-int main(int argc, char** argv) {
+int RunCorpus(int argc, char** argv) {
   constexpr int kMutations = 300;
   std::mt19937 random(20261215);
   int inputs = 0;
@@ -200,5 +212,33 @@ int main(int argc, char** argv) {
   }
   std::printf("profile fuzz: %d inputs\n", inputs);
   return 0;
+}
+
+}  // namespace
+
+// The cases run in a child, so that the temporary directory goes however they end: a failed
+// check aborts, and a sanitizer's report ends the process without unwinding.
+int main(int argc, char** argv) {
+  TemporaryDirectory();
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) {
+    RemoveTemporaryDirectory();
+    Fail("cannot fork");
+  }
+  if (child == 0) {
+    std::exit(RunCorpus(argc, argv));
+  }
+  int status = 0;
+  const pid_t waited = waitpid(child, &status, 0);
+  RemoveTemporaryDirectory();
+  if (waited != child) {
+    Fail("lost the child running the cases");
+  }
+  if (WIFSIGNALED(status)) {
+    std::fprintf(stderr, "profile fuzz: the cases ended by signal %d\n", WTERMSIG(status));
+    return 1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 #endif
