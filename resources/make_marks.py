@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""Writes the two list marks as 16-colour (4 bits per pixel) BMP files from their pixel tables.
+"""Writes the two list marks as 16-colour (4 bits per pixel) BMP files from their pixel tables,
+or, with --header, the same tables as the C++ header the tests check the painted marks against.
 
-The tables are the source of truth; run this after changing them:  python3 resources/make_marks.py
+The tables here are the only copy: run this after changing them (python3 resources/make_marks.py);
+the build writes the tests' header from them on its own.
 """
+import argparse
 import os
 import struct
 
@@ -56,7 +59,50 @@ def bmp4(rows):
     return header + info + palette + pixels
 
 
+def quoted(rows, per_line):
+    lines = []
+    for i in range(0, len(rows), per_line):
+        lines.append("    " + " ".join(f'"{row}",' for row in rows[i:i + per_line]))
+    return "\n".join(lines)
+
+
+def header():
+    palette = ",\n".join("    " + ", ".join(f"0x{colour:06X}" for colour in PALETTE[i:i + 8])
+                          for i in range(0, len(PALETTE), 8))
+    return f"""#pragma once
+// Written by resources/make_marks.py from its tables, the ones the marks' BMP files are made from.
+// The two list marks pixel by pixel, one hexadecimal digit a pixel indexing the standard
+// 16-colour palette; F, white, is where a painted mark shows the row background.
+
+#include <QRgb>
+#include <QStringList>
+
+namespace MarkTables {{
+
+inline constexpr QRgb kPalette[16] = {{
+{palette},
+}};
+
+inline const QStringList kBall = {{
+{quoted(BALL, 5)}
+}};
+
+inline const QStringList kKey = {{
+{quoted(KEY, 4)}
+}};
+
+}}  // namespace MarkTables
+"""
+
+
 def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--header", metavar="PATH", help="write the C++ header to PATH instead")
+    arguments = parser.parse_args()
+    if arguments.header:
+        with open(arguments.header, "w") as f:
+            f.write(header())
+        return
     here = os.path.dirname(os.path.abspath(__file__))
     for name, rows in (("ball.bmp", BALL), ("key.bmp", KEY)):
         with open(os.path.join(here, name), "wb") as f:
