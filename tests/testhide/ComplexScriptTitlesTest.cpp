@@ -2,9 +2,12 @@
 // fonts that can shape them, and no face that cannot is tried for them again and again, each try
 // a warning on standard error.
 #include <QFontInfo>
+#include <QImage>
 #include <QtTest>
+#include <vector>
 
 #include "FormFixture.h"
+#include "testhide/WindowClass.h"
 
 namespace {
 
@@ -16,6 +19,20 @@ void KeepFontWarnings(QtMsgType type, const QMessageLogContext& context, const Q
     fontWarnings << text;
   }
   previousHandler(type, context, text);
+}
+
+// Whether the title's part of the cell, right of the mark, holds a pixel of another colour than
+// the cell's far right end, which no short title reaches.
+bool TitleInked(const QImage& image, const QRect& cell, int textLeft) {
+  const QColor background = image.pixelColor(cell.right(), cell.top());
+  for (int y = cell.top(); y <= cell.bottom(); ++y) {
+    for (int x = textLeft; x < cell.right(); ++x) {
+      if (image.pixelColor(x, y) != background) {
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -46,8 +63,10 @@ void ComplexScriptTitlesTest::titlesAreDrawnWithoutFontWarnings() {
                           "\u0928\u092e\u0938\u094d\u0924\u0947",  // Devanagari
                           "\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35",  // Thai
                           "\u0645\u0631\u062d\u0628\u0627"};       // Arabic
+  std::vector<quint32> windows;
   for (const char* title : titles) {
-    QVERIFY(MakeWindow(title) != 0);
+    windows.push_back(MakeWindow(title));
+    QVERIFY(windows.back() != 0);
   }
   previousHandler = qInstallMessageHandler(KeepFontWarnings);
   const auto rebuildAndPaint = [this] {
@@ -64,6 +83,25 @@ void ComplexScriptTitlesTest::titlesAreDrawnWithoutFontWarnings() {
   for (const QString& warning : fontWarnings) {
     QVERIFY2(warning.contains(u'"' + own + u'"'), qPrintable(warning));
     QVERIFY2(fontWarnings.count(warning) == 1, qPrintable(warning));
+  }
+
+  // Without warnings because the titles were there and drawn, not because the grid was empty:
+  // each title has its row, and its cell, painted, shows ink beside the mark.
+  StringGrid* grid = form_->StringGrid1;
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    const QString title = QString::fromUtf8(titles[i]);
+    const int row = RowOf(windows[i]);
+    QVERIFY2(row >= 0, qPrintable(title));
+    QCOMPARE(grid->Cells(0, row), title);
+    const auto* record = dynamic_cast<const WindowClass*>(grid->Objects(0, row));
+    QVERIFY(record != nullptr && record->Bitmap != nullptr);
+    grid->SetRow(row);
+    const QRect cell = grid->CellRect(0, row);
+    const QImage image = grid->viewport()->grab().toImage();
+    QVERIFY2(image.rect().contains(cell), qPrintable(title));
+    // The mark starts 2 pixels in and the title 16 pixels after the mark's end.
+    QVERIFY2(TitleInked(image, cell, cell.left() + record->Bitmap->width() + 16),
+             qPrintable(title));
   }
 }
 
