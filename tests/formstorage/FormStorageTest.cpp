@@ -2,7 +2,6 @@
 // (the save of "E&xit") and made anew (the restore at its first show), on the test's display.
 #include <sys/stat.h>
 
-#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -13,6 +12,7 @@
 #include "components/HeaderControl.h"
 #include "components/HeaderSection.h"
 #include "components/HeaderSections.h"
+#include "components/TApplication.h"
 #include "formstorage/TFormStorage.h"
 #include "testhide/TForm1.h"
 
@@ -288,12 +288,18 @@ void FormStorageTest::refusedSaveShowsTheExceptionBoxAtCloseAndAgainAtDestructio
   QCOMPARE(catcher.Count(), 2);
   for (const ModalBoxCatcher::Box& box : catcher.Boxes()) {
     QCOMPARE(box.text, QStringLiteral("Unable to write to Quandrel.ini."));
-    QCOMPARE(box.caption, QApplication::applicationName());
+    QCOMPARE(box.caption, QStringLiteral("Quandrel"));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QVERIFY(box.okPressed);
   }
   QCOMPARE(FileContent(), QByteArray(kDesignedFile));
 }
 
-QTEST_MAIN(FormStorageTest)
+// The application as the program sets it up: its name is the caption of the message boxes.
+int main(int argc, char** argv) {
+  TApplication app(argc, argv);
+  TApplication::setApplicationName(QStringLiteral("Quandrel"));
+  FormStorageTest test;
+  return QTest::qExec(&test, argc, argv);
+}
 #include "FormStorageTest.moc"

@@ -2,12 +2,12 @@
 // header sections by name, the window list's cells with the words for their marks, and the
 // modal boxes with their caption and text.
 #include <QAccessible>
-#include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QtTest>
 
 #include "components/MessageBoxes.h"
+#include "components/TApplication.h"
 #include "support/FormFixture.h"
 #include "support/ModalBoxCatcher.h"
 
@@ -133,9 +133,9 @@ void AccessibleFormTest::rowsSayTheirMarkInWords() {
 
 void AccessibleFormTest::modalBoxesAreReadable_data() {
   QTest::addColumn<bool>("error");
-  QTest::addColumn<QString>("caption");  // empty: the application's title
+  QTest::addColumn<QString>("caption");
   QTest::addColumn<QString>("text");
-  QTest::newRow("message") << false << ""
+  QTest::newRow("message") << false << "Quandrel"
                            << "There was a problem closeing the selected window. Error code : 1400";
   QTest::newRow("error") << true << "Error"
                          << "An error ocurred while trying to move the selected window";
@@ -180,11 +180,17 @@ void AccessibleFormTest::modalBoxesAreReadable() {
   }
   QVERIFY(catcher.WaitForBoxes(1));
   QCOMPARE(role, int(QAccessible::AlertMessage));
-  QCOMPARE(name, caption.isEmpty() ? QApplication::applicationName() : caption);
+  QCOMPARE(name, caption);
   QCOMPARE(value, text);
   QVERIFY2(labels.contains(text), qPrintable(labels.join(u'|')));
   QCOMPARE(buttons, QStringList{QStringLiteral("OK")});
 }
 
-QTEST_MAIN(AccessibleFormTest)
+// The application as the program sets it up: its name is the caption of the message boxes.
+int main(int argc, char** argv) {
+  TApplication app(argc, argv);
+  TApplication::setApplicationName(QStringLiteral("Quandrel"));
+  AccessibleFormTest test;
+  return QTest::qExec(&test, argc, argv);
+}
 #include "AccessibleFormTest.moc"
