@@ -71,6 +71,12 @@ QString Value(const QByteArray& content, const QString& key) {
   return QStringLiteral("<missing>");
 }
 
+// Whether the window has a known rectangle that is as wide as the work area. A window not yet
+// found has none, which is a "not yet" here rather than a value to read.
+bool SpansWorkArea(PrivateDisplay& display, const std::optional<QRect>& outer) {
+  return outer.has_value() && outer->width() >= display.WorkArea().width();
+}
+
 }  // namespace
 
 class SettingsFileTest : public QObject {
@@ -161,7 +167,7 @@ void SettingsFileTest::closeBoxWritesVisibleZeroAndPlacementComesBack() {
     auto program = Run(display);
     QVERIFY(program != nullptr);
     QVERIFY2(WaitFor([&] { return display.OuterRect(program->Window()) == moved; }),
-             qPrintable(QStringLiteral("%1").arg(display.OuterRect(program->Window())->x())));
+             qPrintable(Describe(display.OuterRect(program->Window()))));
     QVERIFY(program->Exit());
     QCOMPARE(program->Finish(nullptr), 0);
   }
@@ -196,9 +202,7 @@ void SettingsFileTest::maximizedRoundTrip() {
   auto program = Run(display);
   QVERIFY(program != nullptr);
   QVERIFY(WaitFor([&] { return display.Maximized(program->Window()); }));
-  QVERIFY2(WaitFor([&] {
-             return display.OuterRect(program->Window())->width() >= display.WorkArea().width();
-           }),
+  QVERIFY2(WaitFor([&] { return SpansWorkArea(display, display.OuterRect(program->Window())); }),
            qPrintable(Describe(display.OuterRect(program->Window()))));
   // Restoring it gives the rectangle it had before it was maximized.
   QVERIFY(display.RequestMaximized(program->Window(), false));
@@ -404,9 +408,8 @@ void SettingsFileTest::windowRefusesToBeSizedBelowTheMinimum() {
   QVERIFY(display.RequestOuterRect(window, QRect(100, 100, 800, 500)));
   QVERIFY(WaitFor([&] { return display.OuterRect(window) == QRect(100, 100, 800, 500); }));
   QVERIFY(display.RequestMaximized(window, true));
-  QVERIFY2(
-      WaitFor([&] { return display.OuterRect(window)->width() >= display.WorkArea().width(); }),
-      qPrintable(Describe(display.OuterRect(window))));
+  QVERIFY2(WaitFor([&] { return SpansWorkArea(display, display.OuterRect(window)); }),
+           qPrintable(Describe(display.OuterRect(window))));
   QVERIFY(program->Exit());
   QCOMPARE(program->Finish(nullptr), 0);
 }
@@ -427,9 +430,8 @@ void SettingsFileTest::minimumSizeSurvivesMaximizeAndRestore() {
   QVERIFY(WaitFor([&] { return display.OuterRect(window) == smallest; }));
   // The maximized window's frame differs from the normal one's; the minimum must not follow it.
   QVERIFY(display.RequestMaximized(window, true));
-  QVERIFY2(
-      WaitFor([&] { return display.OuterRect(window)->width() >= display.WorkArea().width(); }),
-      qPrintable(Describe(display.OuterRect(window))));
+  QVERIFY2(WaitFor([&] { return SpansWorkArea(display, display.OuterRect(window)); }),
+           qPrintable(Describe(display.OuterRect(window))));
   QVERIFY(display.RequestMaximized(window, false));
   QVERIFY2(WaitFor([&] { return display.OuterRect(window) == smallest; }),
            qPrintable(Describe(display.OuterRect(window))));
