@@ -15,6 +15,7 @@ Run by the system's python3: pyatspi is a Debian package of it.
 
 import ctypes
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -78,6 +79,23 @@ def stop(process, how=signal.SIGTERM):
             process.wait()
 
 
+def read_line(stream, what):
+    """One line from a child's pipe within the deadline: a child that hangs without answering
+    fails the test instead of holding it until ctest gives up. Read a byte at a time, past the
+    stream's buffer, so that nothing of the next line is taken along."""
+    deadline = time.monotonic() + DEADLINE
+    line = b""
+    while not line.endswith(b"\n"):
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([stream], [], [], left)[0]:
+            raise Failure(f"timed out waiting for {what}")
+        byte = os.read(stream.fileno(), 1)
+        if not byte:
+            break
+        line += byte
+    return line.decode()
+
+
 def pump():
     from gi.repository import GLib
     context = GLib.MainContext.default()
@@ -122,7 +140,7 @@ class SessionBus:
         self.session = None
         self.daemon = start(["dbus-daemon", "--session", "--nofork", "--nopidfile",
                              "--print-address=1"], env, stdout=subprocess.PIPE, cwd=workdir)
-        self.address = self.daemon.stdout.readline().decode().strip()
+        self.address = read_line(self.daemon.stdout, "the session bus's address").strip()
         check(self.address, "the session bus did not start")
         self.helpers = []  # the bus launcher, the AT-SPI bus and its registry, by pid
         try:
@@ -190,7 +208,7 @@ class Helper:
     def command(self, line):
         self.process.stdin.write((line + "\n").encode())
         self.process.stdin.flush()
-        answer = self.process.stdout.readline().decode().split()
+        answer = read_line(self.process.stdout, f"the helper's answer to {line!r}").split()
         check(answer and answer[0] == "ok", f"the helper answered {answer!r} to {line!r}")
         return answer[1:]
 
@@ -203,11 +221,12 @@ class Helper:
 
 
 def xdotool(*arguments):
-    subprocess.run(["xdotool", *arguments], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["xdotool", *arguments], check=True, stdout=subprocess.DEVNULL, timeout=DEADLINE)
 
 
 def main_window_id(pid):
-    for line in subprocess.run(["wmctrl", "-lp"], capture_output=True, text=True).stdout.splitlines():
+    listing = subprocess.run(["wmctrl", "-lp"], capture_output=True, text=True, timeout=DEADLINE)
+    for line in listing.stdout.splitlines():
         fields = line.split(None, 4)
         if len(fields) == 5 and fields[2] == str(pid) and fields[4] == "Window Manager":
             return int(fields[0], 16)

@@ -91,7 +91,7 @@ void HeaderControlTest::init() {
   barrier_->setGeometry(0, kHeight, 700, 4);
   barrier_->setFocusPolicy(Qt::StrongFocus);
   window_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+  QVERIFY(QTest::qWaitForWindowExposed(window_.get(), DeadlineMs()));
 }
 
 void HeaderControlTest::cleanup() {

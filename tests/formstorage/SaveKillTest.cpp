@@ -13,6 +13,7 @@
 #include "ChildProcess.h"
 #include "PrivateDisplay.h"
 #include "QuandrelProcess.h"
+#include "Wait.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ void SaveKillTest::killedSaveLeavesTheOldOrTheNewFile() {
     StartExit(xdotool, display, program.Window());
     QCOMPARE(program.Finish(nullptr), 0);
     exitMs = clock.elapsed();
-    QVERIFY(xdotool.waitForFinished());
+    QVERIFY(xdotool.waitForFinished(ScaledMs(30000)));
   }
   const QByteArray written = Read();
   QVERIFY(written.contains("Visible=1\n"));
@@ -129,7 +130,7 @@ void SaveKillTest::killedSaveLeavesTheOldOrTheNewFile() {
     QProcess xdotool;
     StartExit(xdotool, display, program.Window());
     program.KillAfter(delay);
-    QVERIFY(xdotool.waitForFinished());
+    QVERIFY(xdotool.waitForFinished(ScaledMs(30000)));
     const QByteArray content = Read();
     if (content == kOld) {
       ++old;

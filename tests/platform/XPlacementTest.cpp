@@ -51,7 +51,7 @@ void XPlacementTest::requestedExtentsAreTheWindowsOwnWhileAnotherWindowsChange()
   QVERIFY(other.Sync());
 
   bool known = false;
-  const FrameExtents extents = placement->RequestFrameExtents(fresh, 5000, &known);
+  const FrameExtents extents = placement->RequestFrameExtents(fresh, DeadlineMs(), &known);
   if (!ManagerRules::AnswersFrameExtentsOfUnmappedWindows()) {
     // The manager's rule: no answer comes, and the other window's change is not taken for one.
     QVERIFY(!known);
