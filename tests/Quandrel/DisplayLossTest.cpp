@@ -12,6 +12,7 @@
 #include "ChildProcess.h"
 #include "PrivateDisplay.h"
 #include "QuandrelProcess.h"
+#include "UnusedDisplay.h"
 #include "Wait.h"
 #include "WindowHelper.h"
 
@@ -26,12 +27,12 @@ class DisplayLossTest : public QObject {
 };
 
 void DisplayLossTest::withoutADisplayItSaysWhichAndFails_data() {
-  QTest::addColumn<QString>("display");  // empty: DISPLAY not set
-  QTest::addColumn<QString>("message");
+  // Empty: DISPLAY not set; "unused": a number held so that no server listens on it.
+  QTest::addColumn<QString>("display");
+  QTest::addColumn<QString>("message");  // %1: the display's name
   QTest::newRow("DISPLAY not set") << QString() << "Quandrel: no X display: DISPLAY is not set";
-  // No server listens on this display number.
-  QTest::newRow("no server") << QStringLiteral(":4093")
-                             << "Quandrel: cannot open the X display \":4093\"";
+  QTest::newRow("no server") << QStringLiteral("unused")
+                             << "Quandrel: cannot open the X display \"%1\"";
   QTest::newRow("malformed name") << QStringLiteral("nowhere")
                                   << "Quandrel: cannot open the X display \"nowhere\"";
 }
@@ -39,7 +40,13 @@ void DisplayLossTest::withoutADisplayItSaysWhichAndFails_data() {
 void DisplayLossTest::withoutADisplayItSaysWhichAndFails() {
   QFETCH(QString, display);
   QFETCH(QString, message);
-  QVERIFY(!QFile::exists(QStringLiteral("/tmp/.X11-unix/X4093")));
+  UnusedDisplay unused;
+  if (display == QStringLiteral("unused")) {
+    QVERIFY(unused.Held());
+    QVERIFY(unused.Unreachable());
+    display = unused.Name();
+  }
+  message = message.arg(display);
   QTemporaryDir config;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove(QStringLiteral("DISPLAY"));
@@ -59,6 +66,7 @@ void DisplayLossTest::withoutADisplayItSaysWhichAndFails() {
       QString::fromUtf8(program.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
   QCOMPARE(lines.size(), 1);
   QVERIFY2(lines[0].startsWith(message), qPrintable(lines[0]));
+  QVERIFY(unused.Name().isEmpty() || unused.Unreachable());
   QVERIFY(!QFile::exists(config.path() + QStringLiteral("/Quandrel.ini")));
 }
 
