@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 #include <random>
 
@@ -17,7 +18,10 @@
 
 namespace {
 
-constexpr int kKills = 100;
+// The kills are spread evenly over the span, one at a random moment within each of kKills equal
+// slices, so no two are more than two slices apart: 40 stratified kills leave no wider gap than
+// 100 purely random ones typically do, at less than half the cost of starting the program.
+constexpr int kKills = 40;
 
 // Every value spelled otherwise than the program writes it, so that a file holding keys of
 // both runs cannot pass for either.
@@ -125,8 +129,12 @@ void SaveKillTest::killedSaveLeavesTheOldOrTheNewFile() {
     QVERIFY(WriteOld());
     QuandrelProcess program(display, config_.path());
     QVERIFY(program.Start() != 0);
-    // Anywhere from the key press to a little past the end of an undisturbed exit.
-    const int delay = static_cast<int>(random() % static_cast<unsigned>(exitMs * 5 / 4 + 1));
+    // Anywhere from the key press to a little past the end of an undisturbed exit, within this
+    // kill's own slice of that span.
+    const qint64 span = exitMs * 5 / 4 + 1;
+    const qint64 slice = span * i / kKills;
+    const qint64 width = std::max<qint64>(1, span * (i + 1) / kKills - slice);
+    const int delay = static_cast<int>(slice + static_cast<qint64>(random() % width));
     QProcess xdotool;
     StartExit(xdotool, display, program.Window());
     program.KillAfter(delay);

@@ -85,6 +85,7 @@ class SettingsFileTest : public QObject {
  private slots:
   void init();
   void cleanup();
+  void cleanupTestCase();
   void firstRunEndedWithExitWritesTheExample();
   void closeBoxWritesVisibleZeroAndPlacementComesBack();
   void maximizedRoundTrip();
@@ -102,10 +103,22 @@ class SettingsFileTest : public QObject {
  private:
   // Runs the program on the display until it shows its window; ends it as asked.
   std::unique_ptr<QuandrelProcess> Run(PrivateDisplay& display);
+  // The 1024 x 768 display at 96 dpi most cases run on, started once: each case's program and its
+  // windows are gone when the case ends, and a server with its manager costs seconds to start.
+  PrivateDisplay& CommonDisplay();
   QString IniPath() const { return config_->path() + QStringLiteral("/Quandrel.ini"); }
 
   std::unique_ptr<QTemporaryDir> config_;
+  std::unique_ptr<PrivateDisplay> commonDisplay_;
 };
+
+PrivateDisplay& SettingsFileTest::CommonDisplay() {
+  if (!commonDisplay_ || !commonDisplay_->Ready()) {
+    commonDisplay_.reset();
+    commonDisplay_ = std::make_unique<PrivateDisplay>(QSize(1024, 768));
+  }
+  return *commonDisplay_;
+}
 
 void SettingsFileTest::init() {
   config_ = std::make_unique<QTemporaryDir>();
@@ -115,6 +128,10 @@ void SettingsFileTest::cleanup() {
   QFile::setPermissions(config_->path(),
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   config_.reset();
+}
+
+void SettingsFileTest::cleanupTestCase() {
+  commonDisplay_.reset();
 }
 
 std::unique_ptr<QuandrelProcess> SettingsFileTest::Run(PrivateDisplay& display) {
@@ -127,7 +144,7 @@ std::unique_ptr<QuandrelProcess> SettingsFileTest::Run(PrivateDisplay& display) 
 }
 
 void SettingsFileTest::firstRunEndedWithExitWritesTheExample() {
-  PrivateDisplay display(QSize(1024, 768));
+  PrivateDisplay& display = CommonDisplay();
   QVERIFY2(display.Ready(), qPrintable(display.Error()));
   auto program = Run(display);
   QVERIFY(program != nullptr);
@@ -144,7 +161,7 @@ void SettingsFileTest::firstRunEndedWithExitWritesTheExample() {
 }
 
 void SettingsFileTest::closeBoxWritesVisibleZeroAndPlacementComesBack() {
-  PrivateDisplay display(QSize(1024, 768));
+  PrivateDisplay& display = CommonDisplay();
   QVERIFY2(display.Ready(), qPrintable(display.Error()));
   const QRect moved(300, 200, 640, 400);
   {
@@ -175,7 +192,7 @@ void SettingsFileTest::closeBoxWritesVisibleZeroAndPlacementComesBack() {
 }
 
 void SettingsFileTest::maximizedRoundTrip() {
-  PrivateDisplay display(QSize(1024, 768));
+  PrivateDisplay& display = CommonDisplay();
   QVERIFY2(display.Ready(), qPrintable(display.Error()));
   const QRect normal(120, 80, 700, 420);
   {
@@ -214,7 +231,7 @@ void SettingsFileTest::maximizedRoundTrip() {
 }
 
 void SettingsFileTest::minimizedRoundTrip() {
-  PrivateDisplay display(QSize(1024, 768));
+  PrivateDisplay& display = CommonDisplay();
   QVERIFY2(display.Ready(), qPrintable(display.Error()));
   {
     auto program = Run(display);
@@ -317,7 +334,7 @@ void SettingsFileTest::refusedWriteShowsTheBox() {
   QFETCH(bool, readOnlyFile);
   QFETCH(bool, closeBox);
   QFETCH(int, boxes);
-  PrivateDisplay display(QSize(1024, 768));
+  PrivateDisplay& display = CommonDisplay();
   QVERIFY2(display.Ready(), qPrintable(display.Error()));
   QByteArray before;
   if (readOnlyFile) {
@@ -370,7 +387,7 @@ void SettingsFileTest::damagedFileIsReadWithoutACrash() {
     }
     file.write("[Window Position]NormPos=" + garbage + "[Window Position]\rShowCmd=\0" + garbage);
   }
-  PrivateDisplay display(QSize(1024, 768));
+  PrivateDisplay& display = CommonDisplay();
   QVERIFY2(display.Ready(), qPrintable(display.Error()));
   auto program = Run(display);
   QVERIFY(program != nullptr);
@@ -385,7 +402,7 @@ void SettingsFileTest::damagedFileIsReadWithoutACrash() {
 }
 
 void SettingsFileTest::windowRefusesToBeSizedBelowTheMinimum() {
-  PrivateDisplay display(QSize(1024, 768));
+  PrivateDisplay& display = CommonDisplay();
   QVERIFY2(display.Ready(), qPrintable(display.Error()));
   auto program = Run(display);
   QVERIFY(program != nullptr);
@@ -421,7 +438,7 @@ void SettingsFileTest::minimumSizeSurvivesMaximizeAndRestore() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("[Window Position]\nShowCmd=1\nNormPos=100,100,695,206\n");
   }
-  PrivateDisplay display(QSize(1024, 768));
+  PrivateDisplay& display = CommonDisplay();
   QVERIFY2(display.Ready(), qPrintable(display.Error()));
   auto program = Run(display);
   QVERIFY(program != nullptr);
@@ -466,7 +483,7 @@ void SettingsFileTest::damagedRectangleComesBackWithinReach() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("[Window Position]\nShowCmd=1\nNormPos=" + stored + "\n");
   }
-  PrivateDisplay display(QSize(1024, 768));
+  PrivateDisplay& display = CommonDisplay();
   QVERIFY2(display.Ready(), qPrintable(display.Error()));
   const QRect area = display.WorkArea();
   if (outer.left() >= 0) {
