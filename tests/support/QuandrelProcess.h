@@ -24,6 +24,8 @@ class QuandrelProcess {
 
   // Presses Alt+X on the main window ("E&xit").
   bool Exit();
+  // Presses the keys (xdotool's names) on the main window.
+  bool Press(const QString& keys) { return PressKeys(window_, keys); }
   // Waits for the program to end; every box it shows meanwhile is counted and dismissed with
   // Enter. Answers the exit code, or -1 when the program crashed or did not end in time.
   int Finish(int* boxes);
