@@ -2,6 +2,15 @@
 // core dump; when its X server goes away under it (the session ends, the server crashes, also in
 // the middle of a rebuild of 1000 windows) it ends promptly with status 1 and a message, and
 // leaves the settings file as it was.
+//
+// In the middle of a rebuild means, as the server saw it: the program had begun its listing (it
+// had selected events on the windows listed) and had not got back to its event loop since (a
+// ping sent right after that was unanswered when the server stopped serving anyone but the test,
+// just before the kill). What the program was computing meanwhile is not seen. The kill comes a
+// random time after the listing began, within the first half of what an undisturbed rebuild of
+// the same windows by another instance took from there; the test prints the delay, and
+// QUANDREL_DISPLAY_LOSS_KILL_MS replays it.
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -12,9 +21,16 @@
 #include "ChildProcess.h"
 #include "PrivateDisplay.h"
 #include "QuandrelProcess.h"
+#include "RebuildWitness.h"
 #include "UnusedDisplay.h"
 #include "Wait.h"
 #include "WindowHelper.h"
+
+namespace {
+
+constexpr char kKillDelayVariable[] = "QUANDREL_DISPLAY_LOSS_KILL_MS";
+
+}  // namespace
 
 class DisplayLossTest : public QObject {
   Q_OBJECT
@@ -98,22 +114,57 @@ void DisplayLossTest::serverGoneEndsTheProgramAndKeepsTheFile() {
     const QByteArray made = helper->Command("count " + QByteArray::number(windows) + " map=0");
     QVERIFY2(made.startsWith("ok"), made.constData());
   }
+  qint64 keyToEndMs = 0;
+  qint64 undisturbedMs = 0;
+  if (windows > 0) {
+    // An undisturbed rebuild first, by an instance of its own (its first listing, as the one
+    // under test), to know how long one lasts here and now.
+    QTemporaryDir otherConfig;
+    RebuildWitness witness(display.Name());
+    QVERIFY(witness.Ready());
+    QuandrelProcess undisturbed(display, otherConfig.path());
+    QVERIFY(undisturbed.Start() != 0);
+    QVERIFY(!witness.Begun());
+    QVERIFY(undisturbed.Press(QStringLiteral("alt+w")));
+    QElapsedTimer sincePress;
+    sincePress.start();
+    QVERIFY(WaitFor([&] { return witness.Begun(); }));
+    const qint64 begunMs = sincePress.elapsed();
+    QVERIFY(witness.Ping(undisturbed.Window()));
+    QVERIFY(WaitFor([&] { return witness.Answered(); }));
+    keyToEndMs = sincePress.elapsed();
+    undisturbedMs = keyToEndMs - begunMs;
+  }
   QuandrelProcess program(display, config.path());
   QVERIFY(program.Start() != 0);
+  // Kept until the server goes: its connection holds the server still.
+  std::unique_ptr<RebuildWitness> witness;
   if (windows > 0) {
+    bool replayed = false;
+    int delayMs = qEnvironmentVariableIntValue(kKillDelayVariable, &replayed);
+    if (!replayed) {
+      std::mt19937 random(std::random_device{}());
+      delayMs = std::uniform_int_distribution<int>(0, static_cast<int>(undisturbedMs / 2))(random);
+    }
+    witness = std::make_unique<RebuildWitness>(display.Name());
+    QVERIFY(witness->Ready());
+    QVERIFY(!witness->Begun());
     // "Get &Windows" pressed, and the server killed while the list is being built.
-    QProcess xdotool;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display.Name());
-    xdotool.setProcessEnvironment(environment);
-    TieToTest(xdotool);
-    xdotool.start(
-        QStringLiteral("xdotool"),
-        {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-         QString::number(program.Window()), QStringLiteral("key"), QStringLiteral("alt+w")});
-    QVERIFY(xdotool.waitForFinished(ScaledMs(30000)));
-    std::mt19937 random(std::random_device{}());
-    QTest::qSleep(static_cast<int>(random() % 30));
+    QVERIFY(program.Press(QStringLiteral("alt+w")));
+    QVERIFY(WaitFor([&] { return witness->Begun(); }));
+    QElapsedTimer sinceBegun;
+    sinceBegun.start();
+    QVERIFY(witness->Ping(program.Window()));
+    const bool overEarly = WaitFor([&] { return witness->Answered(); }, delayMs);
+    QVERIFY(witness->Freeze());
+    const qint64 killMs = sinceBegun.elapsed();
+    qInfo(
+        "kill %lld ms after the listing began (%s=%d%s); undisturbed, the program was back in "
+        "its event loop %lld ms after the listing began, %lld ms after the key press",
+        killMs, kKillDelayVariable, delayMs, replayed ? ", replayed" : "", undisturbedMs,
+        keyToEndMs);
+    QVERIFY2(!overEarly && !witness->Answered(),
+             "the rebuild was over before the server went; the kill came too late to test it");
   }
   display.KillServer();
   QVERIFY2(program.KillAfter(ScaledMs(5000)), "the program did not end by itself");
