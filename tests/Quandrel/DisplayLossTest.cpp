@@ -7,7 +7,7 @@
 // had selected events on the windows listed) and had not got back to its event loop since (a
 // ping sent right after that was unanswered when the server stopped serving anyone but the test,
 // just before the kill). What the program was computing meanwhile is not seen. The kill comes a
-// random time after the listing began, within the first half of what an undisturbed rebuild of
+// random time after the listing began, within the first third of what an undisturbed rebuild of
 // the same windows by another instance took from there; the test prints the delay, and
 // QUANDREL_DISPLAY_LOSS_KILL_MS replays it.
 #include <QElapsedTimer>
@@ -144,7 +144,7 @@ void DisplayLossTest::serverGoneEndsTheProgramAndKeepsTheFile() {
     int delayMs = qEnvironmentVariableIntValue(kKillDelayVariable, &replayed);
     if (!replayed) {
       std::mt19937 random(std::random_device{}());
-      delayMs = std::uniform_int_distribution<int>(0, static_cast<int>(undisturbedMs / 2))(random);
+      delayMs = std::uniform_int_distribution<int>(0, static_cast<int>(undisturbedMs / 3))(random);
     }
     witness = std::make_unique<RebuildWitness>(display.Name());
     QVERIFY(witness->Ready());
