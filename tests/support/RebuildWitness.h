@@ -9,8 +9,9 @@
 // only; later ones keep the selections.
 //
 // Over: the toolkit answers _NET_WM_PING from its event loop, and a rebuild runs to its end without
-// returning there. A ping sent once the listing has begun is answered after the rebuild, never
-// during it; its answer says that the program has got back to its event loop.
+// returning there, unless it stops to show a box. A ping sent once the listing has begun is
+// answered after the rebuild, never during it; its answer says that the program has got back to its
+// event loop.
 
 #include <xcb/xcb.h>
 
