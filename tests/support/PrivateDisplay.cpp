@@ -1,6 +1,7 @@
 #include "PrivateDisplay.h"
 
 #include "ChildProcess.h"
+#include "RandrMonitors.h"
 #include "Wait.h"
 #include "WindowManagerReady.h"
 
@@ -97,8 +98,9 @@ void Stop(pid_t& pid) {
 
 }  // namespace
 
-PrivateDisplay::PrivateDisplay(QSize size, int dotsPerInch, const std::vector<QRect>& heads) {
-  Start(size, dotsPerInch, heads);
+PrivateDisplay::PrivateDisplay(QSize size, int dotsPerInch, const std::vector<QRect>& heads,
+                               Heads kind) {
+  Start(size, dotsPerInch, heads, kind);
 }
 
 PrivateDisplay::~PrivateDisplay() {
@@ -152,11 +154,12 @@ QString PrivateDisplay::StartServer(std::vector<std::string> arguments,
   return QStringLiteral(":") + QString::fromStdString(number);
 }
 
-void PrivateDisplay::Start(QSize size, int dotsPerInch, const std::vector<QRect>& heads) {
+void PrivateDisplay::Start(QSize size, int dotsPerInch, const std::vector<QRect>& heads,
+                           Heads kind) {
   const std::string screen =
       std::to_string(size.width()) + "x" + std::to_string(size.height()) + "x24";
   const std::vector<std::string> xvfb{"Xvfb", "-screen", "0", screen, "-nolisten", "tcp"};
-  if (heads.empty()) {
+  if (heads.empty() || kind == Heads::Randr) {
     name_ = StartServer(xvfb, {}, &xvfb_);
   } else {
     // Xvfb's own Xinerama puts every screen at the origin; Xephyr places its screens side by side
@@ -183,6 +186,13 @@ void PrivateDisplay::Start(QSize size, int dotsPerInch, const std::vector<QRect>
   if (!x_->Connected()) {
     error_ = QStringLiteral("cannot connect to ") + name_;
     return;
+  }
+  if (!heads.empty() && kind == Heads::Randr) {
+    const QString failed = SetRandrMonitors(*x_, name_, heads);
+    if (!failed.isEmpty()) {
+      error_ = failed + QStringLiteral(" on ") + name_;
+      return;
+    }
   }
   wm_ = Spawn({std::string(QUANDREL_SOURCE_DIR) + "/scripts/wm"},
               {"DISPLAY=" + name_.toStdString()}, -1, SIGKILL);

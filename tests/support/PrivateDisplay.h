@@ -1,7 +1,8 @@
 #pragma once
 // A virtual display of its own for one test: Xvfb (its number chosen by Xvfb itself through
 // -displayfd) with the window manager that QUANDREL_WM names (openbox by default; scripts/wm
-// starts it), or, with heads given, Xephyr with one Xinerama head each, shown on such an Xvfb.
+// starts it), or, with heads given, Xephyr with one Xinerama head each, shown on such an Xvfb, or
+// that Xvfb alone with one RandR monitor each.
 // All are started by the constructor and stopped by their process ids when the object goes. The
 // display is reached through its own X connection: windows found by title, their outer
 // rectangles and states read, and the window manager asked to act on them as a user's actions
@@ -23,10 +24,16 @@
 
 class PrivateDisplay {
  public:
+  // How a display of several heads tells them. Xephyr's Xinerama joins screens of its own, and
+  // RandR, which sees the first screen only, tells one monitor: window managers that learn the
+  // monitors from RandR alone see one. RandR 1.5 monitors on one Xvfb screen are seen by all.
+  enum class Heads { Xinerama, Randr };
+
   // dotsPerInch > 0 puts "Xft.dpi" into the root's resources, as a desktop does to set the
   // toolkit's dots per inch. Heads (rectangles side by side within size) make a display of
-  // several monitors, as Xinerama tells them.
-  explicit PrivateDisplay(QSize size, int dotsPerInch = 0, const std::vector<QRect>& heads = {});
+  // several monitors, told as kind says; the window manager starts with them in place.
+  explicit PrivateDisplay(QSize size, int dotsPerInch = 0, const std::vector<QRect>& heads = {},
+                          Heads kind = Heads::Xinerama);
   ~PrivateDisplay();
   PrivateDisplay(const PrivateDisplay&) = delete;
   PrivateDisplay& operator=(const PrivateDisplay&) = delete;
@@ -68,7 +75,7 @@ class PrivateDisplay {
   int Xdotool(const QStringList& arguments);
 
  private:
-  void Start(QSize size, int dotsPerInch, const std::vector<QRect>& heads);
+  void Start(QSize size, int dotsPerInch, const std::vector<QRect>& heads, Heads kind);
   // Starts an X server with -displayfd and the arguments; answers its display name, empty when
   // it gave none.
   QString StartServer(std::vector<std::string> arguments, const std::string& hostDisplay,
