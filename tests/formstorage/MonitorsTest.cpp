@@ -1,10 +1,13 @@
-// A stored placement restored on a display of two heads side by side (Xephyr with Xinerama on a
-// private Xvfb), by the real program: a window stored on the right head comes back there, and
-// one stored past the right edge comes back on the right head, cut to that head's width, not
-// across both as the whole screen would allow.
+// A stored placement restored on a display of two heads side by side, by the real program: a
+// window stored on the right head comes back there, and one stored past the right edge comes back
+// on the right head, cut to that head's width, not across both as the whole screen would allow.
+// The heads are Xinerama's (Xephyr on a private Xvfb), or RandR 1.5 monitors on one Xvfb screen,
+// which every window manager reads; where a manager's own rule then moves the window (see
+// ManagerRules), the test expects that rule's outcome from the rectangle the program restored.
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -32,6 +35,35 @@ QString StoredNormPos(const QString& path) {
   return QStringLiteral("<missing>");
 }
 
+// The rectangle moved by the least distance to lie wholly within area.
+QRect MovedInto(QRect rect, const QRect& area) {
+  if (rect.right() > area.right()) rect.moveRight(area.right());
+  if (rect.left() < area.left()) rect.moveLeft(area.left());
+  if (rect.bottom() > area.bottom()) rect.moveBottom(area.bottom());
+  if (rect.top() < area.top()) rect.moveTop(area.top());
+  return rect;
+}
+
+int Overlap(const QRect& a, const QRect& b) {
+  const QRect common = a.intersected(b);
+  return common.width() * common.height();
+}
+
+// Where the window manager's own rule moves a new window the program placed at outer on the RandR
+// monitors.
+QRect ManagersLanding(const QRect& outer) {
+  if (ManagerRules::KnowsOnlyMonitorsWithAnOutput() && !outer.intersects(kHeads.front())) {
+    return MovedInto(outer, kHeads.front());
+  }
+  if (ManagerRules::KeepsNewWindowsOnOneMonitor()) {
+    return MovedInto(
+        outer, *std::max_element(kHeads.begin(), kHeads.end(), [&](const QRect& a, const QRect& b) {
+          return Overlap(outer, a) < Overlap(outer, b);
+        }));
+  }
+  return outer;
+}
+
 }  // namespace
 
 class MonitorsTest : public QObject {
@@ -43,20 +75,32 @@ class MonitorsTest : public QObject {
 };
 
 void MonitorsTest::storedPlacementLandsOnAHead_data() {
+  QTest::addColumn<bool>("randr");
   QTest::addColumn<QByteArray>("stored");
   QTest::addColumn<QRect>("outer");
-  QTest::newRow("on the right head") << QByteArray("900,100,1495,459") << QRect(900, 100, 595, 359);
-  QTest::newRow("past the right edge, wider than a head")
-      << QByteArray("1580,100,2480,500") << QRect(800, 100, 800, 400);
+  QTest::newRow("Xinerama heads, on the right head")
+      << false << QByteArray("900,100,1495,459") << QRect(900, 100, 595, 359);
+  QTest::newRow("Xinerama heads, past the right edge, wider than a head")
+      << false << QByteArray("1580,100,2480,500") << QRect(800, 100, 800, 400);
+  QTest::newRow("RandR monitors, on the right monitor")
+      << true << QByteArray("900,100,1495,459") << QRect(900, 100, 595, 359);
+  QTest::newRow("RandR monitors, past the right edge, wider than a monitor")
+      << true << QByteArray("1580,100,2480,500") << QRect(800, 100, 800, 400);
+  QTest::newRow("RandR monitors, across both")
+      << true << QByteArray("400,100,995,459") << QRect(400, 100, 595, 359);
 }
 
 void MonitorsTest::storedPlacementLandsOnAHead() {
+  QFETCH(bool, randr);
   QFETCH(QByteArray, stored);
   QFETCH(QRect, outer);
-  if (ManagerRules::SeesMonitorsThroughRandrOnly()) {
+  if (!randr && ManagerRules::SeesMonitorsThroughRandrOnly()) {
     QSKIP(
         "this window manager knows the monitors from RandR only, which gives it one monitor on "
         "this display of Xinerama heads");
+  }
+  if (randr) {
+    outer = ManagersLanding(outer);
   }
   QTemporaryDir config;
   QVERIFY(config.isValid());
@@ -66,7 +110,8 @@ void MonitorsTest::storedPlacementLandsOnAHead() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("[Window Position]\nShowCmd=1\nNormPos=" + stored + "\n");
   }
-  PrivateDisplay display(kScreen, 0, kHeads);
+  PrivateDisplay display(kScreen, 0, kHeads,
+                         randr ? PrivateDisplay::Heads::Randr : PrivateDisplay::Heads::Xinerama);
   QVERIFY2(display.Ready(), qPrintable(display.Error()));
   QuandrelProcess program(display, config.path());
   QVERIFY2(program.Start() != 0, program.Output().constData());

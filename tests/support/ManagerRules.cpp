@@ -30,6 +30,14 @@ bool ManagerRules::SeesMonitorsThroughRandrOnly() {
   return ManagerIsOneOf({"xfwm4", "metacity", "marco", "mutter", "kwin"});
 }
 
+bool ManagerRules::KnowsOnlyMonitorsWithAnOutput() {
+  return ManagerIsOneOf({"xfwm4"});
+}
+
+bool ManagerRules::KeepsNewWindowsOnOneMonitor() {
+  return ManagerIsOneOf({"metacity", "marco"});
+}
+
 bool ManagerRules::ReservesPanelRoom() {
   return ManagerIsOneOf({"icewm", "fluxbox"});
 }

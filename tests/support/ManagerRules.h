@@ -22,6 +22,15 @@ bool AnswersFrameExtentsOfUnmappedWindows();
 // on another head onto the first.
 bool SeesMonitorsThroughRandrOnly();
 
+// xfwm4 knows a RandR monitor only when the monitor owns an output; on an Xvfb cut into several
+// monitors, whose one output the first monitor owns, it knows that monitor alone. It moves a new
+// window that lies wholly off that monitor just inside it, by the least move.
+bool KnowsOnlyMonitorsWithAnOutput();
+
+// metacity and marco put a new window that spans two monitors wholly on the one that holds most of
+// it, by the least move, and keep it there when the program asks for the spanning place again.
+bool KeepsNewWindowsOnOneMonitor();
+
 // icewm and fluxbox draw a panel of their own (taskbar, toolbar) and leave it out of the work
 // area once it is up, a moment after they frame windows.
 bool ReservesPanelRoom();
