@@ -50,10 +50,13 @@ int Overlap(const QRect& a, const QRect& b) {
 }
 
 // Where the window manager's own rule moves a new window the program placed at outer on the RandR
-// monitors.
+// monitors. The program asks once more for a place that is not wholly on one monitor, which xfwm4
+// then follows, but not for one wholly on a monitor xfwm4 does not know.
 QRect ManagersLanding(const QRect& outer) {
-  if (ManagerRules::KnowsOnlyMonitorsWithAnOutput() && !outer.intersects(kHeads.front())) {
-    return MovedInto(outer, kHeads.front());
+  if (ManagerRules::KnowsOnlyMonitorsWithAnOutput() &&
+      std::any_of(kHeads.begin(), kHeads.end() - 1,
+                  [&](const QRect& head) { return head.contains(outer); })) {
+    return MovedInto(outer, kHeads.back());
   }
   if (ManagerRules::KeepsNewWindowsOnOneMonitor()) {
     return MovedInto(
@@ -82,6 +85,8 @@ void MonitorsTest::storedPlacementLandsOnAHead_data() {
       << false << QByteArray("900,100,1495,459") << QRect(900, 100, 595, 359);
   QTest::newRow("Xinerama heads, past the right edge, wider than a head")
       << false << QByteArray("1580,100,2480,500") << QRect(800, 100, 800, 400);
+  QTest::newRow("RandR monitors, on the left monitor")
+      << true << QByteArray("100,100,695,459") << QRect(100, 100, 595, 359);
   QTest::newRow("RandR monitors, on the right monitor")
       << true << QByteArray("900,100,1495,459") << QRect(900, 100, 595, 359);
   QTest::newRow("RandR monitors, past the right edge, wider than a monitor")

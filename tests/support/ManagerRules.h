@@ -23,8 +23,9 @@ bool AnswersFrameExtentsOfUnmappedWindows();
 bool SeesMonitorsThroughRandrOnly();
 
 // xfwm4 knows a RandR monitor only when the monitor owns an output; on an Xvfb cut into several
-// monitors, whose one output the first monitor owns, it knows that monitor alone. It moves a new
-// window that lies wholly off that monitor just inside it, by the least move.
+// monitors, whose one output the last monitor owns, it knows that monitor alone. It moves a new
+// window that is not wholly on that monitor onto it, by the least move, and follows a move the
+// program asks for once the window is mapped.
 bool KnowsOnlyMonitorsWithAnOutput();
 
 // metacity and marco put a new window that spans two monitors wholly on the one that holds most of

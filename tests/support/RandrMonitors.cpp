@@ -71,9 +71,11 @@ int Xrandr(const QString& display, const QStringList& arguments) {
 }  // namespace
 
 QString SetRandrMonitors(XClient& x, const QString& display, const std::vector<QRect>& monitors) {
-  // An output belongs to one monitor at most: the first monitor takes the output over, and the
-  // server's own monitor for it goes. The libxcb-randr of Debian 12 sends a SetMonitor request
-  // with an unset part, so xrandr's Xlib makes the requests.
+  // An output belongs to one monitor at most: the last monitor takes Xvfb's one output over, and
+  // the server's own monitor for it goes. Some managers (xfwm4) know only a monitor that owns an
+  // output: a test shows them the monitor it restores onto by listing that one last. The
+  // libxcb-randr of Debian 12 sends a SetMonitor request with an unset part, so xrandr's Xlib
+  // makes the requests.
   const QString output = FirstOutput(x);
   if (output.isEmpty()) {
     return QStringLiteral("the display has no RandR output");
@@ -90,11 +92,11 @@ QString SetRandrMonitors(XClient& x, const QString& display, const std::vector<Q
     const QString name =
         (i == 0 ? QStringLiteral("*") : QString()) + QStringLiteral("monitor-%1").arg(i + 1);
     if (Xrandr(display, {QStringLiteral("--setmonitor"), name, geometry,
-                         i == 0 ? output : QStringLiteral("none")}) != 0) {
+                         i + 1 == monitors.size() ? output : QStringLiteral("none")}) != 0) {
       return QStringLiteral("xrandr --setmonitor %1 %2 failed").arg(name, geometry);
     }
   }
-  std::vector<QRect> current = Current(x);
+  const std::vector<QRect> current = Current(x);
   if (current != monitors) {
     QStringList told;
     for (const QRect& m : current) {

@@ -9,8 +9,8 @@
 
 class XClient;
 
-// Makes monitors (rectangles of the root, the first primary) the display's monitors, in place of
-// the one the server made for its output. x is a connection to the display that stays open: an
-// X server forgets such monitors when its last client leaves. Answers what went wrong, empty when
-// the server then tells exactly these monitors.
+// Makes monitors (rectangles of the root, the first primary, the last owning the screen's output)
+// the display's monitors, in place of the one the server made for its output. x is a connection to
+// the display that stays open: an X server forgets such monitors when its last client leaves.
+// Answers what went wrong, empty when the server then tells exactly these monitors.
 QString SetRandrMonitors(XClient& x, const QString& display, const std::vector<QRect>& monitors);
