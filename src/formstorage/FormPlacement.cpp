@@ -263,6 +263,11 @@ void FormPlacement::FollowState() {
       const QRect outer = Grow(*client, extents_);
       if (outer.width() >= area.right - area.left && outer.height() >= area.bottom - area.top) {
         Place(normal);
+        // The toolkit may hold the normal rectangle as the window's geometry still (it never
+        // learnt of the maximized one) and then sends nothing: the placement's own connection
+        // asks for it too.
+        x_->MoveOuter(window, RECT{normal.left(), normal.top(), normal.left() + normal.width(),
+                                   normal.top() + normal.height()});
       }
     }
   }
