@@ -221,11 +221,14 @@ XPlacement::Changes FormPlacement::FollowFirstMap() {
   }
   const XPlacement::WindowState state = x_->ReadState(window);
   const std::optional<QRect> outer = CurrentNormalOuter();
+  const std::optional<RECT> client = x_->ClientRect(window);
   // A move the replies were read after is among the events that came in with them.
   const XPlacement::Changes later = x_->ProcessEvents();
   // A client still at the root's origin has not been placed yet (kwin holds a window it frames
-  // there for a moment): the place it is given next is the manager's own.
-  const bool unplaced = outer && outer->topLeft() == QPoint(-extents_.left, -extents_.top);
+  // there for a moment): the place it is given next is the manager's own. The client's own
+  // position tells, not the outer one: the frame extents may have arrived with the map and not
+  // been taken yet.
+  const bool unplaced = client && client->left == 0 && client->top == 0;
   if (!state.shown || state.maximized || !outer || unplaced ||
       outer->topLeft() == wanted->topLeft() || x_->ConfiguredSinceFirstMap(window)) {
     return later;
