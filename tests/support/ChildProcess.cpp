@@ -5,6 +5,11 @@
 #include <unistd.h>
 
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include "Wait.h"
 
 void DieWithParent(pid_t parent, int signal) {
   if (prctl(PR_SET_PDEATHSIG, signal) != 0) {
@@ -19,4 +24,19 @@ void DieWithParent(pid_t parent, int signal) {
 void TieToTest(QProcess& process) {
   const pid_t parent = getpid();
   process.setChildProcessModifier([parent] { DieWithParent(parent, SIGKILL); });
+}
+
+int RunOnDisplay(const QString& program, const QString& display, const QStringList& arguments) {
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DISPLAY"), display);
+  process.setProcessEnvironment(environment);
+  TieToTest(process);
+  process.start(program, arguments);
+  if (!process.waitForFinished(ScaledMs(30000))) {
+    process.kill();
+    process.waitForFinished();
+    return -1;
+  }
+  return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }

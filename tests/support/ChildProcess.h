@@ -6,6 +6,9 @@
 
 #include <sys/types.h>
 
+#include <QString>
+#include <QStringList>
+
 class QProcess;
 
 // In a freshly forked child, before exec: the kernel sends signal to this process once parent
@@ -14,3 +17,7 @@ void DieWithParent(pid_t parent, int signal);
 
 // The same for the child that process starts from then on (it is killed).
 void TieToTest(QProcess& process);
+
+// Runs a command-line X client (xdotool, xrandr) on display (":N") to its end, tied to the test;
+// answers its exit code, -1 when it did not run or end in time.
+int RunOnDisplay(const QString& program, const QString& display, const QStringList& arguments);

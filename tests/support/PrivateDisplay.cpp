@@ -313,16 +313,5 @@ bool PrivateDisplay::RequestOuterRect(quint32 window, const QRect& outer) {
 }
 
 int PrivateDisplay::Xdotool(const QStringList& arguments) {
-  QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("DISPLAY"), name_);
-  process.setProcessEnvironment(environment);
-  TieToTest(process);
-  process.start(QStringLiteral("xdotool"), arguments);
-  if (!process.waitForFinished(ScaledMs(30000))) {
-    process.kill();
-    process.waitForFinished();
-    return -1;
-  }
-  return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  return RunOnDisplay(QStringLiteral("xdotool"), name_, arguments);
 }

@@ -54,18 +54,7 @@ std::vector<QRect> Current(XClient& x) {
 
 // Runs xrandr on the display; answers its exit code (-1 when it did not run).
 int Xrandr(const QString& display, const QStringList& arguments) {
-  QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("DISPLAY"), display);
-  process.setProcessEnvironment(environment);
-  TieToTest(process);
-  process.start(QStringLiteral("xrandr"), arguments);
-  if (!process.waitForFinished(ScaledMs(30000))) {
-    process.kill();
-    process.waitForFinished();
-    return -1;
-  }
-  return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  return RunOnDisplay(QStringLiteral("xrandr"), display, arguments);
 }
 
 }  // namespace
