@@ -284,16 +284,15 @@ std::optional<QRect> FormPlacement::CurrentNormalOuter() {
   if (window == 0) {
     return std::nullopt;
   }
-  // The geometry is read before the state. kwin sets the maximized state before it gives the
-  // window its maximized geometry, so a state read first could still say normal while the
-  // geometry read right after is already the maximized one, which would then pass for the normal
-  // rectangle. Read in this order, a maximized geometry is always followed by a maximized state.
-  const auto client = x_->ClientRect(window);
-  const FrameExtents extents = x_->ReadFrameExtents(window).value_or(extents_);
   const XPlacement::WindowState state = x_->ReadState(window);
-  if (!state.exists || !state.shown || state.maximized || !client) {
+  if (!state.exists || !state.shown || state.maximized) {
     return std::nullopt;
   }
+  const auto client = x_->ClientRect(window);
+  if (!client) {
+    return std::nullopt;
+  }
+  const FrameExtents extents = x_->ReadFrameExtents(window).value_or(extents_);
   return Grow(*client, extents);
 }
 
