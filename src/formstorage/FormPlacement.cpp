@@ -239,12 +239,28 @@ XPlacement::Changes FormPlacement::FollowFirstMap() {
   return later;
 }
 
+// fluxbox gives a window its maximized geometry (the height first, then the width) before it sets
+// the maximized state: a rectangle read in between passed for the normal one. Once the state says
+// maximized, a normal rectangle that spans the work area's width or height gives way to the last
+// one that spanned neither.
+void FormPlacement::TakeBackMaximizedNormal(bool maximized) {
+  if (!maximized || !normalOuter_ || !plainNormalOuter_) {
+    return;
+  }
+  const RECT area = WorkArea();
+  if (normalOuter_->width() >= area.right - area.left ||
+      normalOuter_->height() >= area.bottom - area.top) {
+    normalOuter_ = plainNormalOuter_;
+  }
+}
+
 void FormPlacement::FollowState() {
   const HWND window = Handle();
   if (window == 0) {
     return;
   }
   const XPlacement::WindowState state = x_->ReadState(window);
+  TakeBackMaximizedNormal(state.maximized);
   // A window manager that sets the frame before the state made the maximized frame look like
   // a normal one: the state, now known, takes it back.
   if (extentsTakenSinceState_ && state.maximized) {
@@ -319,6 +335,10 @@ bool FormPlacement::eventFilter(QObject* watched, QEvent* event) {
     // goes is settled once the extents arrive.
     if (const auto outer = sizePending_ || !ServerAgrees() ? std::nullopt : CurrentNormalOuter()) {
       normalOuter_ = outer;
+      const RECT area = WorkArea();
+      if (outer->width() < area.right - area.left && outer->height() < area.bottom - area.top) {
+        plainNormalOuter_ = outer;
+      }
       KeepMinimumSize(*outer);
     }
     EventsArrived();
@@ -405,6 +425,7 @@ BOOL FormPlacement::GetWindowPlacement(WINDOWPLACEMENT* placement) {
   // Minimized and maximized positions have no meaning on X11.
   placement->ptMinPosition = POINT{-1, -1};
   placement->ptMaxPosition = POINT{-1, -1};
+  TakeBackMaximizedNormal(state.maximized);
   if (const auto outer = CurrentNormalOuter()) {
     normalOuter_ = outer;
   }

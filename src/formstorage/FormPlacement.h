@@ -64,6 +64,8 @@ class FormPlacement : public QObject {
   XPlacement::Changes FollowFirstMap();
   // A change of the window's state: extents taken just before a maximize are taken back.
   void FollowState();
+  // A normal rectangle taken while the window was on its way to maximized is put back.
+  void TakeBackMaximizedNormal(bool maximized);
   void FinishFirstSize();
   bool ServerAgrees() const;
   void KeepMinimumSize(const QRect& outer);
@@ -98,6 +100,8 @@ class FormPlacement : public QObject {
   // The size below the minimum the window was last given and asked to leave.
   std::optional<QSize> refusedSize_;
   std::optional<QRect> normalOuter_;
+  // The last normal rectangle that spanned neither the work area's width nor its height.
+  std::optional<QRect> plainNormalOuter_;
   // Where the form was placed before its window manager first placed it.
   std::optional<QRect> placeOnceMapped_;
   bool mappedOnce_ = false;
