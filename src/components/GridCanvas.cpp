@@ -2,6 +2,8 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 void GridCanvas::Begin(QPainter* painter) {
   painter_ = painter;
@@ -44,5 +46,14 @@ void GridCanvas::DrawWithWhiteAsBrush(int x, int y, const QImage& picture) {
       }
     }
   }
-  painter_->drawImage(QPoint(x, y), image);
+  // A screen of a whole number of its pixels to a logical one gets each picture pixel as a square
+  // of them; any other scale gets the largest whole number below it, since a fraction would draw
+  // some picture pixels a screen pixel wider than their neighbours, or smear them.
+  const qreal ratio = painter_->device() != nullptr ? painter_->device()->devicePixelRatioF() : 1.0;
+  if (ratio != 1.0) {
+    const int factor = std::max(1, static_cast<int>(std::floor(ratio + 1e-6)));
+    image = image.scaled(image.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    image.setDevicePixelRatio(ratio);
+  }
+  painter_->drawImage(QPointF(x, y), image);
 }

@@ -106,6 +106,15 @@ int TForm::Scaled(int designed) const {
   return qRound(designed * scale_);
 }
 
+int TForm::ToScreen(int designed) const {
+  return qRound(designed * scale_ * devicePixelRatioF());
+}
+
+QRect TForm::ToScreen(const QRect& designed) const {
+  return QRect(ToScreen(designed.x()), ToScreen(designed.y()), ToScreen(designed.width()),
+               ToScreen(designed.height()));
+}
+
 void TForm::AlignTop(QWidget* control, int designedHeight) {
   alignedTop_.emplace_back(control, designedHeight);
 }

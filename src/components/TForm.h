@@ -18,6 +18,11 @@ class TForm : public QWidget {
   ~TForm() override;
 
   bool Shown() const { return shown_; }
+  // A designed length or rectangle in the screen's pixels: scaled as the controls were, then by
+  // the toolkit's own ratio of screen pixels to the logical pixels it lays the controls out in.
+  // The window's designed place and limits are screen pixels at 96 pixels per inch.
+  int ToScreen(int designed) const;
+  QRect ToScreen(const QRect& designed) const;
   // Called once the form description has been loaded: every component (TComponent) gets to
   // finish its set-up, as after streaming a form.
   void FormLoaded();

@@ -75,7 +75,9 @@ void FormPlacement::PrepareFirstShow(const QRect& designedOuter) {
     }
   }
   ApplyMinimumSize();
-  Place(designedOuter);
+  const RECT area = WorkArea();
+  Place(ReachablePlacement::Within(
+      designedOuter, QRect(area.left, area.top, area.right - area.left, area.bottom - area.top)));
   sizePending_ = !extentsKnown_;
   EventsArrived();
 }

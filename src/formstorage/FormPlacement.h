@@ -25,7 +25,8 @@ class FormPlacement : public QObject {
   ~FormPlacement() override;
 
   // Before the first show: asks the window manager for the frame it will draw, and places the
-  // form with the outer rectangle (screen coordinates) it was designed with.
+  // form with the outer rectangle (screen coordinates) it was designed with, moved or cut where
+  // the work area cannot hold it whole.
   void PrepareFirstShow(const QRect& designedOuter);
   // The smallest outer size the user can give the form; a 0 leaves that limit to the platform.
   void SetMinTrackSize(const QSize& outer);

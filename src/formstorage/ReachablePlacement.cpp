@@ -87,3 +87,16 @@ std::optional<QRect> ReachablePlacement::Fit(const RECT& normal, const QRect& wo
   return QRect(static_cast<int>(window.left), static_cast<int>(window.top),
                static_cast<int>(window.Width()), static_cast<int>(window.Height()));
 }
+
+QRect ReachablePlacement::Within(const QRect& outer, const QRect& workArea) {
+  if (workArea.width() <= 0 || workArea.height() <= 0) {
+    return outer;
+  }
+  const int width = std::min(outer.width(), workArea.width());
+  const int height = std::min(outer.height(), workArea.height());
+  const int left =
+      std::clamp(outer.left(), workArea.left(), workArea.left() + workArea.width() - width);
+  const int top =
+      std::clamp(outer.top(), workArea.top(), workArea.top() + workArea.height() - height);
+  return QRect(left, top, width, height);
+}

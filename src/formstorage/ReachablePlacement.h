@@ -30,6 +30,11 @@ class ReachablePlacement {
     return Fit(normal, workArea, {}, titleHeight);
   }
 
+  // A window's first place, designed on a screen where it fits, moved as little as it takes to lie
+  // wholly inside the work area, and cut to the work area's size where it is larger: on a
+  // scaled screen the designed place may reach past the screen's edge.
+  static QRect Within(const QRect& outer, const QRect& workArea);
+
   // How much of the title bar's width must lie over the work area for the user to grab it.
   static constexpr int kGrabWidth = 100;
 };

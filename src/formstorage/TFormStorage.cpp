@@ -102,7 +102,9 @@ void TFormStorage::FormShow(TForm* form) {
   if (placement_ == nullptr || form != form_) {
     return;
   }
-  placement_->SetMinTrackSize(QSize(minTrackWidth_, minTrackHeight_));
+  // The designed limits are at 96 pixels per inch; the placement deals in the screen's pixels.
+  placement_->SetMinTrackSize(
+      QSize(form_->ToScreen(minTrackWidth_), form_->ToScreen(minTrackHeight_)));
   placement_->PrepareFirstShow(DesignedOuter());
   Restore();
 }
@@ -143,9 +145,11 @@ void TFormStorage::SessionCommit(QSessionManager& /*manager*/) {
 QRect TFormStorage::DesignedOuter() const {
   const QVariant designed = form_->property("OuterGeometry");
   if (designed.metaType().id() == QMetaType::QRect && designed.toRect().isValid()) {
-    return designed.toRect();
+    return form_->ToScreen(designed.toRect());
   }
-  return QRect(form_->pos(), form_->size());
+  const qreal ratio = form_->devicePixelRatioF();
+  return QRect(qRound(form_->x() * ratio), qRound(form_->y() * ratio),
+               qRound(form_->width() * ratio), qRound(form_->height() * ratio));
 }
 
 QString TFormStorage::ScreenSuffix() const {

@@ -71,7 +71,7 @@ class TFormStorage : public QWidget, public TComponent {
 
   // The outer rectangle the form was designed with: its "OuterGeometry" property when the form
   // description sets one (the toolkit's own geometry of a form is its client area, without a
-  // position), else where the form is now.
+  // position), else where the form is now; in the screen's pixels, at the screen's scale.
   QRect DesignedOuter() const;
   void Restore();
   void Save(bool destroying);

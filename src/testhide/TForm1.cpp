@@ -8,6 +8,7 @@
 
 #include "components/HeaderControl.h"
 #include "components/HeaderSection.h"
+#include "components/HeaderSections.h"
 #include "components/MessageBoxes.h"
 #include "formstorage/TFormStorage.h"
 #include "platform/ServiceEvents.h"
@@ -44,6 +45,12 @@ TForm1::TForm1(QWidget* parent) : TForm(parent) {
   if (const int rows = Scaled(StringGrid1->DefaultRowHeight());
       rows != StringGrid1->DefaultRowHeight()) {
     StringGrid1->SetDefaultRowHeight(rows);
+  }
+  // The columns were designed at the designed text height too.
+  HeaderSections* sections = HeaderControl1->Sections();
+  for (int i = 0; i < sections->Count(); ++i) {
+    HeaderSection* section = sections->Items(i);
+    section->SetWidth(Scaled(section->Width()));
   }
   AlignTop(Panel1, kPanelHeight);
   AlignTop(HeaderControl1, kHeaderHeight);

@@ -174,3 +174,40 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<MonitorCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The designed first place at a screen's scale: it comes up whole wherever the work area lets it.
+struct WithinCase {
+  const char* name;
+  QRect designed;
+  QRect workArea;
+  QRect expected;
+};
+
+class ReachablePlacementWithin : public testing::TestWithParam<WithinCase> {};
+
+TEST_P(ReachablePlacementWithin, ShowsTheWholeDesignedWindow) {
+  const WithinCase& c = GetParam();
+  EXPECT_EQ(ReachablePlacement::Within(c.designed, c.workArea), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, ReachablePlacementWithin,
+    testing::Values(WithinCase{"fitsAtTheDesignedScale", QRect(190, 121, 595, 359), kScreen,
+                               QRect(190, 121, 595, 359)},
+                    WithinCase{"twiceTheScaleOnALargeScreen", QRect(380, 242, 1190, 718),
+                               QRect(0, 0, 1920, 1080), QRect(380, 242, 1190, 718)},
+                    WithinCase{"pastTheBottomRightIsMovedIn", QRect(380, 242, 1190, 718),
+                               QRect(0, 0, 1366, 768), QRect(176, 50, 1190, 718)},
+                    WithinCase{"widerThanTheWorkAreaIsCutToIt", QRect(380, 242, 1190, 718),
+                               kBelowPanel, QRect(0, 50, 1024, 718)},
+                    WithinCase{"tallerThanTheWorkAreaIsCutToIt", QRect(100, 100, 600, 900),
+                               kBelowPanel, QRect(100, 30, 600, 738)},
+                    WithinCase{"aboveAPanelIsMovedBelowIt", QRect(190, 10, 595, 359), kBelowPanel,
+                               QRect(190, 30, 595, 359)},
+                    WithinCase{"noWorkAreaKeepsTheDesignedPlace", QRect(190, 121, 595, 359),
+                               QRect(), QRect(190, 121, 595, 359)}),
+    [](const testing::TestParamInfo<WithinCase>& p) { return std::string(p.param.name); });
+
+}  // namespace

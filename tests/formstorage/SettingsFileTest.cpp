@@ -304,13 +304,15 @@ void SettingsFileTest::otherPixelsPerInchKeepsTheDesignedPlace() {
   QVERIFY2(display.Ready(), qPrintable(display.Error()));
   auto program = Run(display);
   QVERIFY(program != nullptr);
-  // The fields are still restored; the stored place is not, the designed one holds.
+  // The fields are still restored; the stored place is not, the designed one holds, scaled to
+  // this screen's 1.25 screen pixels to a designed one.
+  const QRect designed(238, 151, 744, 449);
   QVERIFY2(WaitFor([&] {
              const auto outer = display.OuterRect(program->Window());
              // The toolkit sizes in its logical pixels at this setting: a pixel of rounding.
-             return outer && (outer->topLeft() - kDesigned.topLeft()).manhattanLength() <= 2 &&
-                    std::abs(outer->width() - kDesigned.width()) <= 1 &&
-                    std::abs(outer->height() - kDesigned.height()) <= 1;
+             return outer && (outer->topLeft() - designed.topLeft()).manhattanLength() <= 2 &&
+                    std::abs(outer->width() - designed.width()) <= 1 &&
+                    std::abs(outer->height() - designed.height()) <= 1;
            }),
            qPrintable(Describe(display.OuterRect(program->Window()))));
   QVERIFY(program->Exit());

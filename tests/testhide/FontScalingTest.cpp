@@ -6,6 +6,9 @@
 #include <QtTest>
 #include <memory>
 
+#include "components/HeaderControl.h"
+#include "components/HeaderSection.h"
+#include "components/HeaderSections.h"
 #include "components/TApplication.h"
 #include "testhide/TForm1.h"
 
@@ -40,6 +43,12 @@ void FontScalingTest::controlsScaleWithTheTextHeight() {
   QCOMPARE(form.StringGrid1->geometry().top(), scaled(65));
   QCOMPARE(form.StringGrid1->DefaultRowHeight(), scaled(14));
   QVERIFY(form.StringGrid1->DefaultRowHeight() >= textHeight);
+  // The columns were designed at the designed text height too.
+  HeaderSections* sections = form.HeaderControl1->Sections();
+  QCOMPARE(sections->Count(), 3);
+  QCOMPARE(sections->Items(0)->Width(), scaled(318));
+  QCOMPARE(sections->Items(1)->Width(), scaled(100));
+  QCOMPARE(sections->Items(2)->Width(), scaled(150));
 }
 
 int main(int argc, char** argv) {
