@@ -50,6 +50,7 @@ int RunChild(int argc, char** argv) {
     const qreal ratio = form->devicePixelRatioF();
     std::printf("ratio %g\n", ratio);
     std::printf("form %d %d\n", form->width(), form->height());
+    std::printf("minimum %d %d\n", form->minimumWidth(), form->minimumHeight());
     for (QWidget* control : form->findChildren<QWidget*>()) {
       if (control->isWindow() || !control->isVisibleTo(form.get())) {
         continue;
@@ -185,6 +186,9 @@ void HiDpiTest::formOpensWholeAndScaled() {
            qPrintable(QStringLiteral("outer %1, expected %2")
                           .arg(Describe(display.OuterRect(window)), Describe(expected))));
   const QRect outer = *display.OuterRect(window);
+  const std::optional<QRect> client = display.ClientRect(window);
+  QVERIFY(client.has_value());
+  const QSize frame = outer.size() - client->size();
 
   child.write("report\n");
   QVERIFY(child.waitForFinished(DeadlineMs()));
@@ -192,6 +196,7 @@ void HiDpiTest::formOpensWholeAndScaled() {
   QCOMPARE(child.exitCode(), 0);
   double ratio = 0;
   QSize form;
+  QSize minimum;
   int sectionsEnd = 0;
   int controls = 0;
   QPoint mark(-1, -1);
@@ -200,6 +205,8 @@ void HiDpiTest::formOpensWholeAndScaled() {
       ratio = words[1].toDouble();
     } else if (words[0] == u"form") {
       form = QSize(words[1].toInt(), words[2].toInt());
+    } else if (words[0] == u"minimum") {
+      minimum = QSize(words[1].toInt(), words[2].toInt());
     } else if (words[0] == u"control") {
       ++controls;
       const QRect control(words[2].toInt(), words[3].toInt(), words[4].toInt(), words[5].toInt());
@@ -215,6 +222,12 @@ void HiDpiTest::formOpensWholeAndScaled() {
     }
   }
   QVERIFY(ratio > 0);
+  // The designed minimum outer size, 595 x 106, in screen pixels, less the frame: in the toolkit's
+  // logical pixels, rounded up.
+  const QSize expectedMinimum(
+      static_cast<int>(std::ceil((Scaled(595, scale) - frame.width()) / ratio)),
+      static_cast<int>(std::ceil((Scaled(106, scale) - frame.height()) / ratio)));
+  QCOMPARE(minimum, expectedMinimum);
   QVERIFY2(controls >= 10, "the child reported too few controls");
   QVERIFY2(
       sectionsEnd > 0 && sectionsEnd <= form.width(),
