@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QtTest>
+#include <optional>
 
 #include "components/MessageBoxes.h"
 #include "components/TApplication.h"
@@ -181,35 +182,36 @@ void AccessibleFormTest::hiddenControlsAreLeftOutUntilShown_data() {
   QTest::newRow("mark of untitled windows") << "Image2";
   QTest::newRow("mark of titled windows") << "Image1";
   QTest::newRow("settings storage") << "FormStorage1";
+  QTest::newRow("button on a panel") << "ExitButton";
+  QTest::newRow("field on a panel in a panel") << "Xpos";
 }
 
 void AccessibleFormTest::hiddenControlsAreLeftOutUntilShown() {
   QFETCH(QString, control);
   auto* widget = form_->findChild<QWidget*>(control);
-  QVERIFY(widget != nullptr);
-  QVERIFY(widget->isHidden());
-  QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form_.get());
+  QVERIFY(widget != nullptr && widget->parentWidget() != nullptr);
+  QAccessibleInterface* parent = QAccessible::queryAccessibleInterface(widget->parentWidget());
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
-  QVERIFY(window != nullptr && accessible != nullptr);
-  const auto children = [window] {
-    QList<QAccessibleInterface*> list;
-    for (int i = 0; i < window->childCount(); ++i) {
-      list << window->child(i);
+  QVERIFY(parent != nullptr && accessible != nullptr);
+  // Whether the control is among its parent's children, both ways of asking agreeing.
+  const auto listed = [parent, accessible]() -> std::optional<bool> {
+    bool found = false;
+    for (int i = 0; i < parent->childCount(); ++i) {
+      found = found || parent->child(i) == accessible;
     }
-    return list;
+    const int index = parent->indexOfChild(accessible);
+    if (found != (index >= 0) || (found && parent->child(index) != accessible)) {
+      return std::nullopt;
+    }
+    return found;
   };
-  const int shownCount = window->childCount();
-  QVERIFY(!children().contains(accessible));
-  QCOMPARE(window->indexOfChild(accessible), -1);
-  // Shown, it is read where it lies among the others; hidden again, it is gone again.
-  widget->show();
-  QCOMPARE(window->childCount(), shownCount + 1);
-  const int index = window->indexOfChild(accessible);
-  QVERIFY(index >= 0);
-  QCOMPARE(window->child(index), accessible);
-  widget->hide();
-  QCOMPARE(window->childCount(), shownCount);
-  QVERIFY(!children().contains(accessible));
+  // As the form has it, then shown or hidden the other way, then back.
+  for (int step = 0; step < 3; ++step) {
+    if (step > 0) {
+      widget->setVisible(widget->isHidden());
+    }
+    QCOMPARE(listed(), std::optional<bool>(!widget->isHidden()));
+  }
 }
 
 void AccessibleFormTest::cellsTellTheirRowOfTheRows_data() {
