@@ -313,6 +313,13 @@ def off_screen(root):
     return found
 
 
+def handles_of(table):
+    """The handle column; None while a rebuild changes the rows under the reading."""
+    t = table.queryTable()
+    cells = [t.getAccessibleAt(r, 1) for r in range(t.nRows)]
+    return None if None in cells else [cell.name for cell in cells]
+
+
 def rows_of(table):
     t = table.queryTable()
     return [[t.getAccessibleAt(r, c).name for c in range(t.nColumns)] for r in range(t.nRows)]
@@ -442,14 +449,19 @@ def run(workdir):
                   and e["cell"] and e["index"] // 3 == 0 for e in events.seen),
               "no event says that row 0 is no longer selected")
 
-        # A rebuild with one window fewer announces the new count.
+        # A rebuild without a window announces the new count. A manager that lists its frame
+        # as a top-level window of its own (kwin) takes the frame away with the window: the count
+        # may fall by more than one.
         helper.command(f"destroy {untitled}")
         events.clear()
         press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Get Windows"))
+        wait_for(lambda: str(untitled) not in (handles_of(grid) or [str(untitled)]),
+                 "the destroyed window's row to go")
+        fewer = table.nRows
+        check(fewer < rows, f"{fewer} rows after a window went, {rows} before")
         wait_for(lambda: any(e["type"].endswith("accessible-description")
-                             and e["description"] == f"{rows - 1} rows" for e in events.seen),
+                             and e["description"] == f"{fewer} rows" for e in events.seen),
                  "the smaller row count to be announced")
-        check_equal(rows - 1, table.nRows, "the rows after a window went")
 
         # A modal box is read out: its caption and its text; its button is pressed through AT-SPI.
         # The row selected through AT-SPI holds a window that goes before "Close Selected".
