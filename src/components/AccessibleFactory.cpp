@@ -1,8 +1,8 @@
 #include "components/AccessibleFactory.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 
+#include "components/ContainerAccessible.h"
 #include "components/HeaderControl.h"
 #include "components/HeaderControlAccessible.h"
 #include "components/HeaderSection.h"
@@ -36,12 +36,12 @@ QAccessibleInterface* AccessibleFactory::Create(const QString& className, QObjec
     // A form is a window (a frame to AT-SPI) named by its caption; a plain top-level widget
     // would be a mere filler, which readers do not announce as a window.
     if (auto* form = qobject_cast<TForm*>(object)) {
-      return new QAccessibleWidget(form, QAccessible::Window);
+      return new ContainerAccessible(form, QAccessible::Window);
     }
   } else if (className == QLatin1String("TPanel")) {
     // A panel groups controls; as the frame its bevels would make it, it would read as a window.
     if (auto* panel = qobject_cast<TPanel*>(object)) {
-      return new QAccessibleWidget(panel, QAccessible::Grouping);
+      return new ContainerAccessible(panel, QAccessible::Grouping);
     }
   }
   return nullptr;

@@ -3,10 +3,11 @@
 
 The program runs on the test display with a private D-Bus session bus (started here, with the
 AT-SPI bus the session activates) and Qt's accessibility switched on. Through pyatspi the test
-reads the names of the controls, the window list as a table (column headers, rows, cells, the
-selected row), builds the list with "Get Windows", moves the selection with the keyboard and
-hears the selection and focus events, hears a rebuild's new row count, reads a modal box and
-presses its button.
+reads the names of the controls and panels, finds nothing in the window that is not on the
+screen, reads the window list as a table (column headers, rows, cells, the selected row, where
+a cell is as a screen reader says it: "row 3 of 17"), builds the list with "Get Windows", moves
+the selection with the keyboard and hears the selection and focus events, hears a rebuild's new
+row count, reads a modal box and presses its button.
 
     AtSpiTest.py <program> <window helper>
 
@@ -28,6 +29,7 @@ PROGRAM, HELPER = sys.argv[1], sys.argv[2]
 HELPER_TITLE = "AT-SPI helper window"
 NO_TITLE = " < No window title >"
 HEADERS = ["Window Title", "Window Handle", "Owner Application"]
+PANELS = ["Commands", "Selected window", "Columns"]
 BUTTONS = ["Get Windows", "Exit", "Close Selected", "Show Selected", "Minimize Selected",
            "Move Selected To :"]
 CLOSE_FAILURE = "There was a problem closeing the selected window. Error code : 1400"
@@ -264,11 +266,12 @@ class Events:
             index = source.getIndexInParent()
             name = source.name
             description = source.description
+            position = row_position(source) if role == pyatspi.ROLE_TABLE_CELL else None
         except Exception:  # a source gone meanwhile
-            role, index, name, description = None, -1, "", ""
+            role, index, name, description, position = None, -1, "", "", None
         self.seen.append({"type": event.type, "detail1": event.detail1, "role": role,
                           "index": index, "name": name, "description": description,
-                          "cell": role == pyatspi.ROLE_TABLE_CELL})
+                          "cell": role == pyatspi.ROLE_TABLE_CELL, "position": position})
 
     def clear(self):
         self.seen.clear()
@@ -276,6 +279,45 @@ class Events:
     def close(self):
         import pyatspi
         pyatspi.Registry.deregisterEventListener(self.note, *self.types)
+
+
+def row_position(cell):
+    """Where a cell is, as Orca 43 says it ("row 3 of 17"), taken the way it takes it: the table
+    is the nearest ancestor with a Table interface; the cell's index is its table-cell-index
+    attribute, or else its index in its parent; the table gives the row at that index and the
+    number of rows. (Orca would ask a TableCell interface first; Qt 6.4 offers none.)"""
+    import pyatspi
+    table = cell.parent
+    while table is not None and "Table" not in pyatspi.listInterfaces(table):
+        table = table.parent
+    if table is None:
+        return None
+    attributes = dict(a.split(":", 1) for a in cell.getAttributes() if ":" in a)
+    index = int(attributes.get("table-cell-index", cell.getIndexInParent()))
+    t = table.queryTable()
+    return f"row {t.getRowAtIndex(index) + 1} of {t.nRows}"
+
+
+def off_screen(root):
+    """The accessibles below root that a reader walks but that are not on the screen: no size,
+    or not showing, or not visible."""
+    import pyatspi
+    found = []
+    for a in descendants(root):
+        extents = a.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        state = a.getState()
+        if (extents.width <= 0 or extents.height <= 0 or not state.contains(pyatspi.STATE_SHOWING)
+                or not state.contains(pyatspi.STATE_VISIBLE)):
+            found.append((a.getRoleName(), a.name,
+                          (extents.x, extents.y, extents.width, extents.height)))
+    return found
+
+
+def handles_of(table):
+    """The handle column; None while a rebuild changes the rows under the reading."""
+    t = table.queryTable()
+    cells = [t.getAccessibleAt(r, 1) for r in range(t.nRows)]
+    return None if None in cells else [cell.name for cell in cells]
 
 
 def rows_of(table):
@@ -340,6 +382,12 @@ def run(workdir):
                       for role, name in named), f"no text field named {field!r}")
         sections = [a.name for a in descendants(frame) if a.getRole() == pyatspi.ROLE_TABLE_COLUMN_HEADER]
         check_equal(HEADERS, sections, "the header sections")
+        panels = [a.name for a in descendants(frame) if a.getRole() == pyatspi.ROLE_PANEL]
+        check_equal(PANELS, panels, "the panels")
+
+        # Nothing a reader walks lies off the screen: the hidden pictures that lend the list its
+        # marks, say, are no nodes at 0,0 without a size.
+        check_equal([], off_screen(frame), "the accessibles not on the screen")
 
         # The list as a table: its columns named by the header sections, one empty row at first.
         grid = find(frame, pyatspi.ROLE_TABLE, "Windows")
@@ -372,6 +420,14 @@ def run(workdir):
         check([f"{NO_TITLE}, untitled window", str(untitled)] in [r[:2] for r in helper_rows],
               f"no untitled row of the helper among {helper_rows}")
         check_equal([0], list(table.getSelectedRows()), "the selected rows after the build")
+
+        # Where a cell is, as a screen reader says it, in the first, a middle and the last row.
+        check_equal(rows, grid.childCount // table.nColumns, "the rows by the table's cells")
+        for row in [0, 2, rows - 1]:
+            for column in range(table.nColumns):
+                check_equal(f"row {row + 1} of {rows}",
+                            row_position(table.getAccessibleAt(row, column)),
+                            f"the position of the cell at row {row}, column {column}")
         check(table.isRowSelected(0) and not table.isRowSelected(1), "row 0 alone is selected")
 
         # Down on the keyboard selects the next row: a selection event for its cells, the focus
@@ -386,18 +442,26 @@ def run(workdir):
         wait_for(lambda: any(e["type"].startswith("focus") and e["cell"] and e["index"] == 3
                              for e in events.seen),
                  "the focus on row 1's first cell")
+        focused = [e["position"] for e in events.seen
+                   if e["type"].startswith("focus") and e["cell"] and e["index"] == 3]
+        check_equal(f"row 2 of {rows}", focused[-1], "the position of the focused cell")
         check(any(e["type"] == "object:state-changed:selected" and e["detail1"] == 0
                   and e["cell"] and e["index"] // 3 == 0 for e in events.seen),
               "no event says that row 0 is no longer selected")
 
-        # A rebuild with one window fewer announces the new count.
+        # A rebuild without a window announces the new count. A manager that lists its frame
+        # as a top-level window of its own (kwin) takes the frame away with the window: the count
+        # may fall by more than one.
         helper.command(f"destroy {untitled}")
         events.clear()
         press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Get Windows"))
+        wait_for(lambda: str(untitled) not in (handles_of(grid) or [str(untitled)]),
+                 "the destroyed window's row to go")
+        fewer = table.nRows
+        check(fewer < rows, f"{fewer} rows after a window went, {rows} before")
         wait_for(lambda: any(e["type"].endswith("accessible-description")
-                             and e["description"] == f"{rows - 1} rows" for e in events.seen),
+                             and e["description"] == f"{fewer} rows" for e in events.seen),
                  "the smaller row count to be announced")
-        check_equal(rows - 1, table.nRows, "the rows after a window went")
 
         # A modal box is read out: its caption and its text; its button is pressed through AT-SPI.
         # The row selected through AT-SPI holds a window that goes before "Close Selected".

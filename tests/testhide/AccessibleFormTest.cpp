@@ -1,10 +1,12 @@
-// The main form as assistive technology reads it: every button, the coordinate fields and the
-// header sections by name, the window list's cells with the words for their marks, and the
-// modal boxes with their caption and text.
+// The main form as assistive technology reads it: every button, the coordinate fields, the panels
+// and the header sections by name, nothing that is not on the screen, the window list's cells with
+// the words for their marks and their row among the list's rows, and the modal boxes with their
+// caption and text.
 #include <QAccessible>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QtTest>
+#include <optional>
 
 #include "components/MessageBoxes.h"
 #include "components/TApplication.h"
@@ -23,6 +25,11 @@ class AccessibleFormTest : public QObject, public FormFixture {
   void coordinateFieldsAreLabelledByTheirLabels();
   void headerSectionsNameTheListsColumns();
   void rowsSayTheirMarkInWords();
+  void everyNodeIsOnScreenAndEveryGroupNamed();
+  void hiddenControlsAreLeftOutUntilShown_data();
+  void hiddenControlsAreLeftOutUntilShown();
+  void cellsTellTheirRowOfTheRows_data();
+  void cellsTellTheirRowOfTheRows();
   void modalBoxesAreReadable_data();
   void modalBoxesAreReadable();
 
@@ -64,6 +71,10 @@ void AccessibleFormTest::controlsHaveNames_data() {
   QTest::newRow("Y") << "YPos" << int(QAccessible::EditableText) << "Y";
   QTest::newRow("list") << "StringGrid1" << int(QAccessible::Table) << "Windows";
   QTest::newRow("main window") << "Form1" << int(QAccessible::Window) << "Window Manager";
+  const int group = QAccessible::Grouping;
+  QTest::newRow("command panel") << "Panel1" << group << "Commands";
+  QTest::newRow("window panel") << "WindowOps" << group << "Selected window";
+  QTest::newRow("header bar") << "HeaderControl1" << group << "Columns";
 }
 
 void AccessibleFormTest::controlsHaveNames() {
@@ -128,6 +139,113 @@ void AccessibleFormTest::rowsSayTheirMarkInWords() {
     QCOMPARE(Cell(row, 0)->text(QAccessible::Name), expected.title);
     QCOMPARE(Cell(row, 1)->text(QAccessible::Name), QString::number(expected.window));
     QCOMPARE(Cell(row, 2)->text(QAccessible::Name), helper);
+  }
+}
+
+void AccessibleFormTest::everyNodeIsOnScreenAndEveryGroupNamed() {
+  // The whole tree below the window as a reader walks it; a table's cells are read through the
+  // table, and rows scrolled away are rightly off the screen.
+  QStringList hidden;
+  QStringList unnamed;
+  QList<QAccessibleInterface*> pending{QAccessible::queryAccessibleInterface(form_.get())};
+  int nodes = 0;
+  while (!pending.isEmpty()) {
+    QAccessibleInterface* node = pending.takeFirst();
+    ++nodes;
+    const QString what =
+        node->object() != nullptr ? node->object()->objectName() : node->text(QAccessible::Name);
+    if (node->state().invisible || node->rect().isEmpty()) {
+      hidden << what;
+    }
+    if (node->role() == QAccessible::Grouping && node->text(QAccessible::Name).isEmpty()) {
+      unnamed << what;
+    }
+    if (node->role() == QAccessible::Table) {
+      continue;
+    }
+    for (int i = 0; i < node->childCount(); ++i) {
+      QVERIFY2(node->child(i) != nullptr, qPrintable(what));
+      QCOMPARE(node->child(i)->parent(), node);
+      QCOMPARE(node->indexOfChild(node->child(i)), i);
+      pending << node->child(i);
+    }
+  }
+  // The window, the command panel with its 2 buttons and the window panel with its 8 controls,
+  // the list, the header bar and its 3 sections.
+  QCOMPARE(nodes, 18);
+  QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(u',')));
+  QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u',')));
+}
+
+void AccessibleFormTest::hiddenControlsAreLeftOutUntilShown_data() {
+  QTest::addColumn<QString>("control");
+  QTest::newRow("mark of untitled windows") << "Image2";
+  QTest::newRow("mark of titled windows") << "Image1";
+  QTest::newRow("settings storage") << "FormStorage1";
+  QTest::newRow("button on a panel") << "ExitButton";
+  QTest::newRow("field on a panel in a panel") << "Xpos";
+}
+
+void AccessibleFormTest::hiddenControlsAreLeftOutUntilShown() {
+  QFETCH(QString, control);
+  auto* widget = form_->findChild<QWidget*>(control);
+  QVERIFY(widget != nullptr && widget->parentWidget() != nullptr);
+  QAccessibleInterface* parent = QAccessible::queryAccessibleInterface(widget->parentWidget());
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+  QVERIFY(parent != nullptr && accessible != nullptr);
+  // Whether the control is among its parent's children, both ways of asking agreeing.
+  const auto listed = [parent, accessible]() -> std::optional<bool> {
+    bool found = false;
+    for (int i = 0; i < parent->childCount(); ++i) {
+      found = found || parent->child(i) == accessible;
+    }
+    const int index = parent->indexOfChild(accessible);
+    if (found != (index >= 0) || (found && parent->child(index) != accessible)) {
+      return std::nullopt;
+    }
+    return found;
+  };
+  // As the form has it, then shown or hidden the other way, then back.
+  for (int step = 0; step < 3; ++step) {
+    if (step > 0) {
+      widget->setVisible(widget->isHidden());
+    }
+    QCOMPARE(listed(), std::optional<bool>(!widget->isHidden()));
+  }
+}
+
+void AccessibleFormTest::cellsTellTheirRowOfTheRows_data() {
+  // Which row, counted from the top (0, 1, ...) or from the bottom (-1 the last).
+  QTest::addColumn<int>("which");
+  QTest::newRow("first") << 0;
+  QTest::newRow("third") << 2;
+  QTest::newRow("last") << -1;
+}
+
+void AccessibleFormTest::cellsTellTheirRowOfTheRows() {
+  QFETCH(int, which);
+  for (int i = 0; i < 3; ++i) {
+    QVERIFY(MakeWindow("Row " + QByteArray::number(i)) != 0);
+  }
+  Rebuild();
+  const int rows = int(Handles().size());
+  QVERIFY(rows >= 3);
+  const int row = which >= 0 ? which : rows + which;
+  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(form_->StringGrid1);
+  QVERIFY(table != nullptr && table->tableInterface() != nullptr);
+  // A reader takes the row of a cell from the table, by the cell's index among the table's
+  // children, and the number of rows from the table.
+  for (int column = 0; column < 3; ++column) {
+    QAccessibleInterface* cell = Cell(row, column);
+    QVERIFY(cell != nullptr);
+    const int index = table->indexOfChild(cell);
+    QVERIFY(index >= 0);
+    QAccessibleInterface* atIndex = table->child(index);
+    QVERIFY(atIndex != nullptr && atIndex->tableCellInterface() != nullptr);
+    QCOMPARE(QStringLiteral("row %1 of %2")
+                 .arg(atIndex->tableCellInterface()->rowIndex() + 1)
+                 .arg(table->tableInterface()->rowCount()),
+             QStringLiteral("row %1 of %2").arg(row + 1).arg(rows));
   }
 }
 
