@@ -1,6 +1,7 @@
 // Show, Minimize and Close on real windows of another process, from the buttons, the grid's popup
 // menu and a double click, as the window manager carries them out.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QScrollBar>
 #include <QtTest>
@@ -492,8 +493,19 @@ void WindowCommandsTest::doubleClickBelowTheLastRowShowsTheCurrentRow() {
   QVERIFY(windows.has_value());
   const quint32 target = windows->first;
   const QRect screen = form_->screen()->availableGeometry();
-  form_->resize(form_->width(), screen.height() - 60);
-  QVERIFY(WaitFor([&] { return form_->height() > 600; }));
+  // A resize that reaches kwin while it still places the new window is undone by that placement;
+  // it is asked for again while the form has not grown, once a second.
+  QElapsedTimer asked;
+  QVERIFY(WaitFor([&] {
+    if (form_->height() > 600) {
+      return true;
+    }
+    if (!asked.isValid() || asked.elapsed() > ScaledMs(1000)) {
+      form_->resize(form_->width(), screen.height() - 60);
+      asked.start();
+    }
+    return false;
+  }));
   Rebuild();
   QVERIFY(Select(target));
   StringGrid* grid = form_->StringGrid1;
