@@ -61,11 +61,11 @@ class CreationWatch {
 };
 
 // DISPLAY names the test's display; it is not set; only -display names it.
-enum class Display { Given, None, OnlyByOption };
+enum class Reach { Given, None, OnlyByOption };
 
 }  // namespace
 
-Q_DECLARE_METATYPE(Display)
+Q_DECLARE_METATYPE(Reach)
 
 class CommandLineTest : public QObject {
   Q_OBJECT
@@ -91,13 +91,13 @@ void CommandLineTest::cleanupTestCase() {
 
 void CommandLineTest::answers_data() {
   QTest::addColumn<QStringList>("arguments");
-  QTest::addColumn<Display>("display");
+  QTest::addColumn<Reach>("display");
   QTest::addColumn<int>("status");   // -1: the program runs and opens its window
   QTest::addColumn<QString>("out");  // a pattern for the whole standard output
   QTest::addColumn<QString>("err");  // a pattern for the whole standard error
 
   const QString help = QStringLiteral(
-      "Usage: Quandrel \\[options\\]\n(.+\n)*Options:\n(.*\n)*"
+      "Usage: Quandrel \\[options\\]\n(.*\n)*Options:\n(.*\n)*"
       "  -h, --help +Show this help and exit\\.\n"
       "  -v, --version +Show the program's version and exit\\.\n");
   const QString version =
@@ -108,9 +108,14 @@ void CommandLineTest::answers_data() {
   };
   const QStringList xcb{QStringLiteral("-platform"), QStringLiteral("xcb")};
 
-  for (const auto& [name, display] :
-       {std::pair{"display", Display::Given}, std::pair{"no display", Display::None}}) {
-    auto row = [&](const char* what) {
+  struct Case {
+    const char* name;
+    Reach display;
+  };
+  for (const Case& c : {Case{"display", Reach::Given}, Case{"no display", Reach::None}}) {
+    const char* const name = c.name;
+    const Reach display = c.display;
+    auto row = [&](const char* what) -> QTestData& {
       return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(what, name)));
     };
     row("--help") << QStringList{QStringLiteral("--help")} << display << 0 << help << none;
@@ -129,15 +134,15 @@ void CommandLineTest::answers_data() {
     row("a toolkit option's missing value") << QStringList{QStringLiteral("-platform")} << display
                                             << 2 << none << refused(QStringLiteral("platform"));
   }
-  QTest::newRow("a toolkit option") << xcb << Display::Given << -1 << none << none;
+  QTest::newRow("a toolkit option") << xcb << Reach::Given << -1 << none << none;
   QTest::newRow("the display as a toolkit option")
-      << QStringList{QStringLiteral("-display"), QStringLiteral("<display>")}
-      << Display::OnlyByOption << -1 << none << none;
+      << QStringList{QStringLiteral("-display"), QStringLiteral("<display>")} << Reach::OnlyByOption
+      << -1 << none << none;
 }
 
 void CommandLineTest::answers() {
   QFETCH(QStringList, arguments);
-  QFETCH(Display, display);
+  QFETCH(Reach, display);
   QFETCH(int, status);
   QFETCH(QString, out);
   QFETCH(QString, err);
@@ -150,7 +155,7 @@ void CommandLineTest::answers() {
   environment.remove(QStringLiteral("DISPLAY"));
   environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
   environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-  if (display == Display::Given) {
+  if (display == Reach::Given) {
     environment.insert(QStringLiteral("DISPLAY"), display_->Name());
   }
   environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());

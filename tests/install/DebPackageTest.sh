@@ -83,7 +83,7 @@ depends_on qt6-qpa-plugins || fail "the package does not depend on the Qt platfo
 # and strip further.
 lintian_log=$work/lintian.log
 status=0
-lintian --fail-on error,warning --display-info --pedantic --no-tag-display-limit "$deb" \
+lintian --fail-on error,warning --display-info --pedantic --tag-display-limit 0 "$deb" \
   >"$lintian_log" 2>&1 || status=$?
 cat "$lintian_log"
 # Its status is not 0 after an error or a warning, and when it could not read the package at all.
