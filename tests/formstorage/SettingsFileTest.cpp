@@ -351,6 +351,17 @@ void SettingsFileTest::refusedWriteShowsTheBox() {
   QVERIFY(program != nullptr);
   if (closeBox) {
     QVERIFY(display.RequestClose(program->Window()));
+    // The first box comes at the close request, over the window that is still open; the second
+    // (counted below) when the window is destroyed.
+    QVERIFY(WaitFor([&] {
+      for (quint32 box : display.ClientsTitled("Quandrel")) {
+        if (display.WmState(box) == IcccmState::Normal) {
+          return true;
+        }
+      }
+      return false;
+    }));
+    QCOMPARE(display.WmState(program->Window()), std::optional<IcccmState>(IcccmState::Normal));
   } else {
     QVERIFY(program->Exit());
     // The window is gone from the screen before the box about the refused write comes.
