@@ -19,7 +19,7 @@ class CommandLine {
   const QString& Platform() const { return platform_; }
   const QString& Display() const { return display_; }
 
-  // The text of --help and --version, and the line for a wrong argument.
+  // The texts of --help and --version.
   static QString HelpText();
   static QString VersionText();
 
