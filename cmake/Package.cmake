@@ -4,11 +4,13 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quandrel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Quandrel developers")
+set(CPACK_PACKAGE_CONTACT "Quandrel developers <quandrel@users.noreply.github.com>")
+set(CPACK_PACKAGE_HOMEPAGE_URL https://github.com/quandrel/quandrel)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "list the desktop's windows and act on one of them")
-set(CPACK_PACKAGE_DESCRIPTION "Quandrel lists every top-level window of the X11 desktop: a mark\n\
-for a window with or without a title, the title, the window id and the\n\
-executable of its owner. The selected window can be shown, minimized or moved.")
+set(CPACK_PACKAGE_DESCRIPTION "Quandrel lists every top-level window of the desktop, on X11 or on a\n\
+wlroots Wayland compositor such as sway: a mark for a window with or without\n\
+a title, the title, the window id and the executable of its owner. The\n\
+selected window can be shown, minimized or moved.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

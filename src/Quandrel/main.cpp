@@ -1,12 +1,33 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include <QDir>
+#include <QIcon>
+#include <QStringList>
+
+#include "Quandrel/CommandLine.h"
 #include "components/TApplication.h"
 #include "platform/DisplayProbe.h"
 #include "platform/wayland/WaylandSession.h"
 #include "testhide/TForm1.h"
+
+namespace {
+
+// Every size rendered from the scalable icon at build time, for the title bar and the taskbar
+// to choose from.
+QIcon BuiltInIcon() {
+  QIcon icon;
+  const QDir sizes(QStringLiteral(":/icons"));
+  for (const QString& name : sizes.entryList(QDir::Files)) {
+    icon.addFile(sizes.filePath(name));
+  }
+  return icon;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // The X library writes to its server without shielding the write from SIGPIPE: a server that
@@ -14,6 +35,24 @@ int main(int argc, char** argv) {
   // by that signal. Ignored, the write fails instead, and the loss is reported like any other:
   // a message on standard error and status 1.
   std::signal(SIGPIPE, SIG_IGN);
+  // Read before any display is touched, so that --help and --version answer where none is, and
+  // a mistyped option never opens the window.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) {
+    arguments.append(QString::fromLocal8Bit(argv[i]));
+  }
+  const CommandLine commandLine(arguments);
+  if (const std::optional<int> status = commandLine.Answer()) {
+    return *status;
+  }
+  // The toolkit takes -platform and -display over the environment; the platform choice below
+  // and the display probe read the environment, so they are told the same.
+  if (!commandLine.Platform().isEmpty()) {
+    qputenv("QT_QPA_PLATFORM", commandLine.Platform().toLocal8Bit());
+  }
+  if (!commandLine.Display().isEmpty()) {
+    qputenv("DISPLAY", commandLine.Display().toLocal8Bit());
+  }
   // A Wayland session whose compositor lists every toplevel gets the Wayland window services,
   // and the program's own window goes through the toolkit's Wayland platform to match.
   const bool wayland = WaylandSession::Select();
@@ -32,6 +71,13 @@ int main(int argc, char** argv) {
   // The title names the program's class and its message boxes; the main window keeps its own
   // caption, so Qt's application display name is left alone.
   TApplication::setApplicationName(QStringLiteral("Quandrel"));
+  // Ties the window to its desktop entry: the Wayland app id, and the name docks match on.
+  TApplication::setDesktopFileName(QStringLiteral(QUANDREL_APP_ID));
+  // The installed icon, built into the program so that a build tree shows it too; an icon the
+  // user gave with -qwindowicon stays.
+  if (TApplication::windowIcon().isNull()) {
+    TApplication::setWindowIcon(BuiltInIcon());
+  }
   auto form = std::make_unique<TForm1>();
   form->show();
   const int code = TApplication::exec();

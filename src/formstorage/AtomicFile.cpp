@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
 
@@ -94,18 +95,33 @@ bool WriteAll(int fd, const std::string& content) {
 // permission bit refuses every user, root included. The same holds for a directory without any
 // write permission bit: root could still create the temporary file there, but a directory that
 // nobody may write into refuses the write, as it does for every other user.
-bool Writable(const std::string& path, const std::string& directory, bool* exists, mode_t* mode) {
+// Answers false and says why in *failure when either refuses.
+bool Writable(const std::string& path, const std::string& directory, bool* exists, mode_t* mode,
+              std::string* failure) {
   struct stat info {};
   *exists = stat(path.c_str(), &info) == 0;
   if (*exists) {
-    if (!S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0) {
+    if (!S_ISREG(info.st_mode)) {
+      *failure = "it is not a regular file";
+      return false;
+    }
+    if ((info.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0) {
+      *failure = "the file is read-only";
       return false;
     }
     *mode = info.st_mode & 07777;
   }
   struct stat dirInfo {};
-  return stat(directory.c_str(), &dirInfo) == 0 && S_ISDIR(dirInfo.st_mode) &&
-         (dirInfo.st_mode & 0222) != 0 && access(directory.c_str(), W_OK | X_OK) == 0;
+  if (stat(directory.c_str(), &dirInfo) != 0 || !S_ISDIR(dirInfo.st_mode) ||
+      (dirInfo.st_mode & 0222) == 0 || access(directory.c_str(), W_OK | X_OK) != 0) {
+    *failure = "the directory " + directory + " may not be written";
+    return false;
+  }
+  return true;
+}
+
+std::string SystemError(const std::string& what, int error) {
+  return what + ": " + std::strerror(error);
 }
 
 bool SameFile(const std::string& path, int fd) {
@@ -210,7 +226,10 @@ std::optional<std::string> AtomicFile::Read(const std::string& path) {
   return content;
 }
 
-bool AtomicFile::Replace(const std::string& path, const std::string& content) {
+bool AtomicFile::Replace(const std::string& path, const std::string& content,
+                         std::string* failure) {
+  std::string unused;
+  std::string& why = failure != nullptr ? *failure : unused;
   std::string target = path;
   if (char* real = realpath(path.c_str(), nullptr); real != nullptr) {
     target = real;
@@ -218,11 +237,13 @@ bool AtomicFile::Replace(const std::string& path, const std::string& content) {
   }
   const std::string directory = DirectoryOf(target);
   if (!MakeDirectories(directory)) {
+    const int error = errno;
+    why = SystemError("cannot make the directory " + directory, error);
     return false;
   }
   bool exists = false;
   mode_t mode = 0;
-  if (!Writable(target, directory, &exists, &mode)) {
+  if (!Writable(target, directory, &exists, &mode, &why)) {
     return false;
   }
   RemoveLeftovers(directory, BaseNameOf(target));
@@ -230,13 +251,17 @@ bool AtomicFile::Replace(const std::string& path, const std::string& content) {
   std::string temporary;
   Descriptor fd(CreateTemporary(target, exists, &temporary));
   if (!fd.Valid()) {
+    const int error = errno;
+    why = SystemError("cannot make a temporary file in " + directory, error);
     return false;
   }
   // The lock is held until the rename, so no clean-up takes this file for a leftover.
   bool ok = WriteAll(fd.Get(), content) && (!exists || fchmod(fd.Get(), mode) == 0) &&
             fsync(fd.Get()) == 0 && rename(temporary.c_str(), target.c_str()) == 0;
   if (!ok) {
+    const int error = errno;
     unlink(temporary.c_str());
+    why = SystemError("cannot write " + temporary + " and rename it over the file", error);
     return false;
   }
   fd.Close();

@@ -18,9 +18,11 @@ class AtomicFile {
   // Answers false, with nothing changed, when the write is refused: a file without any write
   // permission bit (read-only for every user, root included, as the original platform's
   // read-only attribute), a directory without one or that may not be written, a full disk.
+  // Then *failure (when given) says what refused, for a person to act on.
   //
   // Temporary files that a killed run left behind are removed. A temporary file is locked while
   // it is being written, which tells a leftover from one that another copy of the program is
   // writing at this moment.
-  static bool Replace(const std::string& path, const std::string& content);
+  static bool Replace(const std::string& path, const std::string& content,
+                      std::string* failure = nullptr);
 };

@@ -1,5 +1,6 @@
 #include "formstorage/TIniFile.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "formstorage/AtomicFile.h"
@@ -55,7 +56,11 @@ void TIniFile::EraseSection(const QString& section) {
 }
 
 void TIniFile::UpdateFile() {
-  if (!AtomicFile::Replace(path_, text_->Serialize())) {
+  std::string failure;
+  if (!AtomicFile::Replace(path_, text_->Serialize(), &failure)) {
+    // The box names the file as configured, without a directory; where it is and what refused
+    // go to standard error for the user to find.
+    std::fprintf(stderr, "Quandrel: unable to write to %s: %s\n", path_.c_str(), failure.c_str());
     throw EIniFileException("Unable to write to " + fileName_.toStdString());
   }
 }

@@ -353,6 +353,17 @@ void SettingsFileTest::refusedWriteShowsTheBox() {
   QVERIFY(program != nullptr);
   if (closeBox) {
     QVERIFY(display.RequestClose(program->Window()));
+    // The first box comes at the close request, over the window that is still open; the second
+    // (counted below) when the window is destroyed.
+    QVERIFY(WaitFor([&] {
+      for (quint32 box : display.ClientsTitled("Quandrel")) {
+        if (display.WmState(box) == IcccmState::Normal) {
+          return true;
+        }
+      }
+      return false;
+    }));
+    QCOMPARE(display.WmState(program->Window()), std::optional<IcccmState>(IcccmState::Normal));
   } else {
     QVERIFY(program->Exit());
     // The window is gone from the screen before the box about the refused write comes.
@@ -372,6 +383,14 @@ void SettingsFileTest::refusedWriteShowsTheBox() {
   int seen = -1;
   QCOMPARE(program->Finish(&seen), 0);
   QCOMPARE(seen, boxes);
+  // The box names the file as configured; standard error says where it is and what refused, one
+  // line for each box.
+  const QString why =
+      readOnlyFile ? QStringLiteral("the file is read-only")
+                   : QStringLiteral("the directory %1 may not be written").arg(config_->path());
+  const QString line = QStringLiteral("Quandrel: unable to write to %1: %2\n").arg(IniPath(), why);
+  const QString errors = QString::fromLocal8Bit(program->Output());
+  QVERIFY2(errors.count(line) == boxes, qPrintable(line + QStringLiteral("---\n") + errors));
   QCOMPARE(ReadFile(IniPath()), before);
   QCOMPARE(QDir(config_->path()).entryList(QDir::Files | QDir::Hidden).size(),
            readOnlyFile ? 1 : 0);

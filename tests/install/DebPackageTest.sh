@@ -3,8 +3,9 @@
 # builds it first): named and versioned as the project, a release build, holding under /usr the
 # same files as an install and nothing else, and depending on the package of every shared library
 # the packaged program links (found by dpkg-shlibdeps, not typed by hand), plus the Qt platform
-# plugin that Qt loads at run time. The package is only read, never installed. Without a package
-# the test is skipped (status 77).
+# plugin that Qt loads at run time; lintian finds no error and no warning in it, nor the infos of
+# a program built without Debian's hardening or stripped less than Debian strips. The package is
+# only read, never installed. Without a package the test is skipped (status 77).
 #
 #   DebPackageTest.sh <source dir> <application id> <version>
 set -euo pipefail
@@ -76,4 +77,20 @@ done
 grep -Fq 'libqt6widgets6 (>= ' <<<"$depends" ||
   fail "the dependency on Qt Widgets carries no version"
 depends_on qt6-qpa-plugins || fail "the package does not depend on the Qt platform plugins"
+
+# What Debian's own checker says, infos and pedantic remarks included so that they show in the
+# log; errors and warnings fail, and so do the infos of a program that Debian would build harder
+# and strip further.
+lintian_log=$work/lintian.log
+status=0
+lintian --fail-on error,warning --display-info --pedantic --tag-display-limit 0 "$deb" \
+  >"$lintian_log" 2>&1 || status=$?
+cat "$lintian_log"
+# Its status is not 0 after an error or a warning, and when it could not read the package at all.
+((status == 0)) || fail "lintian reports errors or warnings (status $status)"
+if grep -q '^[EW]: ' "$lintian_log"; then fail "lintian reports errors or warnings"; fi
+for tag in hardening-no-bindnow hardening-no-fortify-functions hardening-no-relro \
+  binary-has-unneeded-section; do
+  if grep -q " $tag" "$lintian_log"; then fail "lintian reports $tag"; fi
+done
 echo "PASS: the Debian package of $id"

@@ -8,7 +8,10 @@ install_layout() {
     "share/applications/$id.desktop" \
     "share/metainfo/$id.metainfo.xml" \
     "share/icons/hicolor/scalable/apps/$id.svg" \
-    "share/icons/hicolor/48x48/apps/$id.png" | sort
+    "share/icons/hicolor/48x48/apps/$id.png" \
+    "share/man/man1/Quandrel.1.gz" \
+    "share/doc/quandrel/changelog.gz" \
+    "share/doc/quandrel/copyright" | sort
 }
 
 # Fails the test with a message.

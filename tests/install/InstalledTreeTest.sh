@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # `cmake --install` into a temporary prefix: the tree holds the program, the desktop entry, the
-# AppStream metadata and both icons under the application id and nothing else; the validators
+# AppStream metadata and both icons under the application id, the manual page, the changelog and
+# the copyright file, and nothing else; the validators
 # accept the installed entry and metadata (and reject each with a known fault put in, so that
-# their verdict counts); the entry, the metadata and the icons name each other; and the entry's
+# their verdict counts); the entry, the metadata and the icons name each other; the entry and the
+# metadata say what the program does; the manual page matches --help; and the entry's
 # command starts the installed program, whose window class is the entry's StartupWMClass.
 #
 #   InstalledTreeTest.sh <build dir> <application id>
@@ -89,6 +91,37 @@ expect_equal "the metadata's launchable" "$id.desktop" \
   "$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")"
 expect_equal "the metadata's binary" "$command" \
   "$(sed -n 's|.*<binary>\(.*\)</binary>.*|\1|p' "$metainfo")"
+
+# What the entry and the metadata promise is what the program does: its Close minimizes, so the
+# entry promises no closing, and it runs on Wayland as on X11. Software centres find its home
+# page, its developer and a screenshot.
+if grep -qiw close <<<"$(entry Comment)"; then
+  fail "the entry's Comment promises to close windows: $(entry Comment)"
+fi
+grep -q 'Wayland' "$metainfo" || fail "the metadata does not say that the program runs on Wayland"
+for element in '<url type="homepage">' '<developer_name>' '<screenshot type="default">'; do
+  grep -qF "$element" "$metainfo" || fail "the metadata has no $element"
+done
+
+# The manual page: man reads it without a warning; it names every option that --help names (which
+# needs no display), the settings file and the environment variables the program reads.
+manual=$prefix/share/man/man1/Quandrel.1.gz
+man_text=$(LC_ALL=C MANWIDTH=200 man --warnings -l "$manual" 2>"$work/man.log") ||
+  fail "man cannot read the manual page"
+if [[ -s $work/man.log ]]; then
+  cat "$work/man.log" >&2
+  fail "man warns about the manual page"
+fi
+help_text=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/Quandrel" --help) ||
+  fail "the installed program's --help failed"
+mapfile -t options < <(grep -oE -- '(^|[ ,(])--?[a-z][a-z-]*' <<<"$help_text" | tr -d ' ,(' | sort -u)
+((${#options[@]} >= 4)) || fail "--help names fewer options than it has: ${options[*]}"
+for option in "${options[@]}"; do
+  grep -qF -- "$option" <<<"$man_text" || fail "the manual page does not name $option"
+done
+for name in Quandrel.ini XDG_CONFIG_HOME DISPLAY WAYLAND_DISPLAY SWAYSOCK QT_QPA_PLATFORM; do
+  grep -qF "$name" <<<"$man_text" || fail "the manual page does not mention $name"
+done
 
 # The bitmap icon is 48 x 48 (a PNG's width and height follow its 16-byte signature and header).
 png=$prefix/share/icons/hicolor/48x48/apps/$id.png

@@ -104,6 +104,10 @@ void WlProgramTest::theSessionChoosesThePlatformAndTheUserWins() {
   QVERIFY(
       WaitFor([&] { return (view = MainWindowOf(program.Pid())).has_value(); }, ScaledMs(30000)));
   QCOMPARE(view->value(QStringLiteral("shell")).toString(), shell);
+  // A Wayland window names its desktop entry by its app id, for docks to tie the two together.
+  if (shell == QStringLiteral("xdg_shell")) {
+    QCOMPARE(view->value(QStringLiteral("app_id")).toString(), QStringLiteral(QUANDREL_APP_ID));
+  }
   // The close box, as sway's kill asks for it: the program ends normally and saves.
   QVERIFY(SwayProbe::Run(QStringLiteral("[pid=%1] kill").arg(program.Pid())));
   QCOMPARE(program.Finish(), 0);
