@@ -9,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSocketNotifier>
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -50,8 +49,11 @@ void SwayOwners::Connect() {
 }
 
 void SwayOwners::Close() {
-  // The notifier goes before the descriptor it watches.
-  notifier_.reset();
+  // The notifier stops before the descriptor it watches closes; this may run in its signal.
+  if (notifier_) {
+    notifier_->setEnabled(false);
+    retired_ = std::move(notifier_);
+  }
   if (socket_ >= 0) ::close(socket_);
   socket_ = -1;
   treePending_ = false;
@@ -68,8 +70,9 @@ void SwayOwners::Watch() {
 }
 
 void SwayOwners::BeginListing() {
-  if (socket_ < 0) Connect();
+  retired_.reset();
   ReadArrived();
+  if (socket_ < 0) Connect();
   freshTreeAllowed_ = true;
 }
 
@@ -179,17 +182,4 @@ std::uint32_t SwayOwners::PidOf(const std::string& appId, const std::string& tit
   // after it ends at the latest state either way.
   ReadArrived();
   return Lookup(appId, title).value_or(0);
-}
-
-const SwayTree::View* SwayOwners::LongestName() const {
-  const SwayTree::View* longest = nullptr;
-  std::size_t length = 0;
-  for (const auto& [id, view] : views_) {
-    const std::size_t own = std::max(view.title.size(), view.appId.size());
-    if (longest == nullptr || own > length) {
-      longest = &view;
-      length = own;
-    }
-  }
-  return longest;
 }

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/wayland/SwayTree.h"
 
@@ -36,9 +37,6 @@ class SwayOwners {
   // The process of the view with this app id and title; 0 when no view or views of several
   // processes match, or sway could not be asked.
   std::uint32_t PidOf(const std::string& appId, const std::string& title);
-  // The longest title or app id of the views known, for telling which one a limit was hit by.
-  const SwayTree::View* LongestName() const;
-
   bool Connected() const { return socket_ >= 0; }
 
  private:
@@ -55,6 +53,8 @@ class SwayOwners {
 
   int socket_ = -1;
   std::unique_ptr<QSocketNotifier> notifier_;
+  // The notifier of a closed connection, kept until no signal of its can be running.
+  std::unique_ptr<QSocketNotifier> retired_;
   bool watching_ = false;
   bool treePending_ = false;
   bool freshTreeAllowed_ = true;

@@ -15,6 +15,7 @@
 #include "platform/WindowPlacement.h"
 #include "platform/wayland/OwnWindow.h"
 #include "platform/wayland/SwayOwners.h"
+#include "platform/wayland/SwayTree.h"
 
 namespace {
 
@@ -103,10 +104,18 @@ bool WaylandBackend::Reopen() {
 }
 
 std::string WaylandBackend::DropCause() const {
-  const SwayTree::View* longest = owners_->LongestName();
-  const std::size_t length =
-      longest != nullptr ? std::max(longest->title.size(), longest->appId.size()) : 0;
-  if (length > kLongestString) {
+  // sway's IPC carries what the protocol could not: the view whose name is too long.
+  SwayTree tree;
+  const SwayTree::View* longest = nullptr;
+  std::size_t length = 0;
+  for (const SwayTree::View& view : tree.Views()) {
+    const std::size_t own = std::max(view.title.size(), view.appId.size());
+    if (own > length) {
+      longest = &view;
+      length = own;
+    }
+  }
+  if (longest != nullptr && length > kLongestString) {
     const bool title = longest->title.size() >= longest->appId.size();
     return "the " + std::string(title ? "title" : "app id") + " of a window of process " +
            std::to_string(longest->pid) + " is " + std::to_string(length) +
