@@ -127,6 +127,7 @@ void SwayIpcProxy::Run() {
       char drain[64];
       [[maybe_unused]] const ssize_t n = ::read(wake_[0], drain, sizeof drain);
     }
+    const std::size_t polled = links.size();
     if (fds[0].revents & POLLIN) {
       auto link = std::make_unique<Link>();
       link->client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -137,10 +138,11 @@ void SwayIpcProxy::Run() {
     for (std::size_t i = 0; i < links.size(); ++i) {
       Link& link = *links[i];
       bool ok = true;
-      const pollfd& fromClient = fds[2 + 2 * i];
-      const pollfd& fromSway = fds[3 + 2 * i];
+      // A connection accepted just now was not polled yet.
+      const short clientEvents = i < polled ? fds[2 + 2 * i].revents : 0;
+      const short swayEvents = i < polled ? fds[3 + 2 * i].revents : 0;
       char buffer[65536];
-      if (fromClient.revents != 0) {
+      if (clientEvents != 0) {
         const ssize_t n = ::recv(link.client, buffer, sizeof buffer, 0);
         ok = n > 0 && WriteAll(link.sway, std::string(buffer, static_cast<std::size_t>(n)));
         if (ok) link.requests.append(buffer, static_cast<std::size_t>(n));
@@ -156,7 +158,7 @@ void SwayIpcProxy::Run() {
           link.requests.erase(0, kHeader + fields[0]);
         }
       }
-      if (ok && fromSway.revents != 0) {
+      if (ok && swayEvents != 0) {
         const ssize_t n = ::recv(link.sway, buffer, sizeof buffer, 0);
         ok = n > 0;
         if (ok) link.held.append(buffer, static_cast<std::size_t>(n));

@@ -14,7 +14,6 @@
 #include "ProtocolLog.h"
 #include "ScopeExit.h"
 #include "Settled.h"
-#include "StderrCapture.h"
 #include "SwayIpcProxy.h"
 #include "SwayProbe.h"
 #include "Wait.h"
@@ -483,18 +482,18 @@ void WlWindowServicesTest::overlongTitleDropsOnlyTheListsConnection() {
   QVERIFY(ViewShown(QStringLiteral("Beside the long title")));
   Rebuild();
   QVERIFY(RowTitled(QStringLiteral("Beside the long title")) >= 0);
-  StderrCapture said;
-  QVERIFY(said.Started());
+  // The program's messages go to stderr, which the protocol log holds in this test.
+  const qint64 mark = log_.Mark();
+  const auto said = [this, mark] { return log_.OtherLinesSince(mark); };
   const QByteArray title(5000, 'L');
   const quint32 window = x11.CreateTitled(title);
   QVERIFY2(window != 0, x11.LastAnswer().constData());
   QVERIFY(ViewShown(QString::fromLatin1(title)));
   Rebuild();
   // The loop runs on, its notifiers included, which ended the program here before.
-  QVERIFY2(
-      WaitFor([&said] { return said.Text().contains("dropped the window list's connection"); }),
-      said.Text().constData());
-  const QByteArray text = said.Text();
+  QVERIFY2(WaitFor([&said] { return said().contains("dropped the window list's connection"); }),
+           said().constData());
+  const QByteArray text = said();
   QVERIFY2(text.contains("title of a window of process " + QByteArray::number(x11.Pid()) +
                          " is 5000 bytes long"),
            text.constData());
@@ -505,7 +504,7 @@ void WlWindowServicesTest::overlongTitleDropsOnlyTheListsConnection() {
   Rebuild();
   QCOMPARE(OwnerOf(QStringLiteral("Short again")), QStringLiteral("quandrel-winhelper"));
   QCOMPARE(OwnerOf(QStringLiteral("Beside the long title")), QStringLiteral("quandrel-wlhelper"));
-  QVERIFY2(said.Text().contains("works again"), said.Text().constData());
+  QVERIFY2(said().contains("works again"), said().constData());
 }
 
 int main(int argc, char** argv) {
