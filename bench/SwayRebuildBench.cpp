@@ -14,6 +14,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,6 +35,7 @@ namespace {
 constexpr int kHelpers = 4;
 constexpr int kWindows = 1000;
 constexpr int kRuns = 11;
+constexpr int kSwayBatch = 10;
 constexpr double kMaxRatio = 1.5;
 
 struct Figures {
@@ -64,15 +66,18 @@ Figures Measure(TForm1& form) {
   return figures;
 }
 
-// Makes the windows, shared among the helpers.
-bool MakeWindows(std::vector<std::unique_ptr<WindowHelper>>& helpers) {
+// Makes the windows, shared among the helpers, in batches of this size; each batch is made once
+// the one before has come (shown() answers when it has).
+bool MakeWindows(std::vector<std::unique_ptr<WindowHelper>>& helpers, int batchSize,
+                 const std::function<bool(int)>& shown) {
   int made = 0;
   for (std::size_t i = 0; made < kWindows; ++i) {
-    const int batch = std::min((kWindows + kHelpers - 1) / kHelpers, kWindows - made);
+    const int batch = std::min(batchSize, kWindows - made);
     const auto ids = helpers[i % helpers.size()]->CreateMany(
         batch, "Bench window " + QByteArray::number(made) + " ");
     if (ids.size() != static_cast<std::size_t>(batch)) return false;
     made += batch;
+    if (!shown(made)) return false;
   }
   return true;
 }
@@ -121,8 +126,12 @@ int main(int argc, char** argv) {
   auto x11Helpers = StartHelpers(display.Name().toLocal8Bit());
   XProbe probe;
   const std::size_t ownClients = probe.ClientList().size();
-  if (x11Helpers.empty() || !MakeWindows(x11Helpers) ||
-      !WaitFor([&] { return probe.ClientList().size() >= ownClients + kWindows; }, 120000)) {
+  const auto managed = [&](int made) {
+    return WaitFor(
+        [&] { return probe.ClientList().size() >= ownClients + static_cast<std::size_t>(made); },
+        120000);
+  };
+  if (x11Helpers.empty() || !MakeWindows(x11Helpers, kWindows / kHelpers, managed)) {
     std::fprintf(stderr, "The X11 windows could not be made\n");
     return 1;
   }
@@ -131,8 +140,14 @@ int main(int argc, char** argv) {
 
   auto swayHelpers = StartHelpers(xwayland);
   const std::size_t ownViews = SwayProbe::Views().size();
-  if (swayHelpers.empty() || !MakeWindows(swayHelpers) ||
-      !WaitFor([&] { return SwayProbe::Views().size() >= ownViews + kWindows; }, 300000)) {
+  // XWayland ends when a burst of new windows has more buffers to pass to sway than one message
+  // holds ("can't send file descriptor"): small batches, each once sway shows the last.
+  const auto shown = [&](int made) {
+    return WaitFor(
+        [&] { return SwayProbe::Views().size() >= ownViews + static_cast<std::size_t>(made); },
+        120000);
+  };
+  if (swayHelpers.empty() || !MakeWindows(swayHelpers, kSwayBatch, shown)) {
     std::fprintf(stderr, "The toplevels could not be made on sway\n");
     return 1;
   }
