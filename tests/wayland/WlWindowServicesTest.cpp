@@ -94,6 +94,7 @@ class WlWindowServicesTest : public QObject {
   void toplevelAnnouncedBeforeItsEventGetsItsOwner();
   void ownersComeBackAfterTheIpcConnectionCloses();
   void ownerNameIsReadOncePerProcessAndListing();
+  void overlongTitleDropsOnlyTheListsConnection_data();
   void overlongTitleDropsOnlyTheListsConnection();
 
  private:
@@ -466,11 +467,22 @@ void WlWindowServicesTest::ownerNameIsReadOncePerProcessAndListing() {
   }
 }
 
+void WlWindowServicesTest::overlongTitleDropsOnlyTheListsConnection_data() {
+  QTest::addColumn<int>("length");
+  QTest::addColumn<bool>("dropped");
+  // With the 8-byte header, the 4-byte length and the zero, padded, 4083 bytes fill 4096.
+  QTest::newRow("4083 bytes fit a message") << 4083 << false;
+  QTest::newRow("4084 bytes do not") << 4084 << true;
+  QTest::newRow("5000 bytes") << 5000 << true;
+}
+
 // A title longer than one Wayland message carries makes sway drop the window list's connection
 // (libwayland cannot send the event and ends the client), while sway and the toolkit's own
 // connection go on. The program says so, not that the compositor has gone, stays, and lists again
 // once the title is short.
 void WlWindowServicesTest::overlongTitleDropsOnlyTheListsConnection() {
+  QFETCH(int, length);
+  QFETCH(bool, dropped);
   const QByteArray display = qgetenv("QUANDREL_XWAYLAND_DISPLAY");
   if (display.isEmpty()) QSKIP("the test compositor runs no XWayland");
   const QByteArray previous = qgetenv("DISPLAY");
@@ -485,17 +497,23 @@ void WlWindowServicesTest::overlongTitleDropsOnlyTheListsConnection() {
   // The program's messages go to stderr, which the protocol log holds in this test.
   const qint64 mark = log_.Mark();
   const auto said = [this, mark] { return log_.OtherLinesSince(mark); };
-  const QByteArray title(5000, 'L');
+  const QByteArray title(length, 'L');
   const quint32 window = x11.CreateTitled(title);
   QVERIFY2(window != 0, x11.LastAnswer().constData());
   QVERIFY(ViewShown(QString::fromLatin1(title)));
   Rebuild();
+  if (!dropped) {
+    // The round trip of the rebuild is where sway drops a client it could not send to.
+    QVERIFY2(!said().contains("dropped"), said().constData());
+    QCOMPARE(OwnerOf(QString(254, QLatin1Char('L'))), QStringLiteral("quandrel-winhelper"));
+    return;
+  }
   // The loop runs on, its notifiers included, which ended the program here before.
   QVERIFY2(WaitFor([&said] { return said().contains("dropped the window list's connection"); }),
            said().constData());
   const QByteArray text = said();
-  QVERIFY2(text.contains("title of a window of process " + QByteArray::number(x11.Pid()) +
-                         " is 5000 bytes long"),
+  QVERIFY2(text.contains("title of a window of process " + QByteArray::number(x11.Pid()) + " is " +
+                         QByteArray::number(length) + " bytes long"),
            text.constData());
   QVERIFY2(!text.contains("compositor has gone"), text.constData());
   QVERIFY(SwayProbe::Reachable());
