@@ -90,15 +90,6 @@ bool EnumPrefetch::Destroyed(xcb_window_t window) const {
   return watch_->Destroyed(window, readSocket);
 }
 
-const std::string* EnumPrefetch::ProcessName(std::uint32_t pid) const {
-  const auto found = processNames_.find(pid);
-  return found == processNames_.end() ? nullptr : &found->second;
-}
-
-void EnumPrefetch::RememberProcessName(std::uint32_t pid, const std::string& name) const {
-  processNames_.insert_or_assign(pid, name);
-}
-
 const EnumPrefetch* EnumPrefetch::Active() {
   return activePrefetch;
 }

@@ -42,11 +42,6 @@ class EnumPrefetch {
   // between two callbacks): the next question reads it again.
   void Unsettled() const { settled_ = false; }
 
-  // The owners' executable names read during this enumeration: several windows of one process
-  // cost one read of its name, and a process whose name was read now is known to run.
-  const std::string* ProcessName(std::uint32_t pid) const;
-  void RememberProcessName(std::uint32_t pid, const std::string& name) const;
-
   // The prefetch of the EnumWindows call running on this thread, or nullptr.
   static const EnumPrefetch* Active();
 
@@ -67,5 +62,4 @@ class EnumPrefetch {
   std::unordered_map<xcb_window_t, Facts> facts_;
   DestroyWatch* watch_;
   mutable bool settled_ = false;
-  mutable std::unordered_map<std::uint32_t, std::string> processNames_;
 };

@@ -9,9 +9,9 @@
 #include <limits>
 #include <memory>
 
-#include "platform/EnumPrefetch.h"
 #include "platform/PlatformSeams.h"
 #include "platform/ProcessName.h"
+#include "platform/ProcessNameCache.h"
 
 ProcessSnapshot::ProcessSnapshot(bool withProcesses, DWORD namedProcess)
     : namedProcess_(namedProcess) {
@@ -54,20 +54,20 @@ bool ProcessSnapshot::ProcessRunning(DWORD pid) {
 }
 
 bool ProcessSnapshot::KnownRunning(DWORD pid) {
-  const EnumPrefetch* prefetch = EnumPrefetch::Active();
-  return prefetch != nullptr && prefetch->ProcessName(pid) != nullptr;
+  const ProcessNameCache* names = ProcessNameCache::Active();
+  return names != nullptr && names->Find(pid) != nullptr;
 }
 
 std::string ProcessSnapshot::ReadName(DWORD pid) {
   // The window list asks for the same few owners once per window; within one listing the name
   // read for the first of them stands for the rest.
-  const EnumPrefetch* prefetch = EnumPrefetch::Active();
-  if (prefetch != nullptr) {
-    if (const std::string* known = prefetch->ProcessName(pid)) return *known;
+  ProcessNameCache* names = ProcessNameCache::Active();
+  if (names != nullptr) {
+    if (const std::string* known = names->Find(pid)) return *known;
   }
   std::string name = ProcessName::Read(pid);
   if (const auto& seam = PlatformSeams::Get().processNameRead) seam(pid);
-  if (prefetch != nullptr && !name.empty()) prefetch->RememberProcessName(pid, name);
+  if (names != nullptr && !name.empty()) names->Remember(pid, name);
   return name;
 }
 

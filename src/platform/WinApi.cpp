@@ -7,6 +7,7 @@
 #include "platform/LastError.h"
 #include "platform/PlatformSeams.h"
 #include "platform/ProcessIdReader.h"
+#include "platform/ProcessNameCache.h"
 #include "platform/TitleReader.h"
 #include "platform/WindowBackend.h"
 #include "platform/WindowCommands.h"
@@ -51,6 +52,7 @@ BOOL EnumWindows(WNDENUMPROC proc, LPARAM param) {
   static DestroyWatch watch(*x);
   const EnumPrefetch prefetch(*x, watch, WindowEnumerator::TopLevels(*x));
   const EnumPrefetch::Scope scope(prefetch);
+  ProcessNameCache names;
   const std::function<void(HWND)> beforeCallback = PlatformSeams::Get().beforeEnumCallback;
   for (const HWND window : prefetch.Windows()) {
     if (beforeCallback) {

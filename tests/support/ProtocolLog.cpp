@@ -54,6 +54,14 @@ qint64 ProtocolLog::Mark() const {
   return fstat(fileno(file_), &status) == 0 ? status.st_size : 0;
 }
 
+QByteArray ProtocolLog::OtherLinesSince(qint64 mark) const {
+  QByteArray lines;
+  for (const QByteArray& line : Read(mark).split('\n')) {
+    if (!line.isEmpty() && !Parse(line)) lines += line + '\n';
+  }
+  return lines;
+}
+
 QByteArray ProtocolLog::Read(qint64 from) const {
   QByteArray text;
   if (file_ == nullptr) return text;

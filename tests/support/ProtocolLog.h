@@ -39,6 +39,8 @@ class ProtocolLog {
   qint64 Mark() const;
   // The messages logged since the mark.
   QList<Message> Since(qint64 mark) const;
+  // The other lines written to stderr since the mark (the program's own messages among them).
+  QByteArray OtherLinesSince(qint64 mark) const;
 
   // A line as libwayland prints it; nullopt for any other line.
   static std::optional<Message> Parse(const QByteArray& line);

@@ -2,19 +2,24 @@
 // toplevels of a separate Wayland-native client (and of an X11 client through XWayland) on a
 // headless sway, listed and acted on through the foreign toplevel protocol; sway's own IPC is
 // the independent witness.
+#include <unistd.h>
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <QtTest>
 #include <memory>
 
 #include "ModalBoxCatcher.h"
 #include "ProtocolLog.h"
+#include "ScopeExit.h"
 #include "Settled.h"
+#include "SwayIpcProxy.h"
 #include "SwayProbe.h"
 #include "Wait.h"
 #include "WindowHelper.h"
 #include "WlWindowHelper.h"
+#include "platform/PlatformSeams.h"
 #include "platform/wayland/WaylandSession.h"
 #include "testhide/TForm1.h"
 
@@ -26,6 +31,9 @@ const QString kMoveError =
     QStringLiteral("An error ocurred while trying to move the selected window");
 
 enum class Command { Show, Minimize, Close, Move };
+
+// sway's IPC message type of get_tree.
+constexpr std::uint32_t kGetTree = 4;
 
 bool ViewShown(const QString& title) {
   return WaitFor([&] { return SwayProbe::View(title).has_value(); });
@@ -63,7 +71,8 @@ class WlWindowServicesTest : public QObject {
   Q_OBJECT
 
  public:
-  WlWindowServicesTest(bool selected, const ProtocolLog& log) : selected_(selected), log_(log) {}
+  WlWindowServicesTest(bool selected, const ProtocolLog& log, SwayIpcProxy& ipc)
+      : selected_(selected), log_(log), ipc_(ipc) {}
 
  private slots:
   void initTestCase();
@@ -81,15 +90,24 @@ class WlWindowServicesTest : public QObject {
   void moveShowsTheMoveErrorBox();
   void xwaylandWindowIsListedToo();
   void placementFollowsTheSizeAndKeepsThePosition();
+  void ownersComeFromSwaysEventsWithoutAskingForTheTree();
+  void toplevelAnnouncedBeforeItsEventGetsItsOwner();
+  void ownersComeBackAfterTheIpcConnectionCloses();
+  void ownerNameIsReadOncePerProcessAndListing();
+  void overlongTitleDropsOnlyTheListsConnection_data();
+  void overlongTitleDropsOnlyTheListsConnection();
 
  private:
   void Rebuild() { form_->RefreshButton->click(); }
   // The row whose title column holds the text; -1 when none does.
   int RowTitled(const QString& title) const;
+  // The owner column of that row; empty when there is none.
+  QString OwnerOf(const QString& title) const;
   void Run(Command command);
 
   bool selected_;
   const ProtocolLog& log_;
+  SwayIpcProxy& ipc_;
   std::unique_ptr<QTemporaryDir> config_;
   std::unique_ptr<WlWindowHelper> helper_;
   std::unique_ptr<TForm1> form_;
@@ -115,6 +133,8 @@ void WlWindowServicesTest::init() {
 }
 
 void WlWindowServicesTest::cleanup() {
+  ipc_.HoldEvents(false);
+  PlatformSeams::Reset();
   form_.reset();
   helper_.reset();
   config_.reset();
@@ -125,6 +145,11 @@ int WlWindowServicesTest::RowTitled(const QString& title) const {
     if (form_->StringGrid1->Cells(0, row) == title) return row;
   }
   return -1;
+}
+
+QString WlWindowServicesTest::OwnerOf(const QString& title) const {
+  const int row = RowTitled(title);
+  return row >= 0 ? form_->StringGrid1->Cells(2, row) : QString();
 }
 
 void WlWindowServicesTest::Run(Command command) {
@@ -373,14 +398,148 @@ void WlWindowServicesTest::placementFollowsTheSizeAndKeepsThePosition() {
   QVERIFY2(saved.contains("\nNormPos=50,60,750,510\n"), saved.constData());
 }
 
+// A rebuild after the first learns the owners from sway's events: sway is not asked for its tree.
+void WlWindowServicesTest::ownersComeFromSwaysEventsWithoutAskingForTheTree() {
+  const QStringList titles{QStringLiteral("Owned A"), QStringLiteral("Owned B"),
+                           QStringLiteral("Owned C")};
+  for (const QString& title : titles) {
+    QVERIFY2(helper_->Create(title.toUtf8()) != 0, helper_->LastAnswer().constData());
+    QVERIFY(ViewShown(title));
+  }
+  // The events of the new views may still be on their way to the first rebuild.
+  Rebuild();
+  const int asked = ipc_.Requests(kGetTree);
+  for (int rebuild = 0; rebuild < 3; ++rebuild) {
+    Rebuild();
+    for (const QString& title : titles) {
+      QCOMPARE(OwnerOf(title), QStringLiteral("quandrel-wlhelper"));
+    }
+  }
+  QCOMPARE(ipc_.Requests(kGetTree) - asked, 0);
+}
+
+// The compositor announces the toplevel while sway's "new" event is held back: the rebuild asks
+// for the tree once, and the next one knows the view from that tree.
+void WlWindowServicesTest::toplevelAnnouncedBeforeItsEventGetsItsOwner() {
+  Rebuild();
+  ipc_.HoldEvents(true);
+  const ScopeExit release([this] { ipc_.HoldEvents(false); });
+  QVERIFY2(helper_->Create("Ahead of its event") != 0, helper_->LastAnswer().constData());
+  QVERIFY(ViewShown(QStringLiteral("Ahead of its event")));
+  const int asked = ipc_.Requests(kGetTree);
+  Rebuild();
+  QCOMPARE(OwnerOf(QStringLiteral("Ahead of its event")), QStringLiteral("quandrel-wlhelper"));
+  QCOMPARE(ipc_.Requests(kGetTree) - asked, 1);
+  Rebuild();
+  QCOMPARE(OwnerOf(QStringLiteral("Ahead of its event")), QStringLiteral("quandrel-wlhelper"));
+  QCOMPARE(ipc_.Requests(kGetTree) - asked, 1);
+}
+
+// sway closes the events' connection: the program goes on, and the next rebuild connects again.
+void WlWindowServicesTest::ownersComeBackAfterTheIpcConnectionCloses() {
+  QVERIFY(helper_->Create("Across the close") != 0);
+  QVERIFY(ViewShown(QStringLiteral("Across the close")));
+  Rebuild();
+  QCOMPARE(OwnerOf(QStringLiteral("Across the close")), QStringLiteral("quandrel-wlhelper"));
+  ipc_.CloseAll();
+  QVERIFY(WaitFor([this] { return ipc_.Open() == 0; }));
+  for (int rebuild = 0; rebuild < 2; ++rebuild) {
+    Rebuild();
+    QCOMPARE(OwnerOf(QStringLiteral("Across the close")), QStringLiteral("quandrel-wlhelper"));
+  }
+  QVERIFY(ipc_.Open() >= 1);
+}
+
+// Several windows of one process cost one read of its name per rebuild.
+void WlWindowServicesTest::ownerNameIsReadOncePerProcessAndListing() {
+  for (const char* title : {"Named 1", "Named 2", "Named 3"}) {
+    QVERIFY(helper_->Create(title) != 0);
+    QVERIFY(ViewShown(QString::fromLatin1(title)));
+  }
+  Rebuild();
+  QList<DWORD> reads;
+  PlatformSeams::Get().processNameRead = [&reads](DWORD pid) { reads.append(pid); };
+  for (int rebuild = 1; rebuild <= 2; ++rebuild) {
+    Rebuild();
+    QCOMPARE(OwnerOf(QStringLiteral("Named 3")), QStringLiteral("quandrel-wlhelper"));
+    QCOMPARE(reads.count(static_cast<DWORD>(helper_->Pid())), rebuild);
+    QCOMPARE(reads.count(static_cast<DWORD>(::getpid())), rebuild);
+  }
+}
+
+void WlWindowServicesTest::overlongTitleDropsOnlyTheListsConnection_data() {
+  QTest::addColumn<int>("length");
+  QTest::addColumn<bool>("dropped");
+  // With the 8-byte header, the 4-byte length and the zero, padded, 4083 bytes fill 4096.
+  QTest::newRow("4083 bytes fit a message") << 4083 << false;
+  QTest::newRow("4084 bytes do not") << 4084 << true;
+  QTest::newRow("5000 bytes") << 5000 << true;
+}
+
+// A title longer than one Wayland message carries makes sway drop the window list's connection
+// (libwayland cannot send the event and ends the client), while sway and the toolkit's own
+// connection go on. The program says so, not that the compositor has gone, stays, and lists again
+// once the title is short.
+void WlWindowServicesTest::overlongTitleDropsOnlyTheListsConnection() {
+  QFETCH(int, length);
+  QFETCH(bool, dropped);
+  const QByteArray display = qgetenv("QUANDREL_XWAYLAND_DISPLAY");
+  if (display.isEmpty()) QSKIP("the test compositor runs no XWayland");
+  const QByteArray previous = qgetenv("DISPLAY");
+  qputenv("DISPLAY", display);
+  WindowHelper x11;
+  qputenv("DISPLAY", previous);
+  QVERIFY2(x11.Started(), x11.LastAnswer().constData());
+  QVERIFY(helper_->Create("Beside the long title") != 0);
+  QVERIFY(ViewShown(QStringLiteral("Beside the long title")));
+  Rebuild();
+  QVERIFY(RowTitled(QStringLiteral("Beside the long title")) >= 0);
+  // The program's messages go to stderr, which the protocol log holds in this test.
+  const qint64 mark = log_.Mark();
+  const auto said = [this, mark] { return log_.OtherLinesSince(mark); };
+  const QByteArray title(length, 'L');
+  const quint32 window = x11.CreateTitled(title);
+  QVERIFY2(window != 0, x11.LastAnswer().constData());
+  QVERIFY(ViewShown(QString::fromLatin1(title)));
+  Rebuild();
+  if (!dropped) {
+    // The round trip of the rebuild is where sway drops a client it could not send to.
+    QVERIFY2(!said().contains("dropped"), said().constData());
+    QCOMPARE(OwnerOf(QString(254, QLatin1Char('L'))), QStringLiteral("quandrel-winhelper"));
+    return;
+  }
+  // The loop runs on, its notifiers included, which ended the program here before.
+  QVERIFY2(WaitFor([&said] { return said().contains("dropped the window list's connection"); }),
+           said().constData());
+  const QByteArray text = said();
+  QVERIFY2(text.contains("title of a window of process " + QByteArray::number(x11.Pid()) + " is " +
+                         QByteArray::number(length) + " bytes long"),
+           text.constData());
+  QVERIFY2(!text.contains("compositor has gone"), text.constData());
+  QVERIFY(SwayProbe::Reachable());
+  QVERIFY(x11.Rename(window, "Short again"));
+  QVERIFY(ViewShown(QStringLiteral("Short again")));
+  Rebuild();
+  QCOMPARE(OwnerOf(QStringLiteral("Short again")), QStringLiteral("quandrel-winhelper"));
+  QCOMPARE(OwnerOf(QStringLiteral("Beside the long title")), QStringLiteral("quandrel-wlhelper"));
+  QVERIFY2(said().contains("works again"), said().constData());
+}
+
 int main(int argc, char** argv) {
+  // Every IPC connection, the program's and the witness's, goes through the proxy.
+  SwayIpcProxy ipc;
+  if (!ipc.Ready()) {
+    std::fputs("the IPC proxy did not start\n", stderr);
+    return 1;
+  }
+  qputenv("SWAYSOCK", ipc.Path().toLocal8Bit());
   // Before the first connection, which the backend's is.
   ProtocolLog log;
   // As the program does at start-up: the backend is chosen before the application exists.
   const bool selected = WaylandSession::Select();
   QApplication application(argc, argv);
   log.ConnectionsMade();
-  WlWindowServicesTest test(selected, log);
+  WlWindowServicesTest test(selected, log, ipc);
   return QTest::qExec(&test, argc, argv);
 }
 

@@ -12,12 +12,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
 
 constexpr char kMagic[] = {'i', '3', '-', 'i', 'p', 'c'};
-constexpr std::uint32_t kGetTree = 4;
-constexpr std::size_t kHeaderSize = sizeof kMagic + 2 * sizeof(std::uint32_t);
+static_assert(SwayTree::kHeaderSize == sizeof kMagic + 2 * sizeof(std::uint32_t));
 // A compositor that does not answer in this time is not waited for: the owner cells stay empty.
 constexpr int kAnswerTimeoutMs = 2000;
 // A tree larger than this is not read.
@@ -51,20 +51,7 @@ bool ReadAll(int fd, char* data, std::size_t size, std::chrono::steady_clock::ti
 }
 
 void Collect(const QJsonObject& node, std::vector<SwayTree::View>* views) {
-  const QJsonValue pid = node.value(QStringLiteral("pid"));
-  if (pid.isDouble() && pid.toDouble() > 0) {
-    SwayTree::View view;
-    view.pid = static_cast<std::uint32_t>(pid.toDouble());
-    view.title = node.value(QStringLiteral("name")).toString().toStdString();
-    const QJsonValue appId = node.value(QStringLiteral("app_id"));
-    view.appId = appId.isString() ? appId.toString().toStdString()
-                                  : node.value(QStringLiteral("window_properties"))
-                                        .toObject()
-                                        .value(QStringLiteral("class"))
-                                        .toString()
-                                        .toStdString();
-    views->push_back(std::move(view));
-  }
+  if (std::optional<SwayTree::View> view = SwayTree::ViewOf(node)) views->push_back(*view);
   for (const char* children : {"nodes", "floating_nodes"}) {
     for (const QJsonValue child : node.value(QLatin1String(children)).toArray()) {
       Collect(child.toObject(), views);
@@ -74,20 +61,44 @@ void Collect(const QJsonObject& node, std::vector<SwayTree::View>* views) {
 
 }  // namespace
 
-SwayTree::SwayTree() {
+int SwayTree::Connect() {
   const char* path = std::getenv("SWAYSOCK");
   sockaddr_un address{};
-  if (path == nullptr || path[0] == '\0' || std::strlen(path) >= sizeof address.sun_path) return;
+  if (path == nullptr || path[0] == '\0' || std::strlen(path) >= sizeof address.sun_path) return -1;
   address.sun_family = AF_UNIX;
   std::strcpy(address.sun_path, path);
-  socket_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (socket_ < 0) return;
-  char request[kHeaderSize];
-  std::memcpy(request, kMagic, sizeof kMagic);
-  const std::uint32_t header[2] = {0, kGetTree};  // payload length, message type
-  std::memcpy(request + sizeof kMagic, header, sizeof header);
-  if (::connect(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      !WriteAll(socket_, request, sizeof request)) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+std::string SwayTree::Message(std::uint32_t type, const std::string& payload) {
+  std::string message(kHeaderSize, '\0');
+  std::memcpy(message.data(), kMagic, sizeof kMagic);
+  const std::uint32_t fields[2] = {static_cast<std::uint32_t>(payload.size()), type};
+  std::memcpy(message.data() + sizeof kMagic, fields, sizeof fields);
+  return message + payload;
+}
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> SwayTree::Header(const char* header) {
+  if (std::memcmp(header, kMagic, sizeof kMagic) != 0) return std::nullopt;
+  std::uint32_t fields[2];
+  std::memcpy(fields, header + sizeof kMagic, sizeof fields);
+  if (fields[0] > kMaxAnswer) return std::nullopt;
+  return std::make_pair(fields[0], fields[1]);
+}
+
+bool SwayTree::Send(int fd, const std::string& message) {
+  return WriteAll(fd, message.data(), message.size());
+}
+
+SwayTree::SwayTree() {
+  socket_ = Connect();
+  if (socket_ >= 0 && !Send(socket_, Message(kGetTree, {}))) {
     ::close(socket_);
     socket_ = -1;
   }
@@ -103,14 +114,10 @@ const std::vector<SwayTree::View>& SwayTree::Views() {
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
   char header[kHeaderSize];
-  if (!ReadAll(socket_, header, sizeof header, deadline) ||
-      std::memcmp(header, kMagic, sizeof kMagic) != 0) {
-    return views_;
-  }
-  std::uint32_t fields[2];
-  std::memcpy(fields, header + sizeof kMagic, sizeof fields);
-  if (fields[1] != kGetTree || fields[0] > kMaxAnswer) return views_;
-  std::string json(fields[0], '\0');
+  if (!ReadAll(socket_, header, sizeof header, deadline)) return views_;
+  const auto fields = Header(header);
+  if (!fields || fields->second != kGetTree) return views_;
+  std::string json(fields->first, '\0');
   if (ReadAll(socket_, json.data(), json.size(), deadline)) views_ = Parse(json);
   return views_;
 }
@@ -123,13 +130,19 @@ std::vector<SwayTree::View> SwayTree::Parse(const std::string& json) {
   return views;
 }
 
-std::uint32_t SwayTree::PidOf(const std::string& appId, const std::string& title) {
-  std::uint32_t pid = 0;
-  for (const View& view : Views()) {
-    if (view.appId != appId || view.title != title) continue;
-    // Views of two programs that look alike tell nothing about either.
-    if (pid != 0 && pid != view.pid) return 0;
-    pid = view.pid;
-  }
-  return pid;
+std::optional<SwayTree::View> SwayTree::ViewOf(const QJsonObject& node) {
+  const QJsonValue pid = node.value(QStringLiteral("pid"));
+  if (!pid.isDouble() || pid.toDouble() <= 0) return std::nullopt;
+  View view;
+  view.id = node.value(QStringLiteral("id")).toInteger();
+  view.pid = static_cast<std::uint32_t>(pid.toDouble());
+  view.title = node.value(QStringLiteral("name")).toString().toStdString();
+  const QJsonValue appId = node.value(QStringLiteral("app_id"));
+  view.appId = appId.isString() ? appId.toString().toStdString()
+                                : node.value(QStringLiteral("window_properties"))
+                                      .toObject()
+                                      .value(QStringLiteral("class"))
+                                      .toString()
+                                      .toStdString();
+  return view;
 }

@@ -1,15 +1,21 @@
 #pragma once
-// The process ids sway knows for its views, from its IPC (get_tree): the foreign toplevel
-// protocol carries none. The question goes out when the object is made and the answer is read
-// when first needed, so it travels together with the requests made meanwhile.
+// The views sway knows, from one get_tree question on a connection of its own to sway's IPC: the
+// foreign toplevel protocol carries no process ids. The question goes out when the object is
+// made and the answer is read when first needed, so it travels together with the requests made
+// meanwhile.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+class QJsonObject;
 
 class SwayTree {
  public:
   struct View {
+    std::int64_t id = 0;  // sway's container id
     std::uint32_t pid = 0;
     std::string appId;  // the Wayland app id, or the X11 class of an XWayland view
     std::string title;
@@ -21,16 +27,30 @@ class SwayTree {
   SwayTree(const SwayTree&) = delete;
   SwayTree& operator=(const SwayTree&) = delete;
 
-  // The process of the view with this app id and title; 0 when no view or views of several
-  // processes match, or sway could not be asked.
-  std::uint32_t PidOf(const std::string& appId, const std::string& title);
+  // The views of the answer, waited for up to two seconds; none when sway could not be asked.
+  const std::vector<View>& Views();
+
+  // IPC message types and the size of a message's header.
+  static constexpr std::uint32_t kSubscribe = 2;
+  static constexpr std::uint32_t kGetTree = 4;
+  static constexpr std::uint32_t kWindowEvent = 0x80000003;
+  static constexpr std::size_t kHeaderSize = 14;
+  // A connection to the sway that SWAYSOCK names, closed on exec; -1 without one.
+  static int Connect();
+  // A message as it goes on the socket.
+  static std::string Message(std::uint32_t type, const std::string& payload);
+  // The payload's length and the type a header tells; none when it is no header of sway's IPC.
+  static std::optional<std::pair<std::uint32_t, std::uint32_t>> Header(const char* header);
+  // Whether a send of the whole message went out.
+  static bool Send(int fd, const std::string& message);
 
   // The views of a get_tree answer (JSON); none from text that is no tree.
   static std::vector<View> Parse(const std::string& json);
+  // The view a node of the tree (or of a window event) describes; none for a node without a
+  // process (a workspace, an output, a container of views).
+  static std::optional<View> ViewOf(const QJsonObject& node);
 
  private:
-  const std::vector<View>& Views();
-
   int socket_ = -1;
   bool answered_ = false;
   std::vector<View> views_;

@@ -2,15 +2,19 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/LastError.h"
+#include "platform/ProcessNameCache.h"
 #include "platform/Utf8.h"
 #include "platform/WindowPlacement.h"
 #include "platform/wayland/OwnWindow.h"
+#include "platform/wayland/SwayOwners.h"
 #include "platform/wayland/SwayTree.h"
 
 namespace {
@@ -24,24 +28,102 @@ namespace {
   std::_Exit(1);
 }
 
+// The largest string a Wayland message carries: libwayland's buffers hold 4096 bytes, and a
+// message with one string argument has an 8-byte header, the string's 4-byte length and its
+// terminating zero, padded to 4 bytes. The compositor drops a client it cannot send one to.
+constexpr std::size_t kLongestString = 4096 - 8 - 4 - 1;
+
+// Whether a compositor still answers on WAYLAND_DISPLAY.
+bool CompositorAnswers() {
+  wl_display* display = wl_display_connect(nullptr);
+  if (display == nullptr) return false;
+  const bool answers = wl_display_roundtrip(display) >= 0;
+  wl_display_disconnect(display);
+  return answers;
+}
+
 }  // namespace
 
 WaylandBackend::WaylandBackend(std::unique_ptr<WlToplevels> toplevels)
-    : toplevels_(std::move(toplevels)) {}
+    : toplevels_(std::move(toplevels)), owners_(std::make_unique<SwayOwners>()) {}
 
 void WaylandBackend::WatchSelected() {
   auto* backend = dynamic_cast<WaylandBackend*>(WindowBackend::Selected());
-  if (backend == nullptr || backend->notifier_) return;
-  backend->notifier_ = std::make_unique<QSocketNotifier>(backend->toplevels_->FileDescriptor(),
-                                                         QSocketNotifier::Read);
-  QObject::connect(backend->notifier_.get(), &QSocketNotifier::activated,
-                   [backend] { backend->Arrived(); });
+  if (backend == nullptr || backend->watched_) return;
+  backend->watched_ = true;
+  backend->Watch();
+  backend->owners_->Watch();
+}
+
+void WaylandBackend::Watch() {
+  notifier_ =
+      std::make_unique<QSocketNotifier>(toplevels_->FileDescriptor(), QSocketNotifier::Read);
+  QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Arrived(); });
 }
 
 WaylandBackend::~WaylandBackend() = default;
 
 void WaylandBackend::Arrived() {
-  if (!toplevels_->DispatchArrived()) CompositorGone();
+  if (!toplevels_->DispatchArrived()) Broke();
+}
+
+bool WaylandBackend::Broke() {
+  if (notifier_) {
+    // A hung-up descriptor would wake the loop for ever; this may run in the notifier's signal.
+    notifier_->setEnabled(false);
+    retired_.push_back(std::move(notifier_));
+  }
+  if (const std::optional<WlToplevels::ProtocolError> error = toplevels_->EndedWith()) {
+    if (!told_) {
+      std::fprintf(stderr,
+                   "Quandrel: the compositor ended the window list's connection with protocol "
+                   "error %u on %s@%u\n",
+                   error->code, error->interface.empty() ? "?" : error->interface.c_str(),
+                   error->id);
+    }
+  } else if (!CompositorAnswers()) {
+    CompositorGone();
+  } else if (!told_) {
+    std::fprintf(stderr,
+                 "Quandrel: the compositor dropped the window list's connection although it "
+                 "still runs: %s\n",
+                 DropCause().c_str());
+  }
+  told_ = true;
+  return Reopen();
+}
+
+bool WaylandBackend::Reopen() {
+  std::unique_ptr<WlToplevels> reopened = WlToplevels::Open(toplevels_->LastHandle());
+  if (!reopened) return false;
+  toplevels_ = std::move(reopened);
+  told_ = false;
+  if (watched_) Watch();
+  std::fputs("Quandrel: the window list's connection works again\n", stderr);
+  return true;
+}
+
+std::string WaylandBackend::DropCause() const {
+  // sway's IPC carries what the protocol could not: the view whose name is too long.
+  SwayTree tree;
+  const SwayTree::View* longest = nullptr;
+  std::size_t length = 0;
+  for (const SwayTree::View& view : tree.Views()) {
+    const std::size_t own = std::max(view.title.size(), view.appId.size());
+    if (own > length) {
+      longest = &view;
+      length = own;
+    }
+  }
+  if (longest != nullptr && length > kLongestString) {
+    const bool title = longest->title.size() >= longest->appId.size();
+    return "the " + std::string(title ? "title" : "app id") + " of a window of process " +
+           std::to_string(longest->pid) + " is " + std::to_string(length) +
+           " bytes long, more than the " + std::to_string(kLongestString) +
+           " bytes a Wayland message carries; the list works again once it is shorter";
+  }
+  return "most likely a title or app id longer than the " + std::to_string(kLongestString) +
+         " bytes a Wayland message carries";
 }
 
 const WlToplevels::Toplevel* WaylandBackend::Current(HWND window) {
@@ -56,14 +138,17 @@ BOOL WaylandBackend::EnumWindows(WNDENUMPROC proc, LPARAM param) {
     LastError::Set(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  // The question to sway goes out before the compositor is asked for what changed.
-  SwayTree tree;
-  if (!toplevels_->Roundtrip()) {
+  // No signal of a retired notifier runs here.
+  retired_.clear();
+  const bool works = toplevels_->Broken() || !toplevels_->Roundtrip() ? Broke() : true;
+  if (!works) {
     LastError::Set(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  SwayTree* const outer = enumTree_;
-  enumTree_ = &tree;
+  owners_->BeginListing();
+  ProcessNameCache names;
+  const bool outer = listing_;
+  listing_ = true;
   BOOL result = TRUE;
   for (const HWND window : toplevels_->Handles()) {
     if (proc(window, param) == FALSE) {
@@ -71,7 +156,7 @@ BOOL WaylandBackend::EnumWindows(WNDENUMPROC proc, LPARAM param) {
       break;
     }
   }
-  enumTree_ = outer;
+  listing_ = outer;
   return result;
 }
 
@@ -108,13 +193,8 @@ DWORD WaylandBackend::GetWindowThreadProcessId(HWND window, DWORD* processId) {
     LastError::Set(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
-  std::unique_ptr<SwayTree> own;
-  SwayTree* tree = enumTree_;
-  if (tree == nullptr) {
-    own = std::make_unique<SwayTree>();
-    tree = own.get();
-  }
-  const DWORD pid = tree->PidOf(toplevel->appId, toplevel->title);
+  if (!listing_) owners_->BeginListing();
+  const DWORD pid = owners_->PidOf(toplevel->appId, toplevel->title);
   if (processId != nullptr) *processId = pid;
   return pid;
 }

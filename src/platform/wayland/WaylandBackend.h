@@ -5,12 +5,14 @@
 // from sway's IPC where it runs.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/WindowBackend.h"
 #include "platform/wayland/WlToplevels.h"
 
 class QSocketNotifier;
-class SwayTree;
+class SwayOwners;
 
 class WaylandBackend final : public WindowBackend {
  public:
@@ -43,9 +45,25 @@ class WaylandBackend final : public WindowBackend {
   // Events of the program's connection are taken as they come, so that the compositor never
   // has to hold a backlog for an idle program.
   void Arrived();
+  void Watch();
+  // The window list's connection has failed: says why on stderr and, where the compositor still
+  // runs, opens another; whether the list works again. Where the compositor has gone the
+  // program ends, as on the loss of the X server.
+  bool Broke();
+  // Opens a connection in place of a broken one; whether it works.
+  bool Reopen();
+  // Why a compositor that still runs dropped the connection, as far as can be told.
+  std::string DropCause() const;
 
   std::unique_ptr<WlToplevels> toplevels_;
+  std::unique_ptr<SwayOwners> owners_;
   std::unique_ptr<QSocketNotifier> notifier_;
-  // The sway tree asked for at the start of the running enumeration.
-  SwayTree* enumTree_ = nullptr;
+  // Notifiers of broken connections, kept until no signal of theirs can be running.
+  std::vector<std::unique_ptr<QSocketNotifier>> retired_;
+  // Set once the application's loop watches the connections.
+  bool watched_ = false;
+  // Set while a listing runs, so that the owners are not asked to start another per window.
+  bool listing_ = false;
+  // The break of the running connection has been told; set again when a new one works.
+  bool told_ = false;
 };

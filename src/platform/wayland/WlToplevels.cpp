@@ -92,8 +92,9 @@ struct WlToplevels::Entry {
       &Title, &AppId, &OutputEnter, &OutputLeave, &State, &Done, &Closed, &Parent};
 };
 
-std::unique_ptr<WlToplevels> WlToplevels::Open() {
+std::unique_ptr<WlToplevels> WlToplevels::Open(HWND lastHandle) {
   std::unique_ptr<WlToplevels> toplevels(new WlToplevels());
+  toplevels->lastHandle_ = lastHandle;
   toplevels->display_ = WlOwn(wl_display_connect(nullptr), &wl_display_disconnect);
   if (!toplevels->display_) {
     return nullptr;
@@ -166,6 +167,15 @@ bool WlToplevels::Broken() const {
   return wl_display_get_error(display_.get()) != 0;
 }
 
+std::optional<WlToplevels::ProtocolError> WlToplevels::EndedWith() const {
+  if (wl_display_get_error(display_.get()) != EPROTO) return std::nullopt;
+  const wl_interface* interface = nullptr;
+  ProtocolError error;
+  error.code = wl_display_get_protocol_error(display_.get(), &interface, &error.id);
+  if (interface != nullptr && interface->name != nullptr) error.interface = interface->name;
+  return error;
+}
+
 int WlToplevels::FileDescriptor() const {
   return wl_display_get_fd(display_.get());
 }
@@ -202,18 +212,18 @@ std::vector<HWND> WlToplevels::Handles() const {
   return windows;
 }
 
-WlToplevels::Entry* WlToplevels::Open(HWND window) const {
+WlToplevels::Entry* WlToplevels::OpenEntry(HWND window) const {
   const auto found = entries_.find(window);
   return found != entries_.end() && found->second->announced ? found->second.get() : nullptr;
 }
 
 const WlToplevels::Toplevel* WlToplevels::Find(HWND window) const {
-  const Entry* entry = Open(window);
+  const Entry* entry = OpenEntry(window);
   return entry != nullptr ? &entry->current : nullptr;
 }
 
 bool WlToplevels::Activate(HWND window) {
-  Entry* entry = Open(window);
+  Entry* entry = OpenEntry(window);
   if (entry == nullptr || !seat_) return false;
   zwlr_foreign_toplevel_handle_v1_activate(entry->handle.get(), seat_.get());
   Flush();
@@ -221,7 +231,7 @@ bool WlToplevels::Activate(HWND window) {
 }
 
 bool WlToplevels::Minimize(HWND window) {
-  Entry* entry = Open(window);
+  Entry* entry = OpenEntry(window);
   if (entry == nullptr) return false;
   zwlr_foreign_toplevel_handle_v1_set_minimized(entry->handle.get());
   Flush();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,14 +30,24 @@ class WlToplevels {
   };
 
   // Connects to the compositor WAYLAND_DISPLAY names; nullptr when it cannot be reached or does
-  // not offer the protocol.
-  static std::unique_ptr<WlToplevels> Open();
+  // not offer the protocol, or drops the connection while the toplevels are announced. Handles
+  // are given from after lastHandle, so that those of an earlier connection are not reused.
+  static std::unique_ptr<WlToplevels> Open(HWND lastHandle = 0);
   ~WlToplevels();
   WlToplevels(const WlToplevels&) = delete;
   WlToplevels& operator=(const WlToplevels&) = delete;
 
   // Whether the connection still works.
   bool Broken() const;
+  // The protocol error the compositor ended the connection with: its code, and the interface
+  // and id of the object it was about; none when the connection ended otherwise.
+  struct ProtocolError {
+    std::uint32_t code = 0;
+    std::string interface;
+    std::uint32_t id = 0;
+  };
+  std::optional<ProtocolError> EndedWith() const;
+  HWND LastHandle() const { return lastHandle_; }
   int FileDescriptor() const;
   // Waits until the compositor has answered everything asked so far, handling what it sent
   // meanwhile; false when the connection has failed.
@@ -63,7 +74,7 @@ class WlToplevels {
                      std::uint32_t version);
   static void GlobalRemoved(void* data, wl_registry* registry, std::uint32_t name);
   void Closed(HWND window);
-  Entry* Open(HWND window) const;
+  Entry* OpenEntry(HWND window) const;
   void Flush();
 
   WlPtr<wl_display> display_{nullptr, nullptr};

@@ -1,0 +1,177 @@
+// Times the window list's full rebuild on sway at 1000 toplevels against the X11 rebuild at 1000
+// windows, in the same run and with the same helper clients: the X11 one on a private display
+// with openbox, the sway one on the running sway session (WAYLAND_DISPLAY, SWAYSOCK and
+// QUANDREL_XWAYLAND_DISPLAY, as scripts/wlsession.sh sets them), its toplevels made through
+// XWayland. Prints the medians, their ratio and the owner names read per rebuild.
+//
+// Target: the sway rebuild within 1.5 times the X11 one. Build it in a Release tree for figures
+// that mean anything.
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSize>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Median.h"
+#include "components/TApplication.h"
+#include "platform/PlatformSeams.h"
+#include "platform/wayland/WaylandBackend.h"
+#include "platform/wayland/WlToplevels.h"
+#include "support/PrivateDisplay.h"
+#include "support/SwayProbe.h"
+#include "support/Wait.h"
+#include "support/WindowHelper.h"
+#include "support/XProbe.h"
+#include "testhide/TForm1.h"
+
+namespace {
+
+constexpr int kHelpers = 4;
+constexpr int kWindows = 1000;
+constexpr int kRuns = 11;
+constexpr int kSwayBatch = 10;
+constexpr double kMaxRatio = 1.5;
+
+struct Figures {
+  double rebuildMs = 0;
+  int rows = 0;
+  double namesRead = 0;  // owner names read per rebuild
+};
+
+Figures Measure(TForm1& form) {
+  Figures figures;
+  // Warm-up: the first rebuilds fill the caches of the servers and of the kernel.
+  for (int i = 0; i < 2; ++i) form.RefreshButtonClick(form.RefreshButton);
+  int reads = 0;
+  PlatformSeams::Get().processNameRead = [&reads](DWORD) { ++reads; };
+  std::vector<double> rebuilds;
+  for (int i = 0; i < kRuns; ++i) {
+    QElapsedTimer timer;
+    timer.start();
+    form.RefreshButtonClick(form.RefreshButton);
+    rebuilds.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    // Painting and the events that came meanwhile are handled between the rebuilds, untimed.
+    QCoreApplication::processEvents();
+  }
+  PlatformSeams::Reset();
+  figures.rebuildMs = Median(rebuilds);
+  figures.rows = form.StringGrid1->RowCount();
+  figures.namesRead = static_cast<double>(reads) / kRuns;
+  return figures;
+}
+
+// Makes the windows, shared among the helpers, in batches of this size; each batch is made once
+// the one before has come (shown() answers when it has).
+bool MakeWindows(std::vector<std::unique_ptr<WindowHelper>>& helpers, int batchSize,
+                 const std::function<bool(int)>& shown) {
+  int made = 0;
+  for (std::size_t i = 0; made < kWindows; ++i) {
+    const int batch = std::min(batchSize, kWindows - made);
+    const auto ids = helpers[i % helpers.size()]->CreateMany(
+        batch, "Bench window " + QByteArray::number(made) + " ");
+    if (ids.size() != static_cast<std::size_t>(batch)) return false;
+    made += batch;
+    if (!shown(made)) return false;
+  }
+  return true;
+}
+
+std::vector<std::unique_ptr<WindowHelper>> StartHelpers(const QByteArray& display) {
+  const QByteArray previous = qgetenv("DISPLAY");
+  qputenv("DISPLAY", display);
+  std::vector<std::unique_ptr<WindowHelper>> helpers;
+  for (int i = 0; i < kHelpers; ++i) {
+    helpers.push_back(std::make_unique<WindowHelper>());
+    if (!helpers.back()->Started()) helpers.clear();
+    if (helpers.empty()) break;
+  }
+  qputenv("DISPLAY", previous);
+  return helpers;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const QByteArray xwayland = qgetenv("QUANDREL_XWAYLAND_DISPLAY");
+  if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qEnvironmentVariableIsEmpty("SWAYSOCK") ||
+      xwayland.isEmpty()) {
+    std::fprintf(stderr, "Run it in a sway session with XWayland (scripts/wlsession.sh)\n");
+    return 1;
+  }
+  PrivateDisplay display(QSize(1280, 1024));
+  if (!display.Ready()) {
+    std::fprintf(stderr, "No private display: %s\n", qPrintable(display.Error()));
+    return 1;
+  }
+  qputenv("DISPLAY", display.Name().toLocal8Bit());
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+
+  TApplication application(argc, argv);
+  auto form = std::make_unique<TForm1>();
+  form->show();
+  if (!QTest::qWaitForWindowExposed(form.get())) {
+    std::fprintf(stderr, "The form did not show\n");
+    return 1;
+  }
+
+  // X11 first: no backend is selected yet.
+  auto x11Helpers = StartHelpers(display.Name().toLocal8Bit());
+  XProbe probe;
+  const std::size_t ownClients = probe.ClientList().size();
+  const auto managed = [&](int made) {
+    return WaitFor(
+        [&] { return probe.ClientList().size() >= ownClients + static_cast<std::size_t>(made); },
+        120000);
+  };
+  if (x11Helpers.empty() || !MakeWindows(x11Helpers, kWindows / kHelpers, managed)) {
+    std::fprintf(stderr, "The X11 windows could not be made\n");
+    return 1;
+  }
+  const Figures x11 = Measure(*form);
+  x11Helpers.clear();
+
+  auto swayHelpers = StartHelpers(xwayland);
+  const std::size_t ownViews = SwayProbe::Views().size();
+  // XWayland ends when a burst of new windows has more buffers to pass to sway than one message
+  // holds ("can't send file descriptor"): small batches, each once sway shows the last.
+  const auto shown = [&](int made) {
+    return WaitFor(
+        [&] { return SwayProbe::Views().size() >= ownViews + static_cast<std::size_t>(made); },
+        120000);
+  };
+  if (swayHelpers.empty() || !MakeWindows(swayHelpers, kSwayBatch, shown)) {
+    std::fprintf(stderr, "The toplevels could not be made on sway\n");
+    return 1;
+  }
+  std::unique_ptr<WlToplevels> toplevels = WlToplevels::Open();
+  if (!toplevels) {
+    std::fprintf(stderr, "The compositor offers no foreign toplevel list\n");
+    return 1;
+  }
+  WindowBackend::Select(std::make_unique<WaylandBackend>(std::move(toplevels)));
+  WaylandBackend::WatchSelected();
+  const Figures sway = Measure(*form);
+  WindowBackend::Select(nullptr);
+
+  const double ratio = sway.rebuildMs / x11.rebuildMs;
+  std::printf(
+      "windows  X11 rebuild median  sway rebuild median  sway/X11  rows X11  rows sway  "
+      "names read per rebuild X11  sway\n");
+  std::printf("%7d  %15.1f ms  %16.1f ms  %7.2fx  %8d  %9d  %26.1f  %4.1f\n", kWindows,
+              x11.rebuildMs, sway.rebuildMs, ratio, x11.rows, sway.rows, x11.namesRead,
+              sway.namesRead);
+  const bool met = ratio <= kMaxRatio && sway.rows >= kWindows && x11.rows >= kWindows;
+  std::printf("target (sway rebuild <= %.1fx the X11 one): %s\n", kMaxRatio,
+              met ? "met" : "missed");
+  form.reset();
+  swayHelpers.clear();
+  return met ? 0 : 2;
+}
