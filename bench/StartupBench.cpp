@@ -8,7 +8,8 @@
 //
 // Target at 1000 windows: the last paint within 1.05 times the peer's.
 //
-// Usage: bench_StartupBench [runs]   (default 9 of each program at each count)
+// Usage: bench_StartupBench [runs [program]]   (default 9 of each program at each count; program
+// in place of the one built with the benchmark, to compare two builds)
 
 #include <poll.h>
 #include <xcb/damage.h>
@@ -113,9 +114,13 @@ class Watcher {
         if (type == XCB_CREATE_NOTIFY) {
           const auto* created = reinterpret_cast<const xcb_create_notify_event_t*>(event.get());
           if (known.contains(created->window & ~idMask)) continue;
-          // Input-only windows cannot be watched; their error is read and dropped.
+          // Input-only windows cannot be watched; their error is read and dropped. The window's
+          // own map is seen through its structure events: once framed, it is no child of the
+          // root any more.
           xcb_damage_create(c, xcb_generate_id(c), created->window,
                             XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+          const std::uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+          xcb_change_window_attributes(c, created->window, XCB_CW_EVENT_MASK, &structure);
           xcb_flush(c);
         } else if (type == XCB_MAP_NOTIFY) {
           const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event.get());
@@ -133,7 +138,11 @@ class Watcher {
     }
     process.kill();
     process.waitForFinished(5000);
-    if (!painted || !mapped) return std::nullopt;
+    if (!painted || !mapped) {
+      std::fprintf(stderr, "%s: %s\n", qPrintable(program),
+                   !mapped ? "no map seen" : "no paint seen");
+      return std::nullopt;
+    }
     return start;
   }
 
@@ -148,6 +157,8 @@ class Watcher {
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(std::atoi(argv[1]), 1) : 9;
   QCoreApplication application(argc, argv);
+  const QString program =
+      argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(QUANDREL_PROGRAM);
   const QString peer = QDir(QCoreApplication::applicationDirPath())
                            .filePath(QStringLiteral("bench_BareTableWindow"));
   PrivateDisplay display(QSize(1280, 1024));
@@ -194,8 +205,7 @@ int main(int argc, char** argv) {
     // One start of each before the counted ones, for the disk's and the server's caches.
     for (int run = -1; run < runs; ++run) {
       const std::optional<Start> bare = watcher.Time(peer, display.Name());
-      const std::optional<Start> own =
-          watcher.Time(QStringLiteral(QUANDREL_PROGRAM), display.Name());
+      const std::optional<Start> own = watcher.Time(program, display.Name());
       if (!bare || !own) {
         std::fprintf(stderr, "A start was not seen to the end\n");
         return 1;
