@@ -233,6 +233,11 @@ int main(int argc, char** argv) {
   std::printf("churn: %d windows made and destroyed in %.1f s (%.0f a second); %.1f s without\n",
               presses + kWarmUp, seconds, (presses + kWarmUp) / seconds,
               static_cast<double>(stillMs) / 1000.0);
+  const FontCacheBound& fontCache = form->StringGrid1->FontCache();
+  if (fontCache.Renewals() > 0) {
+    std::printf("font cache renewals: %d, %.0f ms each on average\n", fontCache.Renewals(),
+                fontCache.RenewalMs() / fontCache.Renewals());
+  }
   if (!ok || still.size() < 2 || churned.size() < 2) return 1;
   const double stillGrowth = still.back().heapMb - still.front().heapMb;
   const double churnGrowth = churned.back().heapMb - churned.front().heapMb;

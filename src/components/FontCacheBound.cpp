@@ -1,5 +1,6 @@
 #include "components/FontCacheBound.h"
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -38,6 +39,8 @@ void FontCacheBound::RenewIfDue() {
 }
 
 void FontCacheBound::Renew() {
+  QElapsedTimer timer;
+  timer.start();
   scheduled_ = false;
   seen_.clear();
   // The toolkit renews its font caches whenever its font database changes; adding and removing
@@ -50,4 +53,5 @@ void FontCacheBound::Renew() {
   QFontDatabase::removeApplicationFont(id);
   ++renewals_;
   emit Renewed();
+  renewalMs_ += static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }

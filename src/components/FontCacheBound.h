@@ -35,6 +35,8 @@ class FontCacheBound : public QObject {
   void Renew();
   // How many renewals there have been: a witness for the tests.
   int Renewals() const { return renewals_; }
+  // How long the renewals took altogether, the window's new font included, in milliseconds.
+  double RenewalMs() const { return renewalMs_; }
   // The distinct characters noted since the last renewal.
   std::size_t Pending() const { return seen_.size(); }
 
@@ -48,4 +50,5 @@ class FontCacheBound : public QObject {
   std::unordered_set<uint> seen_;
   bool scheduled_ = false;
   int renewals_ = 0;
+  double renewalMs_ = 0;
 };
