@@ -1,5 +1,7 @@
 #include "components/GridCanvas.h"
 
+#include "components/FontCacheBound.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
@@ -22,6 +24,9 @@ void GridCanvas::FillRect(const QRect& rect) {
 void GridCanvas::TextOut(int x, int y, const QString& text) {
   if (painter_ == nullptr || text.isEmpty()) {
     return;
+  }
+  if (bound_ != nullptr) {
+    bound_->Note(text);
   }
   painter_->setFont(font_);
   const QFontMetrics metrics = painter_->fontMetrics();

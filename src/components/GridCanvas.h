@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 
+class FontCacheBound;
 class QPainter;
 
 // The drawing surface handed to a cell painter: a brush colour for fills and text backgrounds,
@@ -23,6 +24,8 @@ class GridCanvas {
   void SetFontColor(const QColor& color) { fontColor_ = color; }
   const QFont& Font() const { return font_; }
   void SetFont(const QFont& font) { font_ = font; }
+  // Where the texts drawn are noted; none by default.
+  void SetFontCacheBound(FontCacheBound* bound) { bound_ = bound; }
 
   void FillRect(const QRect& rect);
   // Text with an opaque background in the brush colour, top-left at (x, y), not clipped.
@@ -35,4 +38,5 @@ class GridCanvas {
   QColor brush_;
   QColor fontColor_;
   QFont font_;
+  FontCacheBound* bound_ = nullptr;
 };

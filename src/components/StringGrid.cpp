@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "components/AccessibleFactory.h"
+#include "components/FontCacheBound.h"
 #include "components/HeaderControl.h"
 #include "components/StringGridAccessible.h"
 
@@ -35,6 +36,7 @@ struct StringGrid::Impl {
   int rowHeight = kDefaultRowHeight;
   int defaultColWidth = kDefaultColWidth;
   GridCanvas canvas;
+  FontCacheBound* fontCache = nullptr;
   QPointer<QMenu> popup;
   QPointer<HeaderControl> header;
   int wheelRemainder = 0;
@@ -171,6 +173,17 @@ struct StringGrid::Impl {
 StringGrid::StringGrid(QWidget* parent)
     : QAbstractScrollArea(parent), d_(std::make_unique<Impl>(this)) {
   AccessibleFactory::Install();
+  // The cells' texts are whatever the windows call themselves.
+  d_->fontCache = new FontCacheBound(this);
+  d_->canvas.SetFontCacheBound(d_->fontCache);
+  // Every widget of the window shares the window's font data, which keeps the old caches alive:
+  // the window takes an equal font of its own, and its widgets with it.
+  connect(d_->fontCache, &FontCacheBound::Renewed, this, [this] {
+    QWidget* top = window();
+    const QFont same = FontCacheBound::Detached(top->font());
+    top->setFont(QFont());
+    top->setFont(same);
+  });
   for (int col = 0; col < kDefaultColCount; ++col) {
     d_->AddColumn();
   }
@@ -332,6 +345,10 @@ int StringGrid::VisibleRowCount() const {
   return std::max(1, viewport()->height() / d_->rowHeight);
 }
 
+const FontCacheBound& StringGrid::FontCache() const {
+  return *d_->fontCache;
+}
+
 GridCanvas& StringGrid::Canvas() {
   return d_->canvas;
 }
@@ -394,6 +411,7 @@ void StringGrid::paintEvent(QPaintEvent* event) {
     canvas.FillRect(QRect(0, y, area.width(), area.height() - y));
   }
   canvas.End();
+  d_->fontCache->RenewIfDue();
 }
 
 void StringGrid::focusInEvent(QFocusEvent* event) {

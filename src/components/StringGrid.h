@@ -9,6 +9,7 @@
 #include "components/GridCanvas.h"
 #include "components/GridColumn.h"
 
+class FontCacheBound;
 class HeaderControl;
 class QMenu;
 class TObject;
@@ -58,6 +59,8 @@ class StringGrid : public QAbstractScrollArea {
 
   // Valid only while OnDrawCell runs.
   GridCanvas& Canvas();
+  // What keeps the font caches bounded while the cells show ever new characters.
+  const FontCacheBound& FontCache() const;
 
   // Opened when the right button is released over the grid, or the Applications key while the
   // grid has the focus.

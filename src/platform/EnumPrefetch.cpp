@@ -15,17 +15,18 @@ EnumPrefetch::EnumPrefetch(const XConnection& x, DestroyWatch& watch,
   x.DrainEvents(false);
   watch_->Watch(windows);
 
-  // Round one: _NET_WM_NAME (its read also tells whether the window still exists) and the
-  // server's idea of the owning process.
+  // Round one: _NET_WM_NAME (its read also tells whether the window still exists), and the
+  // server's idea of every client's process, in one query for all windows.
   const bool xres = x.HasXRes();
+  xcb_res_query_client_ids_cookie_t clientIds{};
+  if (xres) clientIds = ProcessIdReader::SendAllClients(x);
   std::vector<xcb_get_property_cookie_t> netNames;
-  std::vector<xcb_res_query_client_ids_cookie_t> clientIds;
   netNames.reserve(windows.size());
-  clientIds.reserve(xres ? windows.size() : 0);
   for (xcb_window_t window : windows) {
     netNames.push_back(TitleReader::SendNetWmName(x, window, TitleReader::kUsualLongs));
-    if (xres) clientIds.push_back(ProcessIdReader::SendXRes(x, window));
   }
+  const ProcessIdReader::ClientPids pids =
+      xres ? ProcessIdReader::ReceiveAllClients(x, clientIds) : ProcessIdReader::ClientPids{};
 
   // Round two, only for what round one left open: WM_NAME where _NET_WM_NAME is unset, and
   // _NET_WM_PID where the server could not tell the process.
@@ -41,7 +42,7 @@ EnumPrefetch::EnumPrefetch(const XConnection& x, DestroyWatch& watch,
   std::vector<bool> gone(windows.size(), false);
   for (std::size_t i = 0; i < windows.size(); ++i) {
     const TitleReader::Property netName = TitleReader::ReceiveProperty(x, netNames[i]);
-    facts[i].pid = xres ? ProcessIdReader::ReceiveXRes(x, clientIds[i]) : 0;
+    facts[i].pid = ProcessIdReader::Owner(x, pids, windows[i]);
     if (netName.windowGone) {
       gone[i] = true;
       continue;
