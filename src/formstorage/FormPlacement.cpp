@@ -100,6 +100,15 @@ void FormPlacement::ApplyMinimumSize() {
 
 void FormPlacement::Place(const QRect& outer) {
   normalOuter_ = outer;
+  // What was asked for is the normal rectangle now, and may be the only one known when the window
+  // is maximized before any of its moves could be read back (a busy fluxbox). One that spans the
+  // work area was asked for as it is: nothing earlier takes its place.
+  const RECT area = WorkArea();
+  if (outer.width() < area.right - area.left && outer.height() < area.bottom - area.top) {
+    plainNormalOuter_ = outer;
+  } else {
+    plainNormalOuter_.reset();
+  }
   if (!mappedOnce_) {
     placeOnceMapped_ = outer;
   }

@@ -68,12 +68,14 @@ int RunChild(int argc, char** argv) {
     StringGrid* grid = form->StringGrid1;
     for (int row = 0; row < grid->RowCount(); ++row) {
       if (grid->Cells(0, row) == QString::fromLatin1(kMainTitle)) {
+        // A desktop of many windows (fluxbox keeps some forty) puts the row below the view.
+        grid->SetRow(row);
         const QRect cell = grid->CellRect(0, row);
         std::printf("mark %d %d\n", qRound((cell.left() + 2) * ratio), qRound(cell.top() * ratio));
         break;
       }
     }
-    grid->grab().toImage().save(picture, "PNG");
+    grid->viewport()->grab().toImage().save(picture, "PNG");
     std::fflush(stdout);
     QCoreApplication::quit();
   });
