@@ -202,15 +202,22 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "The window manager did not manage all windows\n");
       return 1;
     }
+    const std::size_t managed = probe.ClientList().size();
     std::vector<Start> peerStarts;
     std::vector<Start> ownStarts;
     // One start of each before the counted ones, for the disk's and the server's caches.
     // A window mapped before the benchmark's request to hear of its map reached the server (a
     // busy machine) leaves a start unseen; such a start is run again, a few times at most.
+    // Each start begins once the window manager has let the last program's window go: a start
+    // timed while the manager still takes a window off a thousand others pays for the last one.
     const auto timeAgain = [&](const QString& started) {
       std::optional<Start> start;
       for (int attempt = 0; attempt < kAttempts && !start; ++attempt) {
         start = watcher.Time(started, display.Name());
+        if (!WaitFor([&] { return probe.ClientList().size() <= managed; }, kGiveUpMs)) {
+          std::fprintf(stderr, "The window manager kept a window of an ended program\n");
+          return std::optional<Start>();
+        }
       }
       return start;
     };
