@@ -6,7 +6,8 @@
 // more is painted for a while. Prints the medians of the time to the map, the first and the last
 // paint, and the ratio of the program's last paint to the peer's.
 //
-// Target at 1000 windows: the last paint within 1.05 times the peer's.
+// Target at 1000 windows: the last paint within 1.05 times the peer's. Both windows open at the
+// form's designed place, over the same windows (see bench/BareTableWindow.cpp).
 //
 // Usage: bench_StartupBench [runs [program]]   (default 9 of each program at each count; program
 // in place of the one built with the benchmark, to compare two builds)
@@ -43,6 +44,7 @@ namespace {
 constexpr int kHelpers = 4;
 constexpr int kQuietMs = 600;  // nothing painted for this long: the start is over
 constexpr int kGiveUpMs = 30000;
+constexpr int kAttempts = 3;
 constexpr double kTarget = 1.05;
 
 struct Start {
@@ -200,12 +202,28 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "The window manager did not manage all windows\n");
       return 1;
     }
+    const std::size_t managed = probe.ClientList().size();
     std::vector<Start> peerStarts;
     std::vector<Start> ownStarts;
     // One start of each before the counted ones, for the disk's and the server's caches.
+    // A window mapped before the benchmark's request to hear of its map reached the server (a
+    // busy machine) leaves a start unseen; such a start is run again, a few times at most.
+    // Each start begins once the window manager has let the last program's window go: a start
+    // timed while the manager still takes a window off a thousand others pays for the last one.
+    const auto timeAgain = [&](const QString& started) {
+      std::optional<Start> start;
+      for (int attempt = 0; attempt < kAttempts && !start; ++attempt) {
+        start = watcher.Time(started, display.Name());
+        if (!WaitFor([&] { return probe.ClientList().size() <= managed; }, kGiveUpMs)) {
+          std::fprintf(stderr, "The window manager kept a window of an ended program\n");
+          return std::optional<Start>();
+        }
+      }
+      return start;
+    };
     for (int run = -1; run < runs; ++run) {
-      const std::optional<Start> bare = watcher.Time(peer, display.Name());
-      const std::optional<Start> own = watcher.Time(program, display.Name());
+      const std::optional<Start> bare = timeAgain(peer);
+      const std::optional<Start> own = timeAgain(program);
       if (!bare || !own) {
         std::fprintf(stderr, "A start was not seen to the end\n");
         return 1;

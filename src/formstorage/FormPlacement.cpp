@@ -75,6 +75,10 @@ void FormPlacement::PrepareFirstShow(const QRect& designedOuter) {
     }
   }
   ApplyMinimumSize();
+  // Read now for the first map, which would otherwise wait for them: with a thousand windows
+  // under the new one, the server answered 90-330 ms late just after its map, and the window's
+  // first paint waited behind that answer.
+  monitorsAtFirstShow_ = Monitors();
   const RECT area = WorkArea();
   Place(ReachablePlacement::Within(
       designedOuter, QRect(area.left, area.top, area.right - area.left, area.bottom - area.top)));
@@ -225,7 +229,9 @@ XPlacement::Changes FormPlacement::FollowFirstMap() {
   if (window == 0 || !wanted) {
     return {};
   }
-  const std::vector<QRect> monitors = Monitors();
+  const std::optional<std::vector<QRect>> atShow =
+      std::exchange(monitorsAtFirstShow_, std::nullopt);
+  const std::vector<QRect> monitors = atShow ? *atShow : Monitors();
   if (std::any_of(monitors.begin(), monitors.end(),
                   [&](const QRect& monitor) { return monitor.contains(*wanted); })) {
     return {};

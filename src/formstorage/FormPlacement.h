@@ -105,6 +105,8 @@ class FormPlacement : public QObject {
   std::optional<QRect> plainNormalOuter_;
   // Where the form was placed before its window manager first placed it.
   std::optional<QRect> placeOnceMapped_;
+  // The monitors as the first show found them, for the first map.
+  std::optional<std::vector<QRect>> monitorsAtFirstShow_;
   bool mappedOnce_ = false;
   // The normal rectangle of a form shown maximized before it was ever mapped, until it is first
   // made normal.
