@@ -10,6 +10,8 @@
 // Target: the program's peak within 1.10 times the peer's.
 //
 // Usage: bench_MemoryBench [runs [windows]]   (default 5 runs of each, 10,000 windows)
+// With QUANDREL_BENCH_WRAP set (a command line such as "heaptrack -o /tmp/listing"), the program's
+// side runs under that command, to see where its memory goes; its figures then mean little.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -71,7 +73,7 @@ int RunProgram(int argc, char** argv) {
   TApplication application(argc, argv);
   auto form = std::make_unique<TForm1>();
   form->show();
-  if (!QTest::qWaitForWindowExposed(form.get())) return 1;
+  if (!QTest::qWaitForWindowExposed(form.get(), 60000)) return 1;
   form->RefreshButtonClick(form->RefreshButton);
   QTest::qWait(kPaintMs);
   if (form->StringGrid1->RowCount() < 2) return 1;
@@ -89,7 +91,7 @@ int RunPeer(int argc, char** argv, const QString& rowsFile) {
   window.resize(587, 332);
   table->resize(window.size());
   window.show();
-  if (!QTest::qWaitForWindowExposed(&window)) return 1;
+  if (!QTest::qWaitForWindowExposed(&window, 60000)) return 1;
   QFile file(rowsFile);
   if (!file.open(QIODevice::ReadOnly)) return 1;
   std::vector<QStringList> rows;
@@ -107,13 +109,21 @@ int RunPeer(int argc, char** argv, const QString& rowsFile) {
   return 0;
 }
 
-std::optional<Memory> RunChild(const QStringList& arguments) {
+std::optional<Memory> RunChild(const QStringList& arguments, bool wrapped) {
   QProcess process;
   TieToTest(process);
   process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  process.start(QCoreApplication::applicationFilePath(), arguments);
+  QStringList command = {QCoreApplication::applicationFilePath()};
+  if (wrapped) {
+    command =
+        QString::fromLocal8Bit(qgetenv("QUANDREL_BENCH_WRAP")).split(u' ', Qt::SkipEmptyParts) +
+        command;
+  }
+  process.start(command.front(), command.mid(1) + arguments);
   if (!process.waitForFinished(300000) || process.exitCode() != 0) return std::nullopt;
-  const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split(' ');
+  // The last line: a wrapper may have written its own before it.
+  const QList<QByteArray> fields =
+      process.readAllStandardOutput().trimmed().split('\n').back().split(' ');
   if (fields.size() != 2) return std::nullopt;
   return Memory{fields[0].toDouble(), fields[1].toDouble()};
 }
@@ -189,8 +199,9 @@ int main(int argc, char** argv) {
   std::vector<double> ownPeaks, peerPeaks, ownResident, peerResident;
   // One run of each before the counted ones, for the disk's and the server's caches.
   for (int run = -1; run < runs; ++run) {
-    const std::optional<Memory> peer = RunChild({QStringLiteral("--peer"), rowsFile});
-    const std::optional<Memory> own = RunChild({QStringLiteral("--program")});
+    const std::optional<Memory> peer = RunChild({QStringLiteral("--peer"), rowsFile}, false);
+    const std::optional<Memory> own =
+        RunChild({QStringLiteral("--program")}, qEnvironmentVariableIsSet("QUANDREL_BENCH_WRAP"));
     if (!peer || !own) {
       std::fprintf(stderr, "A run did not end with its figures\n");
       return 1;
