@@ -120,7 +120,12 @@ std::optional<Memory> RunChild(const QStringList& arguments, bool wrapped) {
         command;
   }
   process.start(command.front(), command.mid(1) + arguments);
-  if (!process.waitForFinished(300000) || process.exitCode() != 0) return std::nullopt;
+  if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit ||
+      process.exitCode() != 0) {
+    std::fprintf(stderr, "%s: ended with status %d, code %d\n", qPrintable(arguments.join(u' ')),
+                 static_cast<int>(process.exitStatus()), process.exitCode());
+    return std::nullopt;
+  }
   // The last line: a wrapper may have written its own before it.
   const QList<QByteArray> fields =
       process.readAllStandardOutput().trimmed().split('\n').back().split(' ');
