@@ -57,6 +57,14 @@ void GridColumn::Clear() {
 
 void GridColumn::Resize(int rows) {
   const auto size = static_cast<std::size_t>(std::max(0, rows));
+  // A list is filled a row at a time. Growing by an eighth rather than doubling keeps the unused
+  // room, and the old and new storage held at once while growing, small with 10,000 rows; the
+  // moves cost little.
+  if (size > texts_.capacity()) {
+    const std::size_t room = std::max(size, texts_.capacity() + texts_.capacity() / 8);
+    texts_.reserve(room);
+    objects_.reserve(room);
+  }
   texts_.resize(size);
   objects_.resize(size, nullptr);
 }

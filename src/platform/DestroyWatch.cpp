@@ -20,18 +20,21 @@ void DestroyWatch::Select(xcb_window_t window, std::uint32_t mask) const {
 
 void DestroyWatch::Watch(const std::vector<xcb_window_t>& windows) {
   ++listing_;
-  const std::unordered_set<xcb_window_t> listed(windows.begin(), windows.end());
-  std::erase_if(watched_, [&](xcb_window_t window) {
-    if (listed.contains(window)) return false;
-    if (!destroyed_.contains(window)) Select(window, XCB_EVENT_MASK_NO_EVENT);
-    return true;
-  });
-  for (xcb_window_t window : windows) {
+  std::vector<xcb_window_t> listed(windows);
+  std::sort(listed.begin(), listed.end());
+  listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+  for (xcb_window_t window : watched_) {
+    if (!std::binary_search(listed.begin(), listed.end(), window) && !destroyed_.contains(window)) {
+      Select(window, XCB_EVENT_MASK_NO_EVENT);
+    }
+  }
+  for (xcb_window_t window : listed) {
     // Listed although noted destroyed: either its destroy came after the listing, or the id
     // names a new window now. Selecting it again tells which: a BadWindow marks it destroyed.
-    if (destroyed_.erase(window) > 0) watched_.erase(window);
-    if (watched_.insert(window).second) Select(window, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    const bool noted = destroyed_.erase(window) > 0;
+    if (noted || !Watches(window)) Select(window, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
   }
+  watched_ = std::move(listed);
   std::erase_if(destroyed_, [&](const auto& entry) { return entry.second + 1 < listing_; });
 }
 
@@ -52,5 +55,5 @@ void DestroyWatch::Note(const xcb_generic_event_t& event) {
       gone = error.resource_id;
     }
   }
-  if (gone != XCB_WINDOW_NONE && watched_.contains(gone)) destroyed_.emplace(gone, listing_);
+  if (gone != XCB_WINDOW_NONE && Watches(gone)) destroyed_.emplace(gone, listing_);
 }

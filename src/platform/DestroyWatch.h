@@ -16,9 +16,9 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/XEventObserver.h"
@@ -35,7 +35,9 @@ class DestroyWatch final : public XEventObserver {
   // A new listing: selects the windows not selected yet and drops the selection of the windows no
   // longer listed. Sends requests only; reads nothing.
   void Watch(const std::vector<xcb_window_t>& windows);
-  bool Watches(xcb_window_t window) const { return watched_.contains(window); }
+  bool Watches(xcb_window_t window) const {
+    return std::binary_search(watched_.begin(), watched_.end(), window);
+  }
   // Reads what the server has sent so far, then answers. readSocket false settles for what has
   // already been read.
   bool Destroyed(xcb_window_t window, bool readSocket = true);
@@ -47,7 +49,9 @@ class DestroyWatch final : public XEventObserver {
 
   const XConnection& x_;
   XEventObserver* outer_ = nullptr;
-  std::unordered_set<xcb_window_t> watched_;
+  // Sorted, without repeats. A hash set's node per window cost ten times as much with 10,000
+  // windows, and a listing held two such sets at its peak.
+  std::vector<xcb_window_t> watched_;
   // Destroyed watched windows, with the listing in which they were last listed: an outer listing
   // (an enumeration inside another's callback) may still ask about them, later ones will not.
   std::unordered_map<xcb_window_t, std::uint64_t> destroyed_;

@@ -1,5 +1,7 @@
 #include "platform/EnumPrefetch.h"
 
+#include <algorithm>
+
 #include "platform/ProcessIdReader.h"
 #include "platform/XConnection.h"
 
@@ -70,19 +72,31 @@ EnumPrefetch::EnumPrefetch(const XConnection& x, DestroyWatch& watch,
   }
 
   windows_.reserve(windows.size());
-  facts_.reserve(windows.size());
+  std::size_t kept = 0;
   for (std::size_t i = 0; i < windows.size(); ++i) {
     if (gone[i]) continue;
     windows_.push_back(windows[i]);
-    facts_.emplace(windows[i], std::move(facts[i]));
+    if (kept != i) facts[kept] = std::move(facts[i]);
+    ++kept;
   }
+  facts.resize(kept);
+  facts_ = std::move(facts);
+  index_.reserve(kept);
+  for (std::size_t i = 0; i < kept; ++i) {
+    index_.emplace_back(windows_[i], static_cast<std::uint32_t>(i));
+  }
+  // A window listed twice answers with its first listing's facts.
+  std::sort(index_.begin(), index_.end());
 }
 
 const EnumPrefetch::Facts* EnumPrefetch::Find(xcb_window_t window) const {
-  const auto found = facts_.find(window);
+  const auto found = std::lower_bound(index_.begin(), index_.end(),
+                                      std::pair<xcb_window_t, std::uint32_t>(window, 0));
   // IsWindow has read the connection just before, in the callbacks that check first.
-  if (found == facts_.end() || watch_->Destroyed(window, false)) return nullptr;
-  return &found->second;
+  if (found == index_.end() || found->first != window || watch_->Destroyed(window, false)) {
+    return nullptr;
+  }
+  return &facts_[found->second];
 }
 
 bool EnumPrefetch::Destroyed(xcb_window_t window) const {

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/DestroyWatch.h"
@@ -59,7 +59,11 @@ class EnumPrefetch {
 
  private:
   std::vector<xcb_window_t> windows_;
-  std::unordered_map<xcb_window_t, Facts> facts_;
+  // Beside windows_, one to one. With 10,000 windows a hash map's node per window cost more than
+  // the facts themselves, at the listing's peak; a sorted index of window and position finds
+  // them in as few steps.
+  std::vector<Facts> facts_;
+  std::vector<std::pair<xcb_window_t, std::uint32_t>> index_;
   DestroyWatch* watch_;
   mutable bool settled_ = false;
 };
