@@ -47,7 +47,8 @@ ProcessIdReader::ClientPids ProcessIdReader::ReceiveAllClients(
     // cannot tell (a remote one) has no value.
     if (xcb_res_client_id_value_value_length(ids.data) >= 1) {
       const std::uint32_t pid = *xcb_res_client_id_value_value(ids.data);
-      if (pid != 0) pids.emplace(ids.data->spec.client, pid);
+      [[maybe_unused]] const auto& [asker, length] = *ids.data;
+      if (pid != 0) pids.emplace(asker.client, pid);
     }
   }
   return pids;
