@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "BenchSession.h"
 #include "components/FontCacheBound.h"
 #include "components/TApplication.h"
 #include "support/PrivateDisplay.h"
@@ -175,34 +176,20 @@ void Print(const char* title, const std::vector<Checkpoint>& checkpoints) {
 int main(int argc, char** argv) {
   const int presses = argc > 1 ? std::max(std::atoi(argv[1]), 1) : 3000;
   paintList = argc <= 2 || std::atoi(argv[2]) != 0;
-  PrivateDisplay display(QSize(1024, 768));
-  if (!display.Ready()) {
-    std::fprintf(stderr, "No private display: %s\n", qPrintable(display.Error()));
+  BenchSession session(QSize(1024, 768));
+  if (!session.Ready()) {
     return 1;
   }
-  qputenv("DISPLAY", display.Name().toLocal8Bit());
-  qputenv("QT_QPA_PLATFORM", "xcb");
-  QTemporaryDir config;
-  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-  QTemporaryDir runtime;  // private to this user, as the toolkit wants it
-  QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
 
   TApplication application(argc, argv);
-  auto form = std::make_unique<TForm1>();
-  form->show();
-  if (!QTest::qWaitForWindowExposed(form.get())) {
-    std::fprintf(stderr, "The form did not show\n");
+  auto form = ShowForm();
+  if (form == nullptr) {
     return 1;
   }
   if (!paintList) form->hide();
   std::vector<std::unique_ptr<WindowHelper>> helpers;
-  for (int i = 0; i < kHelpers; ++i) {
-    helpers.push_back(std::make_unique<WindowHelper>());
-    if (!helpers.back()->Started()) {
-      std::fprintf(stderr, "A helper client did not start\n");
-      return 1;
-    }
+  if (!StartHelpers(kHelpers, helpers)) {
+    return 1;
   }
   // The standing windows of the peer run.
   std::vector<quint32> standing;

@@ -30,6 +30,7 @@
 #include <optional>
 #include <vector>
 
+#include "BenchSession.h"
 #include "Median.h"
 #include "components/TApplication.h"
 #include "support/BareListing.h"
@@ -149,26 +150,14 @@ int main(int argc, char** argv) {
   const int windows = argc > 2 ? std::max(std::atoi(argv[2]), 1) : 10000;
 
   QCoreApplication application(argc, argv);
-  PrivateDisplay display(QSize(1280, 1024));
-  if (!display.Ready()) {
-    std::fprintf(stderr, "No private display: %s\n", qPrintable(display.Error()));
+  BenchSession session(QSize(1280, 1024));
+  if (!session.Ready()) {
     return 1;
   }
-  qputenv("DISPLAY", display.Name().toLocal8Bit());
-  qputenv("QT_QPA_PLATFORM", "xcb");
-  QTemporaryDir config;
-  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-  QTemporaryDir runtime;  // private to this user, as the toolkit wants it
-  QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
 
   std::vector<std::unique_ptr<WindowHelper>> helpers;
-  for (int i = 0; i < kHelpers; ++i) {
-    helpers.push_back(std::make_unique<WindowHelper>());
-    if (!helpers.back()->Started()) {
-      std::fprintf(stderr, "A helper client did not start\n");
-      return 1;
-    }
+  if (!StartHelpers(kHelpers, helpers)) {
+    return 1;
   }
   XProbe probe;
   for (int made = 0, i = 0; made < windows; ++i) {
@@ -190,7 +179,8 @@ int main(int argc, char** argv) {
   // The peer's rows: what the list shows of each window, as text.
   XClient client;
   const std::vector<BareListing::Window> listed = BareListing::List(client);
-  const QString rowsFile = config.filePath(QStringLiteral("rows.txt"));
+  QTemporaryDir files;
+  const QString rowsFile = files.filePath(QStringLiteral("rows.txt"));
   {
     QFile file(rowsFile);
     if (!file.open(QIODevice::WriteOnly)) return 1;

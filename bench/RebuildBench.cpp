@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchSession.h"
 #include "Median.h"
 #include "components/TApplication.h"
 #include "support/BareListing.h"
@@ -119,18 +120,10 @@ Figures Measure(TForm1& form, XClient& client, const QString& wmctrl, int runs) 
 }  // namespace
 
 int main(int argc, char** argv) {
-  PrivateDisplay display(QSize(1280, 1024));
-  if (!display.Ready()) {
-    std::fprintf(stderr, "No private display: %s\n", qPrintable(display.Error()));
+  BenchSession session(QSize(1280, 1024));
+  if (!session.Ready()) {
     return 1;
   }
-  qputenv("DISPLAY", display.Name().toLocal8Bit());
-  qputenv("QT_QPA_PLATFORM", "xcb");
-  QTemporaryDir config;
-  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-  QTemporaryDir runtime;  // private to this user, as the toolkit wants it
-  QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
 
   TApplication application(argc, argv);
   const QString wmctrl = QStandardPaths::findExecutable(QStringLiteral("wmctrl"));
@@ -146,12 +139,8 @@ int main(int argc, char** argv) {
   }
 
   std::vector<std::unique_ptr<WindowHelper>> helpers;
-  for (int i = 0; i < kHelpers; ++i) {
-    helpers.push_back(std::make_unique<WindowHelper>());
-    if (!helpers.back()->Started()) {
-      std::fprintf(stderr, "A helper client did not start\n");
-      return 1;
-    }
+  if (!StartHelpers(kHelpers, helpers)) {
+    return 1;
   }
 
   XProbe probe;

@@ -30,6 +30,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "BenchSession.h"
 #include "Median.h"
 #include "platform/XReply.h"
 #include "support/ChildProcess.h"
@@ -176,12 +177,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<std::unique_ptr<WindowHelper>> helpers;
-  for (int i = 0; i < kHelpers; ++i) {
-    helpers.push_back(std::make_unique<WindowHelper>());
-    if (!helpers.back()->Started()) {
-      std::fprintf(stderr, "A helper client did not start\n");
-      return 1;
-    }
+  if (!StartHelpers(kHelpers, helpers)) {
+    return 1;
   }
   XProbe probe;
   std::printf("windows  program     map median  first paint  last paint  last paint / peer's\n");

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchSession.h"
 #include "Median.h"
 #include "components/TApplication.h"
 #include "support/ModalBoxCatcher.h"
@@ -45,24 +46,14 @@ bool Select(TForm1& form, quint32 window) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  PrivateDisplay display(QSize(1024, 768));
-  if (!display.Ready()) {
-    std::fprintf(stderr, "No private display: %s\n", qPrintable(display.Error()));
+  BenchSession session(QSize(1024, 768));
+  if (!session.Ready()) {
     return 1;
   }
-  qputenv("DISPLAY", display.Name().toLocal8Bit());
-  qputenv("QT_QPA_PLATFORM", "xcb");
-  QTemporaryDir config;
-  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-  QTemporaryDir runtime;  // private to this user, as the toolkit wants it
-  QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
 
   TApplication application(argc, argv);
-  auto form = std::make_unique<TForm1>();
-  form->show();
-  if (!QTest::qWaitForWindowExposed(form.get())) {
-    std::fprintf(stderr, "The form did not show\n");
+  auto form = ShowForm();
+  if (form == nullptr) {
     return 1;
   }
   WindowHelper helper;

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchSession.h"
 #include "Median.h"
 #include "components/TApplication.h"
 #include "platform/PlatformSeams.h"
@@ -82,7 +83,7 @@ bool MakeWindows(std::vector<std::unique_ptr<WindowHelper>>& helpers, int batchS
   return true;
 }
 
-std::vector<std::unique_ptr<WindowHelper>> StartHelpers(const QByteArray& display) {
+std::vector<std::unique_ptr<WindowHelper>> StartHelpersOn(const QByteArray& display) {
   const QByteArray previous = qgetenv("DISPLAY");
   qputenv("DISPLAY", display);
   std::vector<std::unique_ptr<WindowHelper>> helpers;
@@ -104,26 +105,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Run it in a sway session with XWayland (scripts/wlsession.sh)\n");
     return 1;
   }
-  PrivateDisplay display(QSize(1280, 1024));
-  if (!display.Ready()) {
-    std::fprintf(stderr, "No private display: %s\n", qPrintable(display.Error()));
+  // The sway session's runtime directory stays: the Wayland side lives in it.
+  BenchSession session(QSize(1280, 1024), false);
+  if (!session.Ready()) {
     return 1;
   }
-  qputenv("DISPLAY", display.Name().toLocal8Bit());
-  qputenv("QT_QPA_PLATFORM", "xcb");
-  QTemporaryDir config;
-  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
 
   TApplication application(argc, argv);
-  auto form = std::make_unique<TForm1>();
-  form->show();
-  if (!QTest::qWaitForWindowExposed(form.get())) {
-    std::fprintf(stderr, "The form did not show\n");
+  auto form = ShowForm();
+  if (form == nullptr) {
     return 1;
   }
 
   // X11 first: no backend is selected yet.
-  auto x11Helpers = StartHelpers(display.Name().toLocal8Bit());
+  auto x11Helpers = StartHelpersOn(session.Display().Name().toLocal8Bit());
   XProbe probe;
   const std::size_t ownClients = probe.ClientList().size();
   const auto managed = [&](int made) {
@@ -138,7 +133,7 @@ int main(int argc, char** argv) {
   const Figures x11 = Measure(*form);
   x11Helpers.clear();
 
-  auto swayHelpers = StartHelpers(xwayland);
+  auto swayHelpers = StartHelpersOn(xwayland);
   const std::size_t ownViews = SwayProbe::Views().size();
   // XWayland ends when a burst of new windows has more buffers to pass to sway than one message
   // holds ("can't send file descriptor"): small batches, each once sway shows the last.
