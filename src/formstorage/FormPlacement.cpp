@@ -107,12 +107,7 @@ void FormPlacement::Place(const QRect& outer) {
   // What was asked for is the normal rectangle now, and may be the only one known when the window
   // is maximized before any of its moves could be read back (a busy fluxbox). One that spans the
   // work area was asked for as it is: nothing earlier takes its place.
-  const RECT area = WorkArea();
-  if (outer.width() < area.right - area.left && outer.height() < area.bottom - area.top) {
-    plainNormalOuter_ = outer;
-  } else {
-    plainNormalOuter_.reset();
-  }
+  plainNormalOuter_ = SpansWorkArea(outer) ? std::nullopt : std::optional<QRect>(outer);
   if (!mappedOnce_) {
     placeOnceMapped_ = outer;
   }
@@ -264,9 +259,7 @@ void FormPlacement::TakeBackMaximizedNormal(bool maximized) {
   if (!maximized || !normalOuter_ || !plainNormalOuter_) {
     return;
   }
-  const RECT area = WorkArea();
-  if (normalOuter_->width() >= area.right - area.left ||
-      normalOuter_->height() >= area.bottom - area.top) {
+  if (SpansWorkArea(*normalOuter_)) {
     normalOuter_ = plainNormalOuter_;
   }
 }
@@ -352,8 +345,7 @@ bool FormPlacement::eventFilter(QObject* watched, QEvent* event) {
     // goes is settled once the extents arrive.
     if (const auto outer = sizePending_ || !ServerAgrees() ? std::nullopt : CurrentNormalOuter()) {
       normalOuter_ = outer;
-      const RECT area = WorkArea();
-      if (outer->width() < area.right - area.left && outer->height() < area.bottom - area.top) {
+      if (!SpansWorkArea(*outer)) {
         plainNormalOuter_ = outer;
       }
       KeepMinimumSize(*outer);
@@ -404,6 +396,11 @@ QRect FormPlacement::ToolkitClient() const {
   const QRect logical = form_->geometry();
   return QRect(qRound(logical.x() * ratio), qRound(logical.y() * ratio),
                qRound(logical.width() * ratio), qRound(logical.height() * ratio));
+}
+
+bool FormPlacement::SpansWorkArea(const QRect& outer) const {
+  const RECT area = WorkArea();
+  return outer.width() >= area.right - area.left || outer.height() >= area.bottom - area.top;
 }
 
 RECT FormPlacement::WorkArea() const {

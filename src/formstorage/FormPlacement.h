@@ -76,6 +76,8 @@ class FormPlacement : public QObject {
   void Place(const QRect& outer);
   // The work area in screen coordinates.
   RECT WorkArea() const;
+  // Whether the outer rectangle is as wide or as high as the work area, as a maximized one is.
+  bool SpansWorkArea(const QRect& outer) const;
   // The monitors in screen coordinates; empty without an X server to ask.
   std::vector<QRect> Monitors() const;
   // The outer rectangle in screen coordinates while the form is shown in its normal state.
