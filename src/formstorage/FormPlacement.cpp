@@ -400,7 +400,11 @@ QRect FormPlacement::ToolkitClient() const {
 
 bool FormPlacement::SpansWorkArea(const QRect& outer) const {
   const RECT area = WorkArea();
-  return outer.width() >= area.right - area.left || outer.height() >= area.bottom - area.top;
+  // fluxbox's maximized frame falls short of the work area by its side borders' width, in both
+  // directions (a full run saved NormPos=0,0,698,746 on a 1024 x 748 work area).
+  const int border = std::max(0, extents_.left + extents_.right);
+  return outer.width() >= area.right - area.left - border ||
+         outer.height() >= area.bottom - area.top - border;
 }
 
 RECT FormPlacement::WorkArea() const {
