@@ -289,6 +289,10 @@ bool PrivateDisplay::Active(quint32 window) {
   return x_->Active(window);
 }
 
+bool PrivateDisplay::HoldsInputFocus(quint32 window) {
+  return x_->HoldsInputFocus(window);
+}
+
 bool PrivateDisplay::RequestMaximized(quint32 window, bool maximized) {
   return x_->SendToRoot(window, "_NET_WM_STATE",
                         {maximized ? 1u : 0u, x_->Atom("_NET_WM_STATE_MAXIMIZED_VERT"),

@@ -62,6 +62,7 @@ class PrivateDisplay {
   bool RequestClose(quint32 window);                      // _NET_CLOSE_WINDOW
   bool RequestActive(quint32 window);                     // see XClient::RequestActive
   bool Active(quint32 window);                            // see XClient::Active
+  bool HoldsInputFocus(quint32 window);                   // see XClient::HoldsInputFocus
   bool RequestMaximized(quint32 window, bool maximized);  // _NET_WM_STATE
   bool RequestIconic(quint32 window);                     // WM_CHANGE_STATE
   // _NET_MOVERESIZE_WINDOW with NorthWest gravity: the frame's top-left to outer.topLeft(), the

@@ -71,20 +71,33 @@ bool QuandrelProcess::Exit() {
 bool QuandrelProcess::PressKeys(quint32 window, const QString& keys) {
   // Activated as a pager does it, since xdotool stamps its request 0 and mutter may then let it
   // pass unheeded; a request that reaches the manager before it has taken the window in is
-  // dropped, so it goes again until the window is active.
+  // dropped, so it goes again until the window is active. Activated, a window may not hold the
+  // keyboard yet: a manager that focuses its frame first leaves the client to take the focus when
+  // asked (WM_TAKE_FOCUS), and keys pressed in between go to the frame. So the input focus is set
+  // on the window itself, and both are asked for again until the focus is seen there (a manager
+  // busy with a window it has just placed may hand the focus on once more, as marco once did).
   const QDeadlineTimer deadline(DeadlineMs());
-  while (!display_.Active(window)) {
-    if (deadline.hasExpired() || !display_.RequestActive(window)) {
-      return false;
-    }
-    WaitFor([&] { return display_.Active(window); }, ScaledMs(kActivateRetryMs));
-  }
-  // Activated, a window may not hold the keyboard yet: a manager that focuses its frame first
-  // leaves the client to take the focus when asked (WM_TAKE_FOCUS), and keys pressed in between
-  // go to the frame. The input focus is set on the window itself before the keys.
   const QString id = QString::number(window);
-  return display_.Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id,
-                           QStringLiteral("key"), keys}) == 0;
+  const char* missing = "the window did not become active";
+  while (true) {
+    if (!display_.Active(window)) {
+      if (!display_.RequestActive(window)) {
+        missing = "the window is gone";
+        break;
+      }
+      WaitFor([&] { return display_.Active(window); }, ScaledMs(kActivateRetryMs));
+    }
+    if (display_.Active(window)) {
+      missing = "the window did not take the input focus";
+      display_.Xdotool({QStringLiteral("windowfocus"), id});
+      if (WaitFor([&] { return display_.HoldsInputFocus(window); }, ScaledMs(kActivateRetryMs))) {
+        return display_.Xdotool({QStringLiteral("key"), keys}) == 0;
+      }
+    }
+    if (deadline.hasExpired()) break;
+  }
+  qWarning("cannot press %s on window %u: %s", qPrintable(keys), window, missing);
+  return false;
 }
 
 int QuandrelProcess::Finish(int* boxes) {

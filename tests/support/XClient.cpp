@@ -132,6 +132,11 @@ bool XClient::Active(xcb_window_t window) {
          (focusReply && focusReply->focus == window);
 }
 
+bool XClient::HoldsInputFocus(xcb_window_t window) {
+  const XReply focus(xcb_get_input_focus_reply, connection_, xcb_get_input_focus(connection_));
+  return focus && focus->focus == window;
+}
+
 std::optional<xcb_timestamp_t> XClient::ServerTime() {
   if (clock_ == XCB_WINDOW_NONE) {
     const xcb_window_t clock = xcb_generate_id(connection_);

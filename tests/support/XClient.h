@@ -62,6 +62,8 @@ class XClient {
   // Whether the window is the manager's active one (_NET_ACTIVE_WINDOW) or holds the input focus
   // itself; a manager may leave the root's property unset while it does move the focus.
   bool Active(xcb_window_t window);
+  // Whether the window itself holds the input focus.
+  bool HoldsInputFocus(xcb_window_t window);
   // A round trip: everything sent before has been handled once it returns; false when the
   // connection has failed.
   bool Sync();
