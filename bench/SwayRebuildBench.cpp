@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSize>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "Median.h"
 #include "components/TApplication.h"
 #include "platform/PlatformSeams.h"
+#include "platform/ServiceEvents.h"
 #include "platform/wayland/WaylandBackend.h"
 #include "platform/wayland/WlToplevels.h"
 #include "support/PrivateDisplay.h"
@@ -152,8 +154,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   WindowBackend::Select(std::make_unique<WaylandBackend>(std::move(toplevels)));
-  WaylandBackend::WatchSelected();
+  // The form watched the X11 backend's events when it was made; a program that starts on sway
+  // watches this backend's in the same way.
+  auto events =
+      std::make_unique<QSocketNotifier>(ServiceEvents::Descriptor(), QSocketNotifier::Read);
+  QObject::connect(events.get(), &QSocketNotifier::activated, [] { ServiceEvents::Read(); });
   const Figures sway = Measure(*form);
+  events.reset();
   WindowBackend::Select(nullptr);
 
   const double ratio = sway.rebuildMs / x11.rebuildMs;

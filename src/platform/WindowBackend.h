@@ -1,35 +1,89 @@
 #pragma once
-// Another desktop's window services behind the classic names. None is selected on X11, and
-// then every service runs its X11 code exactly as before; a session of another kind selects
-// its backend once at start-up, before any service is called, and from then on the services
-// of WinApi.h and WindowPlacement.h answer through it.
+// What a desktop does with windows, in verbs that say what they do. The classic functions of
+// WinApi.h and WindowPlacement.h take their arguments apart once (buffers, messages, metrics,
+// show commands) and turn each outcome into the last error; a backend only lists and acts.
+// There is always one: the X11 backend unless a session of another kind chose its own at
+// start-up, before any service was called.
 
+#include <cstddef>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/WinApi.h"
 
 class WindowBackend {
  public:
+  // What the desktop lets a client of its do, as peers' window-system interfaces tell it. A verb
+  // the desktop cannot do is never called; the classic function reports it as not implemented.
+  struct Capabilities {
+    bool stackingOrder = false;  // the list comes top of the stacking order first
+    bool outerRect = false;      // another program's window tells its place and size
+    bool move = false;           // another program's window can be moved and sized
+    bool hide = false;           // another program's window can be withdrawn
+    // The program's own window is an X window, placed through the X server.
+    bool ownWindowOnX11 = false;
+  };
+
+  // How a verb ended.
+  enum class Outcome {
+    kDone,
+    kGone,        // the window does not exist (or no longer)
+    kInvalid,     // the desktop refused the request's values
+    kNotOffered,  // the desktop has no such request (what Can() says it cannot do)
+  };
+
+  struct Size {
+    int width = 0;
+    int height = 0;
+  };
+
   virtual ~WindowBackend() = default;
 
-  // The selected backend; nullptr on X11.
-  static WindowBackend* Selected();
-  // Selects the backend for the rest of the run (nullptr goes back to X11).
+  // The backend of this run: the one a session chose, else X11's, made at the first call.
+  static WindowBackend& Current();
+  // Chooses the backend for the rest of the run (nullptr goes back to X11's).
   static void Select(std::unique_ptr<WindowBackend> backend);
 
-  virtual BOOL EnumWindows(WNDENUMPROC proc, LPARAM param) = 0;
-  virtual BOOL IsWindow(HWND window) = 0;
-  virtual int GetWindowTextA(HWND window, char* buffer, int maxCount) = 0;
-  virtual DWORD GetWindowThreadProcessId(HWND window, DWORD* processId) = 0;
-  virtual BOOL ShowWindow(HWND window, int command) = 0;
-  virtual LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) = 0;
-  virtual BOOL CloseWindow(HWND window) = 0;
-  virtual BOOL GetWindowRect(HWND window, RECT* rect) = 0;
-  virtual BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) = 0;
+  virtual Capabilities Can() const = 0;
 
-  // The placement services, for the program's own top-level window.
-  virtual BOOL IsIconic(HWND window) = 0;
-  virtual BOOL IsWindowVisible(HWND window) = 0;
-  virtual int GetSystemMetrics(int index) = 0;
-  virtual BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+  // Calls visit once per top-level window, in the desktop's order, until it answers false.
+  // Whatever the listing prefetched (titles, owners) answers Title and OwnerProcess while visit
+  // runs. False when the desktop cannot be asked.
+  virtual bool List(const std::function<bool(HWND)>& visit) = 0;
+  // Whether the window exists, as cheaply as the desktop can tell.
+  virtual bool Exists(HWND window) = 0;
+  // One round trip that brings every close announced before it: whether the window exists now.
+  virtual Outcome Check(HWND window) = 0;
+  // The title in UTF-8, cut to at most maxBytes on a character boundary.
+  virtual Outcome Title(HWND window, std::size_t maxBytes, std::string& title) = 0;
+  // The creating process; 0 when it cannot be found.
+  virtual Outcome OwnerProcess(HWND window, DWORD& processId) = 0;
+  // Shows the window: a hidden one comes back, a shown one is activated, a minimized one stays
+  // minimized. wasVisible tells whether it was visible before (a minimized one counts).
+  virtual Outcome Show(HWND window, bool& wasVisible) = 0;
+  // Withdraws the window (Can().hide).
+  virtual Outcome Hide(HWND window, bool& wasVisible) = 0;
+  virtual Outcome Minimize(HWND window) = 0;
+  // The outer rectangle, frame included, in screen coordinates (Can().outerRect).
+  virtual Outcome OuterRect(HWND window, RECT& outer) = 0;
+  // Puts the outer rectangle's top-left at (left, top) with that outer size, frame included
+  // (Can().move); done once asked.
+  virtual Outcome Move(HWND window, int left, int top, int width, int height) = 0;
+
+  // The program's own top-level window.
+  virtual bool OwnIconic(HWND window) = 0;
+  // Shown and not withdrawn since; a minimized window is visible.
+  virtual bool OwnVisible(HWND window) = 0;
+  // Minimizes the window once the desktop manages it.
+  virtual bool PostMinimize(HWND window) = 0;
+  // The screen's size in pixels; nullopt when it cannot be told.
+  virtual std::optional<Size> ScreenSize() = 0;
+
+  // For the event loop: one descriptor, readable when something arrived for the backend, and
+  // the read that takes it without blocking. -1 when there is nothing to watch; Read answers
+  // false once the descriptor is no longer worth watching.
+  virtual int EventDescriptor() = 0;
+  virtual bool ReadEvents() = 0;
 };

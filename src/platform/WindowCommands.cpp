@@ -1,20 +1,15 @@
 #include "platform/WindowCommands.h"
 
-#include "platform/LastError.h"
 #include "platform/RootMessage.h"
 #include "platform/ServerTime.h"
-#include "platform/WinApi.h"
 #include "platform/WmState.h"
 #include "platform/XConnection.h"
+#include "platform/XFailure.h"
 #include "platform/XReply.h"
 
-WindowCommands::Outcome WindowCommands::Show(const XConnection& x, xcb_window_t window,
-                                             int command) {
-  Outcome outcome;
-  if (command != SW_SHOW && command != SW_HIDE) {
-    LastError::Set(ERROR_INVALID_PARAMETER);
-    return outcome;
-  }
+WindowCommands::Result WindowCommands::Show(const XConnection& x, xcb_window_t window,
+                                            bool withdraw) {
+  Result outcome;
   xcb_connection_t* c = x.Get();
   const xcb_get_property_cookie_t stateCookie = WmState::Send(x, window);
   const xcb_get_window_attributes_cookie_t attributesCookie = xcb_get_window_attributes(c, window);
@@ -23,13 +18,14 @@ WindowCommands::Outcome WindowCommands::Show(const XConnection& x, xcb_window_t 
   const XReply attributes(xcb_get_window_attributes_reply, c, attributesCookie);
   const xcb_timestamp_t now = ServerTime::Receive(x, timeCookie);
   if (!attributes || state.windowGone) {
-    LastError::RecordFailure(attributes.Error());
+    outcome.outcome = XFailure::Of(attributes.Error());
     return outcome;
   }
   outcome.wasVisible =
       attributes->map_state != XCB_MAP_STATE_UNMAPPED || state.state == IcccmState::Iconic;
 
-  if (command == SW_HIDE) {
+  outcome.outcome = WindowBackend::Outcome::kDone;
+  if (withdraw) {
     // ICCCM 4.1.4: unmap, and tell the window manager with a synthetic UnmapNotify on the root.
     xcb_unmap_window(c, window);
     xcb_unmap_notify_event_t notify{};
@@ -40,14 +36,12 @@ WindowCommands::Outcome WindowCommands::Show(const XConnection& x, xcb_window_t 
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&notify));
     xcb_flush(c);
-    outcome.ok = true;
     return outcome;
   }
 
   switch (state.state) {
     case IcccmState::Iconic:
       // Shown in its current state: a minimized window stays minimized.
-      outcome.ok = true;
       return outcome;
     case IcccmState::Normal:
       xcb_map_window(c, window);
@@ -68,18 +62,15 @@ WindowCommands::Outcome WindowCommands::Show(const XConnection& x, xcb_window_t 
   // The window existed a moment ago; should it vanish before these requests arrive, their errors
   // come as events and are dropped, as a show of a vanished window reports nothing.
   xcb_flush(c);
-  outcome.ok = true;
   return outcome;
 }
 
-bool WindowCommands::Iconify(const XConnection& x, xcb_window_t window) {
+WindowBackend::Outcome WindowCommands::Iconify(const XConnection& x, xcb_window_t window) {
   RootMessage::Send(x, window, x.Atoms().wmChangeState,
                     {static_cast<std::uint32_t>(IcccmState::Iconic), 0, 0, 0, 0});
   // The window manager ignores a message about an unknown window; the check after it is what
   // tells whether the window exists.
   const XReply attributes(xcb_get_window_attributes_reply, x.Get(),
                           xcb_get_window_attributes(x.Get(), window));
-  if (attributes) return true;
-  LastError::RecordFailure(attributes.Error());
-  return false;
+  return attributes ? WindowBackend::Outcome::kDone : XFailure::Of(attributes.Error());
 }

@@ -5,18 +5,20 @@
 
 #include <xcb/xcb.h>
 
+#include "platform/WindowBackend.h"
+
 class XConnection;
 
 class WindowCommands {
  public:
-  struct Outcome {
-    bool ok = false;
+  struct Result {
+    WindowBackend::Outcome outcome = WindowBackend::Outcome::kGone;
     bool wasVisible = false;
   };
 
-  // SW_SHOW: a withdrawn window is mapped; a normal one is mapped, raised and activated; an
-  // iconic one stays iconic. SW_HIDE withdraws the window as ICCCM has a client do it.
-  static Outcome Show(const XConnection& x, xcb_window_t window, int command);
+  // A withdrawn window is mapped; a normal one is mapped, raised and activated; an iconic one
+  // stays iconic. With withdraw, the window is withdrawn as ICCCM has a client do it.
+  static Result Show(const XConnection& x, xcb_window_t window, bool withdraw);
   // Asks the window manager to iconify the window (ICCCM WM_CHANGE_STATE to IconicState).
-  static bool Iconify(const XConnection& x, xcb_window_t window);
+  static WindowBackend::Outcome Iconify(const XConnection& x, xcb_window_t window);
 };

@@ -3,11 +3,11 @@
 #include <array>
 #include <limits>
 
-#include "platform/LastError.h"
 #include "platform/RootMessage.h"
 #include "platform/SupportedHints.h"
 #include "platform/WmState.h"
 #include "platform/XConnection.h"
+#include "platform/XFailure.h"
 #include "platform/XProperty.h"
 #include "platform/XReply.h"
 
@@ -35,7 +35,8 @@ std::optional<FrameExtents> WindowGeometry::ReceiveExtents(const XConnection& x,
                       static_cast<std::int32_t>(values[2]), static_cast<std::int32_t>(values[3])};
 }
 
-bool WindowGeometry::OuterRect(const XConnection& x, xcb_window_t window, RECT& rect) {
+WindowBackend::Outcome WindowGeometry::OuterRect(const XConnection& x, xcb_window_t window,
+                                                 RECT& rect) {
   xcb_connection_t* c = x.Get();
   const auto positionCookie = xcb_translate_coordinates(c, window, x.Root(), 0, 0);
   const auto geometryCookie = xcb_get_geometry(c, window);
@@ -45,8 +46,7 @@ bool WindowGeometry::OuterRect(const XConnection& x, xcb_window_t window, RECT& 
   const XReply geometry(xcb_get_geometry_reply, c, geometryCookie);
   const FrameExtents extents = ReceiveExtents(x, extentsCookie).value_or(FrameExtents{});
   if (!position || !geometry) {
-    LastError::RecordFailure(position.Error() != nullptr ? position.Error() : geometry.Error());
-    return false;
+    return XFailure::Of(position.Error() != nullptr ? position.Error() : geometry.Error());
   }
   // The translated origin is inside the window's border; the outer rectangle holds the border
   // and the frame around it.
@@ -55,11 +55,11 @@ bool WindowGeometry::OuterRect(const XConnection& x, xcb_window_t window, RECT& 
   rect.top = position->dst_y - border - extents.top;
   rect.right = position->dst_x + geometry->width + border + extents.right;
   rect.bottom = position->dst_y + geometry->height + border + extents.bottom;
-  return true;
+  return WindowBackend::Outcome::kDone;
 }
 
-bool WindowGeometry::MoveOuter(const XConnection& x, xcb_window_t window, int left, int top,
-                               int width, int height) {
+WindowBackend::Outcome WindowGeometry::MoveOuter(const XConnection& x, xcb_window_t window,
+                                                 int left, int top, int width, int height) {
   xcb_connection_t* c = x.Get();
   const auto geometryCookie = xcb_get_geometry(c, window);
   const auto extentsCookie = SendExtents(x, window);
@@ -72,8 +72,7 @@ bool WindowGeometry::MoveOuter(const XConnection& x, xcb_window_t window, int le
   const bool wmMoves =
       SupportedHints::ReceiveHolds(x, supportedCookie, x.Atoms().netMoveResizeWindow);
   if (!geometry || state.windowGone) {
-    LastError::RecordFailure(geometry.Error());
-    return false;
+    return XFailure::Of(geometry.Error());
   }
 
   const std::int64_t border = geometry->border_width;
@@ -87,8 +86,7 @@ bool WindowGeometry::MoveOuter(const XConnection& x, xcb_window_t window, int le
   if (clientWidth <= 0 || clientHeight <= 0 || clientWidth > kMaxWindowSize ||
       clientHeight > kMaxWindowSize || outsideX(left) || outsideX(top) || outsideX(clientLeft) ||
       outsideX(clientTop)) {
-    LastError::Set(ERROR_INVALID_PARAMETER);
-    return false;
+    return WindowBackend::Outcome::kInvalid;
   }
 
   if (state.present && wmMoves) {
@@ -100,7 +98,7 @@ bool WindowGeometry::MoveOuter(const XConnection& x, xcb_window_t window, int le
          static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(top),
          static_cast<std::uint32_t>(clientWidth), static_cast<std::uint32_t>(clientHeight)});
     xcb_flush(c);
-    return true;
+    return WindowBackend::Outcome::kDone;
   }
 
   // X places a window by the outer corner of its border; the frame extents, if any, lie outside.
@@ -112,5 +110,5 @@ bool WindowGeometry::MoveOuter(const XConnection& x, xcb_window_t window, int le
                            XCB_CONFIG_WINDOW_HEIGHT,
                        values.data());
   xcb_flush(c);
-  return true;
+  return WindowBackend::Outcome::kDone;
 }

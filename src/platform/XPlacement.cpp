@@ -21,7 +21,7 @@
 XPlacement* XPlacement::Instance() {
   static const std::unique_ptr<XPlacement> instance = []() -> std::unique_ptr<XPlacement> {
     // The program's own window is no X window under another backend.
-    if (WindowBackend::Selected() != nullptr) {
+    if (!WindowBackend::Current().Can().ownWindowOnX11) {
       return nullptr;
     }
     std::unique_ptr<XConnection> x = XConnection::Open();
@@ -285,7 +285,7 @@ std::vector<RECT> XPlacement::MonitorRects() {
 
 bool XPlacement::MoveOuter(HWND window, const RECT& outer) {
   return WindowGeometry::MoveOuter(*x_, window, outer.left, outer.top, outer.right - outer.left,
-                                   outer.bottom - outer.top);
+                                   outer.bottom - outer.top) == WindowBackend::Outcome::kDone;
 }
 
 void XPlacement::ResizeClient(HWND window, int width, int height) {
@@ -302,7 +302,7 @@ bool XPlacement::PostMinimize(HWND window) {
     return false;
   }
   if (state.managedNormal) {
-    return WindowCommands::Iconify(*x_, window);
+    return WindowCommands::Iconify(*x_, window) == WindowBackend::Outcome::kDone;
   }
   // Not managed yet: the window manager ignores the request for a window it does not manage, so
   // it waits until WM_STATE says the window is managed.

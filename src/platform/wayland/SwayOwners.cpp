@@ -5,10 +5,8 @@
 #include <unistd.h>
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSocketNotifier>
 #include <cerrno>
 #include <chrono>
 
@@ -45,15 +43,9 @@ void SwayOwners::Connect() {
     return;
   }
   treePending_ = true;
-  if (watching_) Watch();
 }
 
 void SwayOwners::Close() {
-  // The notifier stops before the descriptor it watches closes; this may run in its signal.
-  if (notifier_) {
-    notifier_->setEnabled(false);
-    retired_ = std::move(notifier_);
-  }
   if (socket_ >= 0) ::close(socket_);
   socket_ = -1;
   treePending_ = false;
@@ -62,15 +54,7 @@ void SwayOwners::Close() {
   indexCurrent_ = false;
 }
 
-void SwayOwners::Watch() {
-  watching_ = true;
-  if (socket_ < 0 || notifier_ || QCoreApplication::instance() == nullptr) return;
-  notifier_ = std::make_unique<QSocketNotifier>(socket_, QSocketNotifier::Read);
-  QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { ReadArrived(); });
-}
-
 void SwayOwners::BeginListing() {
-  retired_.reset();
   ReadArrived();
   if (socket_ < 0) Connect();
   freshTreeAllowed_ = true;

@@ -19,8 +19,6 @@
 
 #include "platform/wayland/SwayTree.h"
 
-class QSocketNotifier;
-
 class SwayOwners {
  public:
   SwayOwners();
@@ -28,9 +26,11 @@ class SwayOwners {
   SwayOwners(const SwayOwners&) = delete;
   SwayOwners& operator=(const SwayOwners&) = delete;
 
-  // Reads the events from the application's loop from now on, so that sway never holds a
-  // backlog for an idle program (it drops a client that lets its buffer fill).
-  void Watch();
+  // The IPC connection's descriptor, for the event loop to watch so that sway never holds a
+  // backlog for an idle program (it drops a client that lets its buffer fill); -1 without one.
+  int Descriptor() const { return socket_; }
+  // Takes what has arrived without waiting.
+  void ReadArrived();
   // Starts a listing: takes the events that have arrived, connects again after a closed
   // connection, and allows one fresh tree for toplevels not known yet.
   void BeginListing();
@@ -42,9 +42,6 @@ class SwayOwners {
  private:
   void Connect();
   void Close();
-  // Takes what has arrived without waiting; with a deadline, waits until the first tree has
-  // come or the deadline has passed.
-  void ReadArrived();
   void WaitForTree();
   void Handle(std::uint32_t type, const std::string& payload);
   void Replace(const std::vector<SwayTree::View>& views);
@@ -52,10 +49,6 @@ class SwayOwners {
   std::optional<std::uint32_t> Lookup(const std::string& appId, const std::string& title);
 
   int socket_ = -1;
-  std::unique_ptr<QSocketNotifier> notifier_;
-  // The notifier of a closed connection, kept until no signal of its can be running.
-  std::unique_ptr<QSocketNotifier> retired_;
-  bool watching_ = false;
   bool treePending_ = false;
   bool freshTreeAllowed_ = true;
   std::string input_;

@@ -1,18 +1,12 @@
 #include "platform/wayland/WaylandBackend.h"
 
-#include <QCoreApplication>
-#include <QSocketNotifier>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "platform/LastError.h"
 #include "platform/ProcessNameCache.h"
-#include "platform/Utf8.h"
-#include "platform/WindowPlacement.h"
 #include "platform/wayland/OwnWindow.h"
 #include "platform/wayland/SwayOwners.h"
 #include "platform/wayland/SwayTree.h"
@@ -44,35 +38,41 @@ bool CompositorAnswers() {
 
 }  // namespace
 
+namespace {
+constexpr int kListSlot = 0;
+constexpr int kOwnersSlot = 1;
+}  // namespace
+
 WaylandBackend::WaylandBackend(std::unique_ptr<WlToplevels> toplevels)
-    : toplevels_(std::move(toplevels)), owners_(std::make_unique<SwayOwners>()) {}
-
-void WaylandBackend::WatchSelected() {
-  auto* backend = dynamic_cast<WaylandBackend*>(WindowBackend::Selected());
-  if (backend == nullptr || backend->watched_) return;
-  backend->watched_ = true;
-  backend->Watch();
-  backend->owners_->Watch();
-}
-
-void WaylandBackend::Watch() {
-  notifier_ =
-      std::make_unique<QSocketNotifier>(toplevels_->FileDescriptor(), QSocketNotifier::Read);
-  QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Arrived(); });
+    : toplevels_(std::move(toplevels)), owners_(std::make_unique<SwayOwners>()) {
+  WatchConnections();
 }
 
 WaylandBackend::~WaylandBackend() = default;
 
-void WaylandBackend::Arrived() {
-  if (!toplevels_->DispatchArrived()) Broke();
+WindowBackend::Capabilities WaylandBackend::Can() const {
+  // The protocol tells no stacking order, no toplevel's place or size, and has no request that
+  // moves or withdraws one; the program's own window is the toolkit's Wayland surface.
+  return Capabilities{};
+}
+
+void WaylandBackend::WatchConnections() {
+  pool_.Watch(kListSlot, toplevels_->Broken() ? -1 : toplevels_->FileDescriptor());
+  pool_.Watch(kOwnersSlot, owners_->Descriptor());
+}
+
+int WaylandBackend::EventDescriptor() {
+  return pool_.Descriptor();
+}
+
+bool WaylandBackend::ReadEvents() {
+  if (!toplevels_->Broken() && !toplevels_->DispatchArrived()) Broke();
+  owners_->ReadArrived();
+  WatchConnections();
+  return true;
 }
 
 bool WaylandBackend::Broke() {
-  if (notifier_) {
-    // A hung-up descriptor would wake the loop for ever; this may run in the notifier's signal.
-    notifier_->setEnabled(false);
-    retired_.push_back(std::move(notifier_));
-  }
   if (const std::optional<WlToplevels::ProtocolError> error = toplevels_->EndedWith()) {
     if (!told_) {
       std::fprintf(stderr,
@@ -90,7 +90,10 @@ bool WaylandBackend::Broke() {
                  DropCause().c_str());
   }
   told_ = true;
-  return Reopen();
+  const bool works = Reopen();
+  // A broken connection's descriptor stays readable: it leaves the pool until another works.
+  WatchConnections();
+  return works;
 }
 
 bool WaylandBackend::Reopen() {
@@ -98,7 +101,6 @@ bool WaylandBackend::Reopen() {
   if (!reopened) return false;
   toplevels_ = std::move(reopened);
   told_ = false;
-  if (watched_) Watch();
   std::fputs("Quandrel: the window list's connection works again\n", stderr);
   return true;
 }
@@ -127,145 +129,100 @@ std::string WaylandBackend::DropCause() const {
 }
 
 const WlToplevels::Toplevel* WaylandBackend::Current(HWND window) {
-  const WlToplevels::Toplevel* toplevel =
-      window != 0 && toplevels_->Roundtrip() ? toplevels_->Find(window) : nullptr;
-  if (toplevel == nullptr) LastError::Set(ERROR_INVALID_WINDOW_HANDLE);
-  return toplevel;
+  return toplevels_->Roundtrip() ? toplevels_->Find(window) : nullptr;
 }
 
-BOOL WaylandBackend::EnumWindows(WNDENUMPROC proc, LPARAM param) {
-  if (proc == nullptr) {
-    LastError::Set(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  // No signal of a retired notifier runs here.
-  retired_.clear();
+bool WaylandBackend::List(const std::function<bool(HWND)>& visit) {
   const bool works = toplevels_->Broken() || !toplevels_->Roundtrip() ? Broke() : true;
-  if (!works) {
-    LastError::Set(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  if (!works) return false;
   owners_->BeginListing();
+  WatchConnections();
   ProcessNameCache names;
   const bool outer = listing_;
   listing_ = true;
-  BOOL result = TRUE;
   for (const HWND window : toplevels_->Handles()) {
-    if (proc(window, param) == FALSE) {
-      result = FALSE;
-      break;
-    }
+    if (!visit(window)) break;
   }
   listing_ = outer;
-  return result;
+  return true;
 }
 
-BOOL WaylandBackend::IsWindow(HWND window) {
+bool WaylandBackend::Exists(HWND window) {
   // What has arrived counts; a toplevel closed since is gone without a round trip.
-  if (!toplevels_->DispatchArrived()) return FALSE;
-  return toplevels_->Find(window) != nullptr ? TRUE : FALSE;
+  if (!toplevels_->DispatchArrived()) return false;
+  return toplevels_->Find(window) != nullptr;
 }
 
-int WaylandBackend::GetWindowTextA(HWND window, char* buffer, int maxCount) {
-  if (buffer == nullptr || maxCount <= 0) {
-    LastError::Set(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  buffer[0] = '\0';
+WindowBackend::Outcome WaylandBackend::Check(HWND window) {
+  return Current(window) != nullptr ? Outcome::kDone : Outcome::kGone;
+}
+
+WindowBackend::Outcome WaylandBackend::Title(HWND window, std::size_t /*maxBytes*/,
+                                             std::string& title) {
   toplevels_->DispatchArrived();
   const WlToplevels::Toplevel* toplevel = toplevels_->Find(window);
-  if (toplevel == nullptr) {
-    LastError::Set(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
-  const std::size_t length =
-      Utf8::CutLength(toplevel->title, static_cast<std::size_t>(maxCount - 1));
-  std::memcpy(buffer, toplevel->title.data(), length);
-  buffer[length] = '\0';
-  return static_cast<int>(length);
+  if (toplevel == nullptr) return Outcome::kGone;
+  title = toplevel->title;
+  return Outcome::kDone;
 }
 
-DWORD WaylandBackend::GetWindowThreadProcessId(HWND window, DWORD* processId) {
-  if (processId != nullptr) *processId = 0;
+WindowBackend::Outcome WaylandBackend::OwnerProcess(HWND window, DWORD& processId) {
   toplevels_->DispatchArrived();
   const WlToplevels::Toplevel* toplevel = toplevels_->Find(window);
-  if (toplevel == nullptr) {
-    LastError::Set(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
+  if (toplevel == nullptr) return Outcome::kGone;
+  if (!listing_) {
+    owners_->BeginListing();
+    WatchConnections();
   }
-  if (!listing_) owners_->BeginListing();
-  const DWORD pid = owners_->PidOf(toplevel->appId, toplevel->title);
-  if (processId != nullptr) *processId = pid;
-  return pid;
+  processId = owners_->PidOf(toplevel->appId, toplevel->title);
+  return Outcome::kDone;
 }
 
-BOOL WaylandBackend::ShowWindow(HWND window, int command) {
-  if (command != SW_SHOW) {
-    LastError::Set(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+WindowBackend::Outcome WaylandBackend::Show(HWND window, bool& wasVisible) {
   const WlToplevels::Toplevel* toplevel = Current(window);
-  if (toplevel == nullptr) return FALSE;
+  if (toplevel == nullptr) return Outcome::kGone;
+  // Every toplevel the compositor announces is mapped; a minimized one counts as visible.
+  wasVisible = true;
   // A minimized window stays minimized: activating it would bring it back on most compositors.
   if (!toplevel->minimized) toplevels_->Activate(window);
-  return TRUE;
+  return Outcome::kDone;
 }
 
-LRESULT WaylandBackend::SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM) {
-  if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_MINIMIZE && Current(window) != nullptr) {
-    toplevels_->Minimize(window);
-  }
-  return 0;
+WindowBackend::Outcome WaylandBackend::Hide(HWND window, bool& /*wasVisible*/) {
+  return Current(window) != nullptr ? Outcome::kNotOffered : Outcome::kGone;
 }
 
-BOOL WaylandBackend::CloseWindow(HWND window) {
-  if (Current(window) == nullptr) return FALSE;
-  return toplevels_->Minimize(window) ? TRUE : FALSE;
+WindowBackend::Outcome WaylandBackend::Minimize(HWND window) {
+  if (Current(window) == nullptr) return Outcome::kGone;
+  return toplevels_->Minimize(window) ? Outcome::kDone : Outcome::kGone;
 }
 
-BOOL WaylandBackend::GetWindowRect(HWND window, RECT* rect) {
-  if (rect == nullptr) {
-    LastError::Set(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (Current(window) == nullptr) return FALSE;
-  // The protocol tells no toplevel's place or size.
-  LastError::Set(ERROR_CALL_NOT_IMPLEMENTED);
-  return FALSE;
+WindowBackend::Outcome WaylandBackend::OuterRect(HWND window, RECT& /*outer*/) {
+  return Current(window) != nullptr ? Outcome::kNotOffered : Outcome::kGone;
 }
 
-BOOL WaylandBackend::MoveWindow(HWND window, int, int, int, int, BOOL) {
-  if (Current(window) == nullptr) return FALSE;
-  // The protocol has no request that moves a toplevel.
-  LastError::Set(ERROR_CALL_NOT_IMPLEMENTED);
-  return FALSE;
+WindowBackend::Outcome WaylandBackend::Move(HWND window, int, int, int, int) {
+  return Current(window) != nullptr ? Outcome::kNotOffered : Outcome::kGone;
 }
 
-BOOL WaylandBackend::IsIconic(HWND window) {
+bool WaylandBackend::OwnIconic(HWND window) {
   const QWindow* own = OwnWindow::Find(window);
-  return own != nullptr && (own->windowStates() & Qt::WindowMinimized) ? TRUE : FALSE;
+  return own != nullptr && (own->windowStates() & Qt::WindowMinimized);
 }
 
-BOOL WaylandBackend::IsWindowVisible(HWND window) {
+bool WaylandBackend::OwnVisible(HWND window) {
   const QWindow* own = OwnWindow::Find(window);
-  return own != nullptr && own->isVisible() ? TRUE : FALSE;
+  return own != nullptr && own->isVisible();
 }
 
-int WaylandBackend::GetSystemMetrics(int index) {
-  switch (index) {
-    case SM_CXSCREEN:
-      return OwnWindow::ScreenWidth();
-    case SM_CYSCREEN:
-      return OwnWindow::ScreenHeight();
-    default:
-      return 0;
-  }
+std::optional<WindowBackend::Size> WaylandBackend::ScreenSize() {
+  return Size{OwnWindow::ScreenWidth(), OwnWindow::ScreenHeight()};
 }
 
-BOOL WaylandBackend::PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM) {
+bool WaylandBackend::PostMinimize(HWND window) {
   QWindow* own = OwnWindow::Find(window);
-  if (own == nullptr || message != WM_SYSCOMMAND || wParam != SC_MINIMIZE) return FALSE;
+  if (own == nullptr) return false;
   // The toolkit asks the compositor, which minimizes the window once it has mapped it.
   own->setWindowStates(own->windowStates() | Qt::WindowMinimized);
-  return TRUE;
+  return true;
 }

@@ -6,12 +6,11 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "platform/EventPool.h"
 #include "platform/WindowBackend.h"
 #include "platform/wayland/WlToplevels.h"
 
-class QSocketNotifier;
 class SwayOwners;
 
 class WaylandBackend final : public WindowBackend {
@@ -19,33 +18,35 @@ class WaylandBackend final : public WindowBackend {
   explicit WaylandBackend(std::unique_ptr<WlToplevels> toplevels);
   ~WaylandBackend() override;
 
-  BOOL EnumWindows(WNDENUMPROC proc, LPARAM param) override;
-  BOOL IsWindow(HWND window) override;
-  int GetWindowTextA(HWND window, char* buffer, int maxCount) override;
-  DWORD GetWindowThreadProcessId(HWND window, DWORD* processId) override;
-  BOOL ShowWindow(HWND window, int command) override;
-  LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
-  BOOL CloseWindow(HWND window) override;
-  BOOL GetWindowRect(HWND window, RECT* rect) override;
-  BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) override;
+  Capabilities Can() const override;
 
-  // Watches the events of the selected Wayland backend from the application's loop. Runs when
-  // the application object is made (the backend is chosen before), or at once when it exists.
-  static void WatchSelected();
+  bool List(const std::function<bool(HWND)>& visit) override;
+  bool Exists(HWND window) override;
+  Outcome Check(HWND window) override;
+  Outcome Title(HWND window, std::size_t maxBytes, std::string& title) override;
+  Outcome OwnerProcess(HWND window, DWORD& processId) override;
+  Outcome Show(HWND window, bool& wasVisible) override;
+  Outcome Hide(HWND window, bool& wasVisible) override;
+  Outcome Minimize(HWND window) override;
+  Outcome OuterRect(HWND window, RECT& outer) override;
+  Outcome Move(HWND window, int left, int top, int width, int height) override;
 
-  BOOL IsIconic(HWND window) override;
-  BOOL IsWindowVisible(HWND window) override;
-  int GetSystemMetrics(int index) override;
-  BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  bool OwnIconic(HWND window) override;
+  bool OwnVisible(HWND window) override;
+  bool PostMinimize(HWND window) override;
+  std::optional<Size> ScreenSize() override;
+
+  // The window list's connection and sway's IPC connection, pooled: events of both are taken as
+  // they come, so that the compositor never holds a backlog for an idle program.
+  int EventDescriptor() override;
+  bool ReadEvents() override;
 
  private:
   // The toplevel a command is about, after one round trip that brings every close announced
-  // before the command; nullptr, with the last error set, when it has closed.
+  // before the command; nullptr when it has closed.
   const WlToplevels::Toplevel* Current(HWND window);
-  // Events of the program's connection are taken as they come, so that the compositor never
-  // has to hold a backlog for an idle program.
-  void Arrived();
-  void Watch();
+  // The pool watches the connections there are now.
+  void WatchConnections();
   // The window list's connection has failed: says why on stderr and, where the compositor still
   // runs, opens another; whether the list works again. Where the compositor has gone the
   // program ends, as on the loss of the X server.
@@ -57,11 +58,7 @@ class WaylandBackend final : public WindowBackend {
 
   std::unique_ptr<WlToplevels> toplevels_;
   std::unique_ptr<SwayOwners> owners_;
-  std::unique_ptr<QSocketNotifier> notifier_;
-  // Notifiers of broken connections, kept until no signal of theirs can be running.
-  std::vector<std::unique_ptr<QSocketNotifier>> retired_;
-  // Set once the application's loop watches the connections.
-  bool watched_ = false;
+  EventPool pool_;
   // Set while a listing runs, so that the owners are not asked to start another per window.
   bool listing_ = false;
   // The break of the running connection has been told; set again when a new one works.

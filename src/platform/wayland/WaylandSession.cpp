@@ -1,7 +1,6 @@
 #include "platform/wayland/WaylandSession.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QtGlobal>
 
 #include "platform/wayland/WaylandBackend.h"
@@ -16,6 +15,5 @@ bool WaylandSession::Select() {
   if (!toplevels) return false;
   if (asked.isEmpty()) qputenv("QT_QPA_PLATFORM", "wayland");
   WindowBackend::Select(std::make_unique<WaylandBackend>(std::move(toplevels)));
-  qAddPreRoutine(&WaylandBackend::WatchSelected);
   return true;
 }

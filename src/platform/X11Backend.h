@@ -1,0 +1,38 @@
+#pragma once
+// The window services on an X11 desktop, over the program's own X connection for them: the
+// top-level windows as the server stacks them (a framed one as the client inside its frame),
+// acted on as a pager would through the window manager, and the program's own window through
+// the placement's connection (XPlacement).
+
+#include "platform/WindowBackend.h"
+
+class XConnection;
+
+class X11Backend final : public WindowBackend {
+ public:
+  Capabilities Can() const override;
+
+  bool List(const std::function<bool(HWND)>& visit) override;
+  bool Exists(HWND window) override;
+  Outcome Check(HWND window) override;
+  Outcome Title(HWND window, std::size_t maxBytes, std::string& title) override;
+  Outcome OwnerProcess(HWND window, DWORD& processId) override;
+  Outcome Show(HWND window, bool& wasVisible) override;
+  Outcome Hide(HWND window, bool& wasVisible) override;
+  Outcome Minimize(HWND window) override;
+  Outcome OuterRect(HWND window, RECT& outer) override;
+  Outcome Move(HWND window, int left, int top, int width, int height) override;
+
+  bool OwnIconic(HWND window) override;
+  bool OwnVisible(HWND window) override;
+  bool PostMinimize(HWND window) override;
+  std::optional<Size> ScreenSize() override;
+
+  int EventDescriptor() override;
+  bool ReadEvents() override;
+
+ private:
+  // The connection for a call about a window, with what has piled up read; nullptr when there
+  // is no X server to ask (then no window exists).
+  static const XConnection* Connect();
+};
