@@ -17,6 +17,11 @@ using HANDLE = void*;
 inline constexpr BOOL FALSE = 0;
 inline constexpr BOOL TRUE = 1;
 
+struct POINT {
+  std::int32_t x;
+  std::int32_t y;
+};
+
 struct RECT {
   std::int32_t left;
   std::int32_t top;

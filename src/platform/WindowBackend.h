@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/OwnWindow.h"
 #include "platform/WinApi.h"
 
 class WindowBackend {
@@ -22,8 +23,6 @@ class WindowBackend {
     bool outerRect = false;      // another program's window tells its place and size
     bool move = false;           // another program's window can be moved and sized
     bool hide = false;           // another program's window can be withdrawn
-    // The program's own window is an X window, placed through the X server.
-    bool ownWindowOnX11 = false;
   };
 
   // How a verb ended.
@@ -32,11 +31,6 @@ class WindowBackend {
     kGone,        // the window does not exist (or no longer)
     kInvalid,     // the desktop refused the request's values
     kNotOffered,  // the desktop has no such request (what Can() says it cannot do)
-  };
-
-  struct Size {
-    int width = 0;
-    int height = 0;
   };
 
   virtual ~WindowBackend() = default;
@@ -72,14 +66,8 @@ class WindowBackend {
   // (Can().move); done once asked.
   virtual Outcome Move(HWND window, int left, int top, int width, int height) = 0;
 
-  // The program's own top-level window.
-  virtual bool OwnIconic(HWND window) = 0;
-  // Shown and not withdrawn since; a minimized window is visible.
-  virtual bool OwnVisible(HWND window) = 0;
-  // Minimizes the window once the desktop manages it.
-  virtual bool PostMinimize(HWND window) = 0;
-  // The screen's size in pixels; nullopt when it cannot be told.
-  virtual std::optional<Size> ScreenSize() = 0;
+  // The program's own top-level window, as this desktop lets the program see and place it.
+  virtual OwnWindow& Own() = 0;
 
   // For the event loop: one descriptor, readable when something arrived for the backend, and
   // the read that takes it without blocking. -1 when there is nothing to watch; Read answers

@@ -8,11 +8,6 @@
 
 #include "platform/WinApi.h"
 
-struct POINT {
-  std::int32_t x;
-  std::int32_t y;
-};
-
 struct WINDOWPLACEMENT {
   UINT length;
   UINT flags;
@@ -42,5 +37,5 @@ BOOL IsWindowVisible(HWND window);
 int GetSystemMetrics(int index);
 // Only WM_SYSCOMMAND with SC_MINIMIZE is understood: the window is iconified once its window
 // manager manages it (at once when it already does). The request is carried out while the
-// program's loop handles the events of the placement connection (XPlacement::ProcessEvents).
+// program's loop handles the own window's events (OwnWindow::ProcessEvents).
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

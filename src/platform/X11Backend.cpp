@@ -10,7 +10,7 @@
 #include "platform/WindowEnumerator.h"
 #include "platform/WindowGeometry.h"
 #include "platform/XConnection.h"
-#include "platform/XPlacement.h"
+#include "platform/XOwnWindow.h"
 #include "platform/XReply.h"
 
 const XConnection* X11Backend::Connect() {
@@ -21,8 +21,7 @@ const XConnection* X11Backend::Connect() {
 }
 
 WindowBackend::Capabilities X11Backend::Can() const {
-  return Capabilities{
-      .stackingOrder = true, .outerRect = true, .move = true, .hide = true, .ownWindowOnX11 = true};
+  return Capabilities{.stackingOrder = true, .outerRect = true, .move = true, .hide = true};
 }
 
 bool X11Backend::List(const std::function<bool(HWND)>& visit) {
@@ -125,29 +124,10 @@ WindowBackend::Outcome X11Backend::Move(HWND window, int left, int top, int widt
   return WindowGeometry::MoveOuter(*x, window, left, top, width, height);
 }
 
-bool X11Backend::OwnIconic(HWND window) {
-  XPlacement* x = XPlacement::Instance();
-  return x != nullptr && x->ReadState(window).iconic;
-}
-
-bool X11Backend::OwnVisible(HWND window) {
-  XPlacement* x = XPlacement::Instance();
-  if (x == nullptr) return false;
-  const XPlacement::WindowState state = x->ReadState(window);
-  return state.exists && state.visible;
-}
-
-bool X11Backend::PostMinimize(HWND window) {
-  XPlacement* x = XPlacement::Instance();
-  return x != nullptr && x->PostMinimize(window);
-}
-
-std::optional<WindowBackend::Size> X11Backend::ScreenSize() {
-  XPlacement* x = XPlacement::Instance();
-  if (x == nullptr) return std::nullopt;
-  const std::optional<POINT> size = x->ScreenSize();
-  if (!size) return std::nullopt;
-  return Size{size->x, size->y};
+OwnWindow& X11Backend::Own() {
+  static OwnWindow unreachable;
+  XOwnWindow* own = XOwnWindow::Instance();
+  return own != nullptr ? *own : unreachable;
 }
 
 int X11Backend::EventDescriptor() {

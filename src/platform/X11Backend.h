@@ -2,7 +2,7 @@
 // The window services on an X11 desktop, over the program's own X connection for them: the
 // top-level windows as the server stacks them (a framed one as the client inside its frame),
 // acted on as a pager would through the window manager, and the program's own window through
-// the placement's connection (XPlacement).
+// the placement's connection (XOwnWindow).
 
 #include "platform/WindowBackend.h"
 
@@ -23,10 +23,8 @@ class X11Backend final : public WindowBackend {
   Outcome OuterRect(HWND window, RECT& outer) override;
   Outcome Move(HWND window, int left, int top, int width, int height) override;
 
-  bool OwnIconic(HWND window) override;
-  bool OwnVisible(HWND window) override;
-  bool PostMinimize(HWND window) override;
-  std::optional<Size> ScreenSize() override;
+  // The own window's connection; where none can be opened, a window nothing is known of.
+  OwnWindow& Own() override;
 
   int EventDescriptor() override;
   bool ReadEvents() override;

@@ -16,6 +16,21 @@ namespace {
 
 using Outcome = WindowBackend::Outcome;
 
+// The program's own window as told: a screen, and the minimizes posted to it.
+class ToldOwnWindow final : public OwnWindow {
+ public:
+  std::optional<POINT> screen;
+  std::vector<HWND> minimizesPosted;
+  State state;
+
+  std::optional<POINT> ScreenSize() override { return screen; }
+  State ReadState(HWND) override { return state; }
+  bool PostMinimize(HWND window) override {
+    minimizesPosted.push_back(window);
+    return true;
+  }
+};
+
 class ToldBackend final : public WindowBackend {
  public:
   Capabilities can;
@@ -26,7 +41,7 @@ class ToldBackend final : public WindowBackend {
   std::string title;
   DWORD pid = 0;
   bool wasVisible = false;
-  std::optional<Size> screen;
+  ToldOwnWindow own;
   std::vector<std::string> calls;
 
   Capabilities Can() const override { return can; }
@@ -76,13 +91,7 @@ class ToldBackend final : public WindowBackend {
     calls.emplace_back("Move");
     return outcome;
   }
-  bool OwnIconic(HWND) override { return false; }
-  bool OwnVisible(HWND) override { return false; }
-  bool PostMinimize(HWND) override {
-    calls.emplace_back("PostMinimize");
-    return true;
-  }
-  std::optional<Size> ScreenSize() override { return screen; }
+  OwnWindow& Own() override { return own; }
   int EventDescriptor() override { return -1; }
   bool ReadEvents() override { return false; }
 };
@@ -92,11 +101,8 @@ class ClassicServices : public ::testing::Test {
   void SetUp() override {
     auto backend = std::make_unique<ToldBackend>();
     told_ = backend.get();
-    told_->can = WindowBackend::Capabilities{.stackingOrder = true,
-                                             .outerRect = true,
-                                             .move = true,
-                                             .hide = true,
-                                             .ownWindowOnX11 = false};
+    told_->can = WindowBackend::Capabilities{
+        .stackingOrder = true, .outerRect = true, .move = true, .hide = true};
     WindowBackend::Select(std::move(backend));
     SetLastError(ERROR_SUCCESS);
   }
@@ -291,19 +297,27 @@ TEST_F(ClassicServices, OnlyTheMinimizeSystemCommandIsCarriedOut) {
     told_->calls.clear();
     EXPECT_EQ(SendMessageA(7, message, wParam, 0), 0);
     EXPECT_EQ(told_->calls.size(), minimizes ? 1u : 0u) << wParam;
-    told_->calls.clear();
     // The program's own window takes the plain command only.
-    const BOOL posted = PostMessageA(7, message, wParam, 0);
-    EXPECT_EQ(posted != FALSE, message == WM_SYSCOMMAND && wParam == SC_MINIMIZE) << wParam;
+    told_->own.minimizesPosted.clear();
+    const bool plain = message == WM_SYSCOMMAND && wParam == SC_MINIMIZE;
+    EXPECT_EQ(PostMessageA(7, message, wParam, 0) != FALSE, plain) << wParam;
+    EXPECT_EQ(told_->own.minimizesPosted, plain ? std::vector<HWND>{7} : std::vector<HWND>{});
   }
 }
 
-TEST_F(ClassicServices, TheScreenMetricsComeFromTheDesktopsScreen) {
+TEST_F(ClassicServices, TheOwnWindowsStateAndScreenComeFromItsDesktop) {
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 0);
-  told_->screen = WindowBackend::Size{2560, 1600};
+  told_->own.screen = POINT{2560, 1600};
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 2560);
   EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1600);
   EXPECT_EQ(GetSystemMetrics(2), 0);
+  // Visible means there and visible; a window that does not exist is neither.
+  told_->own.state = OwnWindow::State{.exists = true, .iconic = true, .visible = true};
+  EXPECT_EQ(IsIconic(7), TRUE);
+  EXPECT_EQ(IsWindowVisible(7), TRUE);
+  told_->own.state = OwnWindow::State{.exists = false, .visible = true};
+  EXPECT_EQ(IsWindowVisible(7), FALSE);
+  EXPECT_EQ(IsIconic(0), FALSE);
 }
 
 }  // namespace

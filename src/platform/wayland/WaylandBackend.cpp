@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/ProcessNameCache.h"
-#include "platform/wayland/OwnWindow.h"
 #include "platform/wayland/SwayOwners.h"
 #include "platform/wayland/SwayTree.h"
 
@@ -203,26 +202,4 @@ WindowBackend::Outcome WaylandBackend::OuterRect(HWND window, RECT& /*outer*/) {
 
 WindowBackend::Outcome WaylandBackend::Move(HWND window, int, int, int, int) {
   return Current(window) != nullptr ? Outcome::kNotOffered : Outcome::kGone;
-}
-
-bool WaylandBackend::OwnIconic(HWND window) {
-  const QWindow* own = OwnWindow::Find(window);
-  return own != nullptr && (own->windowStates() & Qt::WindowMinimized);
-}
-
-bool WaylandBackend::OwnVisible(HWND window) {
-  const QWindow* own = OwnWindow::Find(window);
-  return own != nullptr && own->isVisible();
-}
-
-std::optional<WindowBackend::Size> WaylandBackend::ScreenSize() {
-  return Size{OwnWindow::ScreenWidth(), OwnWindow::ScreenHeight()};
-}
-
-bool WaylandBackend::PostMinimize(HWND window) {
-  QWindow* own = OwnWindow::Find(window);
-  if (own == nullptr) return false;
-  // The toolkit asks the compositor, which minimizes the window once it has mapped it.
-  own->setWindowStates(own->windowStates() | Qt::WindowMinimized);
-  return true;
 }

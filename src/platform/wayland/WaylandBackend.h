@@ -9,6 +9,7 @@
 
 #include "platform/EventPool.h"
 #include "platform/WindowBackend.h"
+#include "platform/wayland/WlOwnWindow.h"
 #include "platform/wayland/WlToplevels.h"
 
 class SwayOwners;
@@ -31,10 +32,7 @@ class WaylandBackend final : public WindowBackend {
   Outcome OuterRect(HWND window, RECT& outer) override;
   Outcome Move(HWND window, int left, int top, int width, int height) override;
 
-  bool OwnIconic(HWND window) override;
-  bool OwnVisible(HWND window) override;
-  bool PostMinimize(HWND window) override;
-  std::optional<Size> ScreenSize() override;
+  OwnWindow& Own() override { return own_; }
 
   // The window list's connection and sway's IPC connection, pooled: events of both are taken as
   // they come, so that the compositor never holds a backlog for an idle program.
@@ -59,6 +57,7 @@ class WaylandBackend final : public WindowBackend {
   std::unique_ptr<WlToplevels> toplevels_;
   std::unique_ptr<SwayOwners> owners_;
   EventPool pool_;
+  WlOwnWindow own_;
   // Set while a listing runs, so that the owners are not asked to start another per window.
   bool listing_ = false;
   // The break of the running connection has been told; set again when a new one works.

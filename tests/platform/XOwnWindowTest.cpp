@@ -7,27 +7,27 @@
 #include <QtTest>
 #include <memory>
 
-#include "platform/XPlacement.h"
+#include "platform/XOwnWindow.h"
 #include "support/ManagerRules.h"
 #include "support/Wait.h"
 #include "support/WindowHelper.h"
 #include "support/XClient.h"
 #include "support/XProbe.h"
 
-class XPlacementTest : public QObject {
+class XOwnWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
   void requestedExtentsAreTheWindowsOwnWhileAnotherWindowsChange();
 };
 
-void XPlacementTest::requestedExtentsAreTheWindowsOwnWhileAnotherWindowsChange() {
+void XOwnWindowTest::requestedExtentsAreTheWindowsOwnWhileAnotherWindowsChange() {
   XProbe probe;
   QVERIFY2(probe.Connected(), "no X display");
   if (!probe.Supports("_NET_REQUEST_FRAME_EXTENTS")) {
     QSKIP("the window manager does not answer _NET_REQUEST_FRAME_EXTENTS");
   }
-  XPlacement* placement = XPlacement::Instance();
+  XOwnWindow* placement = XOwnWindow::Instance();
   QVERIFY(placement != nullptr);
   WindowHelper helper;
   QVERIFY2(helper.Started(), helper.LastAnswer().constData());
@@ -64,5 +64,5 @@ void XPlacementTest::requestedExtentsAreTheWindowsOwnWhileAnotherWindowsChange()
   QCOMPARE(extents, *announced);
 }
 
-QTEST_MAIN(XPlacementTest)
-#include "XPlacementTest.moc"
+QTEST_MAIN(XOwnWindowTest)
+#include "XOwnWindowTest.moc"

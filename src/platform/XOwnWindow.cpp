@@ -1,4 +1,4 @@
-#include "platform/XPlacement.h"
+#include "platform/XOwnWindow.h"
 
 #include <poll.h>
 #include <xcb/xcb.h>
@@ -18,30 +18,26 @@
 #include "platform/XProperty.h"
 #include "platform/XReply.h"
 
-XPlacement* XPlacement::Instance() {
-  static const std::unique_ptr<XPlacement> instance = []() -> std::unique_ptr<XPlacement> {
-    // The program's own window is no X window under another backend.
-    if (!WindowBackend::Current().Can().ownWindowOnX11) {
-      return nullptr;
-    }
+XOwnWindow* XOwnWindow::Instance() {
+  static const std::unique_ptr<XOwnWindow> instance = []() -> std::unique_ptr<XOwnWindow> {
     std::unique_ptr<XConnection> x = XConnection::Open();
     if (x == nullptr) {
       return nullptr;
     }
-    return std::unique_ptr<XPlacement>(new XPlacement(std::move(x)));
+    return std::unique_ptr<XOwnWindow>(new XOwnWindow(std::move(x)));
   }();
   return instance.get();
 }
 
-XPlacement::XPlacement(std::unique_ptr<XConnection> x) : x_(std::move(x)) {}
+XOwnWindow::XOwnWindow(std::unique_ptr<XConnection> x) : x_(std::move(x)) {}
 
-XPlacement::~XPlacement() = default;
+XOwnWindow::~XOwnWindow() = default;
 
-int XPlacement::FileDescriptor() const {
+int XOwnWindow::EventDescriptor() const {
   return xcb_get_file_descriptor(x_->Get());
 }
 
-void XPlacement::Watch(HWND window) {
+void XOwnWindow::Watch(HWND window) {
   if (window == 0 || watched_.count(window) != 0) {
     return;
   }
@@ -54,7 +50,7 @@ void XPlacement::Watch(HWND window) {
   }
 }
 
-void XPlacement::HandleEvent(const void* generic, Changes* changes) {
+void XOwnWindow::HandleEvent(const void* generic, Changes* changes) {
   const auto& event = *static_cast<const xcb_generic_event_t*>(generic);
   switch (event.response_type & 0x7F) {
     case XCB_PROPERTY_NOTIFY: {
@@ -102,18 +98,18 @@ void XPlacement::HandleEvent(const void* generic, Changes* changes) {
   }
 }
 
-XPlacement::Changes XPlacement::ProcessEvents(bool readSocket) {
+OwnWindow::Changes XOwnWindow::ProcessEvents(bool readSocket) {
   // The connection is the placement's own, so every event it takes in is the placement's.
   class Handler final : public XEventObserver {
    public:
-    explicit Handler(XPlacement& placement) : placement_(placement) {}
+    explicit Handler(XOwnWindow& placement) : placement_(placement) {}
     void Note(const xcb_generic_event_t& event) override {
       placement_.HandleEvent(&event, &changes_);
     }
     Changes changes_;
 
    private:
-    XPlacement& placement_;
+    XOwnWindow& placement_;
   };
   Handler handler(*this);
   XEventObserver* const previous = x_->SetEventObserver(&handler);
@@ -122,7 +118,7 @@ XPlacement::Changes XPlacement::ProcessEvents(bool readSocket) {
   return handler.changes_;
 }
 
-bool XPlacement::WindowManagerRuns(std::optional<std::uint32_t> check) {
+bool XOwnWindow::WindowManagerRuns(std::optional<std::uint32_t> check) {
   if (!check) {
     return false;
   }
@@ -132,11 +128,11 @@ bool XPlacement::WindowManagerRuns(std::optional<std::uint32_t> check) {
   return static_cast<bool>(attributes);
 }
 
-std::optional<FrameExtents> XPlacement::ReadFrameExtents(HWND window) {
+std::optional<FrameExtents> XOwnWindow::ReadFrameExtents(HWND window) {
   return WindowGeometry::ReceiveExtents(*x_, WindowGeometry::SendExtents(*x_, window));
 }
 
-FrameExtents XPlacement::RequestFrameExtents(HWND window, int timeoutMs, bool* known) {
+FrameExtents XOwnWindow::RequestFrameExtents(HWND window, int timeoutMs, bool* known) {
   *known = false;
   xcb_connection_t* c = x_->Get();
   const XAtoms& atoms = x_->Atoms();
@@ -184,7 +180,7 @@ FrameExtents XPlacement::RequestFrameExtents(HWND window, int timeoutMs, bool* k
     if (left <= 0) {
       break;
     }
-    pollfd fd{FileDescriptor(), POLLIN, 0};
+    pollfd fd{EventDescriptor(), POLLIN, 0};
     poll(&fd, 1, static_cast<int>(left));
   }
   if (const auto extents = ReadFrameExtents(window)) {
@@ -194,8 +190,8 @@ FrameExtents XPlacement::RequestFrameExtents(HWND window, int timeoutMs, bool* k
   return {};
 }
 
-XPlacement::WindowState XPlacement::ReadState(HWND window) {
-  WindowState state;
+OwnWindow::State XOwnWindow::ReadState(HWND window) {
+  State state;
   xcb_connection_t* c = x_->Get();
   const XAtoms& atoms = x_->Atoms();
   const auto attributesCookie = xcb_get_window_attributes(c, window);
@@ -221,7 +217,7 @@ XPlacement::WindowState XPlacement::ReadState(HWND window) {
   return state;
 }
 
-std::optional<RECT> XPlacement::ClientRect(HWND window) {
+std::optional<RECT> XOwnWindow::ClientRect(HWND window) {
   xcb_connection_t* c = x_->Get();
   const auto geometryCookie = xcb_get_geometry(c, window);
   const auto translateCookie = xcb_translate_coordinates(c, window, x_->Root(), 0, 0);
@@ -238,7 +234,7 @@ std::optional<RECT> XPlacement::ClientRect(HWND window) {
   return rect;
 }
 
-RECT XPlacement::WorkArea() {
+RECT XOwnWindow::WorkArea() {
   xcb_connection_t* c = x_->Get();
   const auto desktopCookie =
       XProperty::Send(c, x_->Root(), x_->Atoms().netCurrentDesktop, XCB_ATOM_CARDINAL, 1);
@@ -271,7 +267,7 @@ RECT XPlacement::WorkArea() {
   return work;
 }
 
-std::optional<POINT> XPlacement::ScreenSize() {
+std::optional<POINT> XOwnWindow::ScreenSize() {
   const XReply geometry(xcb_get_geometry_reply, x_->Get(), xcb_get_geometry(x_->Get(), x_->Root()));
   if (!geometry) {
     return std::nullopt;
@@ -279,25 +275,25 @@ std::optional<POINT> XPlacement::ScreenSize() {
   return POINT{geometry->width, geometry->height};
 }
 
-std::vector<RECT> XPlacement::MonitorRects() {
+std::vector<RECT> XOwnWindow::MonitorRects() {
   return Monitors::Read(*x_);
 }
 
-bool XPlacement::MoveOuter(HWND window, const RECT& outer) {
+bool XOwnWindow::MoveOuter(HWND window, const RECT& outer) {
   return WindowGeometry::MoveOuter(*x_, window, outer.left, outer.top, outer.right - outer.left,
                                    outer.bottom - outer.top) == WindowBackend::Outcome::kDone;
 }
 
-void XPlacement::ResizeClient(HWND window, int width, int height) {
+void XOwnWindow::ResizeClient(HWND window, int width, int height) {
   const std::uint32_t size[] = {static_cast<std::uint32_t>(std::max(1, width)),
                                 static_cast<std::uint32_t>(std::max(1, height))};
   xcb_configure_window(x_->Get(), window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
   xcb_flush(x_->Get());
 }
 
-bool XPlacement::PostMinimize(HWND window) {
+bool XOwnWindow::PostMinimize(HWND window) {
   Watch(window);
-  const WindowState state = ReadState(window);
+  const State state = ReadState(window);
   if (!state.exists) {
     return false;
   }

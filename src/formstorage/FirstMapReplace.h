@@ -1,0 +1,51 @@
+#pragma once
+// The place asked for again after the window manager first placed the window. Some window
+// managers move a new window that is not wholly on one monitor to where they think it belongs
+// (wholly on the screen, on the monitor they know of) whatever position it asked for; once they
+// have placed it, they do move it where the program asks. The restored position is asked for
+// once more then, so that a window comes back exactly where it was left; unless the window was
+// moved after it was mapped, where the user has already put it elsewhere. A window wholly on a
+// monitor is left alone: no manager moves one, and a move of the user's that crossed the
+// reading would otherwise be undone.
+
+#include <QRect>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/OwnWindow.h"
+
+class FirstMapReplace {
+ public:
+  // What is read about the window once it has been mapped.
+  struct Reading {
+    OwnWindow::State state;
+    // Its outer rectangle while it is shown normal.
+    std::optional<QRect> outer;
+    std::optional<RECT> client;
+    // It was moved or sized since the map (the user, a pager).
+    bool configuredSinceMap = false;
+  };
+
+  // The monitors as the first show found them: read then, since with a thousand windows under
+  // the new one the server answered 90-330 ms late just after its map, and the window's first
+  // paint waited behind that answer.
+  void FirstShow(std::vector<QRect> monitors) { monitorsAtShow_ = std::move(monitors); }
+  // The program placed the window there; before its first map, that is the place to hold to.
+  void Placed(const QRect& outer);
+  bool MappedOnce() const { return mappedOnce_; }
+
+  // The first map: the place to hold to, when the window may not be there (it is not wholly on
+  // a monitor). The monitors are read only where the first show did not read them.
+  std::optional<QRect> Mapped(const std::function<std::vector<QRect>()>& readMonitors);
+  // Where the window is to go once more: nullopt where the manager has not placed it yet (kwin
+  // holds a window it frames at the root's origin for a moment, and the place it is given next
+  // is the manager's own), where it is maximized, where it is there already or where it was
+  // moved since.
+  static std::optional<QRect> Again(const QRect& wanted, const Reading& reading);
+
+ private:
+  std::optional<QRect> placeOnceMapped_;
+  std::optional<std::vector<QRect>> monitorsAtShow_;
+  bool mappedOnce_ = false;
+};

@@ -1,0 +1,229 @@
+#include "formstorage/PlacementCore.h"
+
+#include <algorithm>
+
+#include "formstorage/PlacementGeometry.h"
+#include "formstorage/ReachablePlacement.h"
+
+using Geometry = PlacementGeometry;
+
+PlacementCore::PlacementCore(OwnWindow& own, PlacementToolkit& toolkit)
+    : own_(own), toolkit_(toolkit) {}
+
+void PlacementCore::FirstShow(HWND window, const QRect& designedOuter) {
+  own_.Watch(window);
+  bool known = false;
+  const FrameExtents extents = own_.RequestFrameExtents(window, kFrameExtentsTimeoutMs, &known);
+  frame_.Start(extents, known);
+  ApplyMinimum();
+  firstMap_.FirstShow(Monitors());
+  Place(ReachablePlacement::Within(designedOuter, WorkArea()));
+  settle_.Start(frame_.Known());
+  EventsArrived();
+}
+
+void PlacementCore::SetMinimum(const QSize& outer) {
+  minimum_.Set(outer);
+  ApplyMinimum();
+}
+
+void PlacementCore::ApplyMinimum() {
+  toolkit_.SetMinimumClient(minimum_.ClientMinimum(frame_.Extents(), toolkit_.Ratio()));
+}
+
+void PlacementCore::Place(const QRect& outer) {
+  normal_.Placed(outer, Spans(outer));
+  firstMap_.Placed(outer);
+  // The client goes inside the frame the window manager draws.
+  const FrameExtents& e = frame_.Extents();
+  toolkit_.PlaceClient(QRect(outer.left() + e.left, outer.top() + e.top,
+                             std::max(1, outer.width() - e.left - e.right),
+                             std::max(1, outer.height() - e.top - e.bottom)));
+  settle_.Placed(toolkit_.Client());
+}
+
+void PlacementCore::EventsArrived(bool readSocket) {
+  if (handlingEvents_) return;
+  handlingEvents_ = true;
+  OwnWindow::Changes changes = own_.ProcessEvents(readSocket);
+  while (changes.extents || changes.state || changes.mapped) {
+    if (changes.mapped) {
+      const OwnWindow::Changes later = FollowFirstMap();
+      changes.extents = changes.extents || later.extents;
+      changes.state = changes.state || later.state;
+    }
+    if (changes.state) FollowState();
+    // A window maximized before its frame was known is sized once it is normal again, though
+    // its frame may not change then.
+    changes = changes.extents || (changes.state && settle_.Pending()) ? FollowExtents()
+                                                                      : OwnWindow::Changes{};
+  }
+  handlingEvents_ = false;
+}
+
+OwnWindow::Changes PlacementCore::FollowExtents() {
+  const HWND window = toolkit_.Handle();
+  if (window == 0) return {};
+  FrameFollower::Reading reading;
+  reading.state = own_.ReadState(window);
+  reading.extents = own_.ReadFrameExtents(window);
+  reading.client = own_.ClientRect(window);
+  reading.workArea = WorkArea();
+  // A state change that came in with the replies happened before they were read: the extents
+  // read may belong to either state, and the events that follow decide.
+  const OwnWindow::Changes later = own_.ProcessEvents();
+  reading.stateChangedMeanwhile = later.state;
+  reading.asPlacedFrameless = reading.client && settle_.AsPlaced(*reading.client);
+  if (!frame_.Take(reading)) return later;
+  ApplyMinimum();
+  if (normal_.Get() && settle_.Due(reading.state.iconic)) FinishFirstSize();
+  return later;
+}
+
+void PlacementCore::FinishFirstSize() {
+  const HWND window = toolkit_.Handle();
+  const std::optional<RECT> client = window != 0 ? own_.ClientRect(window) : std::nullopt;
+  if (const std::optional<QRect> kept = settle_.Settle(client, toolkit_.Client(), Extents())) {
+    normal_.Set(*kept);
+    return;
+  }
+  Place(*normal_.Get());
+}
+
+OwnWindow::Changes PlacementCore::FollowFirstMap() {
+  const HWND window = toolkit_.Handle();
+  const std::optional<QRect> wanted = firstMap_.Mapped([this] { return Monitors(); });
+  if (window == 0 || !wanted) return {};
+  FirstMapReplace::Reading reading;
+  reading.state = own_.ReadState(window);
+  reading.outer = CurrentNormalOuter();
+  reading.client = own_.ClientRect(window);
+  // A move the replies were read after is among the events that came in with them.
+  const OwnWindow::Changes later = own_.ProcessEvents();
+  reading.configuredSinceMap = own_.ConfiguredSinceFirstMap(window);
+  if (const std::optional<QRect> again = FirstMapReplace::Again(*wanted, reading)) {
+    own_.MoveOuter(window, Geometry::ToRect(*again));
+  }
+  return later;
+}
+
+void PlacementCore::FollowState() {
+  const HWND window = toolkit_.Handle();
+  if (window == 0) return;
+  const OwnWindow::State state = own_.ReadState(window);
+  normal_.TakeBackMaximized(state.maximized, [this](const QRect& outer) { return Spans(outer); });
+  if (frame_.StateChanged(state.maximized)) ApplyMinimum();
+  if (const std::optional<QRect> normal = unmaximize_.MadeNormal(state)) {
+    const std::optional<RECT> client = own_.ClientRect(window);
+    const QRect area = WorkArea();
+    if (client && Geometry::FillsWorkArea(Geometry::Grow(*client, Extents()), area)) {
+      Place(*normal);
+      // The toolkit may hold the normal rectangle as the window's geometry still (it never
+      // learnt of the maximized one) and then sends nothing: the desktop is asked directly too.
+      own_.MoveOuter(window, Geometry::ToRect(*normal));
+    }
+  }
+}
+
+std::optional<QRect> PlacementCore::CurrentNormalOuter() {
+  const HWND window = toolkit_.Handle();
+  if (window == 0) return std::nullopt;
+  const OwnWindow::State state = own_.ReadState(window);
+  if (!state.exists || !state.shown || state.maximized) return std::nullopt;
+  const std::optional<RECT> client = own_.ClientRect(window);
+  if (!client) return std::nullopt;
+  QRect outer = Geometry::Grow(*client, own_.ReadFrameExtents(window).value_or(Extents()));
+  // A client that cannot learn where its window is keeps the position last placed (as read
+  // from the settings), never one made up here.
+  if (!own_.TellsPosition() && normal_.Get()) outer.moveTopLeft(normal_.Get()->topLeft());
+  return outer;
+}
+
+void PlacementCore::MovedOrResized() {
+  // Until the frame is known, the window is where it was placed as if it had none; where it
+  // goes is settled once the extents arrive.
+  if (!settle_.Pending() && ServerAgrees()) {
+    if (const std::optional<QRect> outer = CurrentNormalOuter()) {
+      normal_.Observed(*outer, Spans(*outer));
+      KeepMinimumSize(*outer);
+    }
+  }
+  EventsArrived();
+}
+
+void PlacementCore::KeepMinimumSize(const QRect& outer) {
+  const std::optional<QSize> wanted = minimum_.Keep(outer.size());
+  if (!wanted) return;
+  const HWND window = toolkit_.Handle();
+  if (window == 0) {
+    Place(QRect(outer.topLeft(), *wanted));
+    return;
+  }
+  // The size alone: a move asked for since the size was read (a pager's, right after its
+  // resize) stands.
+  const FrameExtents& e = Extents();
+  own_.ResizeClient(window, wanted->width() - e.left - e.right,
+                    wanted->height() - e.top - e.bottom);
+}
+
+bool PlacementCore::ServerAgrees() {
+  const HWND window = toolkit_.Handle();
+  if (window == 0) return true;
+  const std::optional<RECT> client = own_.ClientRect(window);
+  return client && Geometry::Near(*client, toolkit_.Client());
+}
+
+QRect PlacementCore::WorkArea() {
+  return Geometry::ToQRect(own_.WorkArea());
+}
+
+std::vector<QRect> PlacementCore::Monitors() {
+  std::vector<QRect> monitors;
+  for (const RECT& monitor : own_.MonitorRects()) monitors.push_back(Geometry::ToQRect(monitor));
+  return monitors;
+}
+
+bool PlacementCore::Spans(const QRect& outer) {
+  return Geometry::SpansWorkArea(outer, WorkArea(), Extents());
+}
+
+void PlacementCore::Read(WINDOWPLACEMENT& placement) {
+  const HWND window = toolkit_.Handle();
+  const OwnWindow::State state = window != 0 ? own_.ReadState(window) : OwnWindow::State{};
+  placement.length = sizeof(WINDOWPLACEMENT);
+  placement.showCmd =
+      state.iconic ? SW_SHOWMINIMIZED : (state.maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+  placement.flags = state.iconic && state.maximized ? WPF_RESTORETOMAXIMIZED : 0;
+  // Minimized and maximized positions have no meaning here.
+  placement.ptMinPosition = POINT{-1, -1};
+  placement.ptMaxPosition = POINT{-1, -1};
+  normal_.TakeBackMaximized(state.maximized, [this](const QRect& outer) { return Spans(outer); });
+  if (const std::optional<QRect> outer = CurrentNormalOuter()) normal_.Set(*outer);
+  const FrameExtents& e = Extents();
+  const QRect client = toolkit_.Client();
+  QRect normal = normal_.Get().value_or(
+      QRect(toolkit_.FramePosition(),
+            QSize(client.width() + e.left + e.right, client.height() + e.top + e.bottom)));
+  const QRect area = WorkArea();
+  normal.translate(-area.left(), -area.top());
+  placement.rcNormalPosition = Geometry::ToRect(normal);
+  EventsArrived();
+}
+
+std::optional<QRect> PlacementCore::Fit(const RECT& normal, QRect& workArea) {
+  workArea = WorkArea();
+  return ReachablePlacement::Fit(normal, workArea, Monitors(), Extents().top);
+}
+
+void PlacementCore::KeepRestoredPosition(const RECT& normal, const QRect& workArea) {
+  if (own_.TellsPosition()) return;
+  normal_.KeepPosition(QPoint(normal.left + workArea.left(), normal.top + workArea.top()));
+}
+
+void PlacementCore::ShowingNormal() {
+  unmaximize_.ShowNormal(firstMap_.MappedOnce());
+}
+
+void PlacementCore::ShowingMaximized() {
+  unmaximize_.ShowMaximized(firstMap_.MappedOnce(), normal_.Get());
+}

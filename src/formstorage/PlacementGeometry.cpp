@@ -1,0 +1,39 @@
+#include "formstorage/PlacementGeometry.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+QRect PlacementGeometry::Grow(const RECT& client, const FrameExtents& extents) {
+  return QRect(QPoint(client.left - extents.left, client.top - extents.top),
+               QPoint(client.right + extents.right - 1, client.bottom + extents.bottom - 1));
+}
+
+QRect PlacementGeometry::ToQRect(const RECT& rect) {
+  return QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+}
+
+RECT PlacementGeometry::ToRect(const QRect& rect) {
+  return RECT{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+}
+
+bool PlacementGeometry::Near(const RECT& server, const QRect& toolkit) {
+  const auto near = [](int a, int b) { return std::abs(a - b) <= 1; };
+  return near(server.left, toolkit.x()) && near(server.top, toolkit.y()) &&
+         near(server.right - server.left, toolkit.width()) &&
+         near(server.bottom - server.top, toolkit.height());
+}
+
+bool PlacementGeometry::SameSize(const RECT& client, const QRect& size) {
+  return std::abs(client.right - client.left - size.width()) <= 1 &&
+         std::abs(client.bottom - client.top - size.height()) <= 1;
+}
+
+bool PlacementGeometry::SpansWorkArea(const QRect& outer, const QRect& workArea,
+                                      const FrameExtents& extents) {
+  const int border = std::max(0, extents.left + extents.right);
+  return outer.width() >= workArea.width() - border || outer.height() >= workArea.height() - border;
+}
+
+bool PlacementGeometry::FillsWorkArea(const QRect& outer, const QRect& workArea) {
+  return outer.width() >= workArea.width() && outer.height() >= workArea.height();
+}

@@ -1,0 +1,69 @@
+#include "platform/wayland/WlOwnWindow.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+QWindow* WlOwnWindow::Find(HWND window) {
+  if (window == 0) return nullptr;
+  for (QWindow* candidate : QGuiApplication::topLevelWindows()) {
+    // Only windows that exist already: asking for the id of another would create it.
+    if (candidate->handle() != nullptr && static_cast<HWND>(candidate->winId()) == window) {
+      return candidate;
+    }
+  }
+  return nullptr;
+}
+
+OwnWindow::State WlOwnWindow::ReadState(HWND window) {
+  State state;
+  const QWindow* own = Find(window);
+  if (own == nullptr) return state;
+  const Qt::WindowStates states = own->windowStates();
+  state.exists = true;
+  state.iconic = (states & Qt::WindowMinimized) != 0;
+  state.maximized = (states & Qt::WindowMaximized) != 0;
+  state.visible = own->isVisible();
+  state.shown = state.visible &&
+                !(states & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+  state.managedNormal = state.shown;
+  return state;
+}
+
+std::optional<RECT> WlOwnWindow::ClientRect(HWND window) {
+  const QWindow* own = Find(window);
+  if (own == nullptr) return std::nullopt;
+  const qreal ratio = own->devicePixelRatio();
+  const QRect logical = own->geometry();
+  const int left = qRound(logical.x() * ratio);
+  const int top = qRound(logical.y() * ratio);
+  return RECT{left, top, left + qRound(logical.width() * ratio),
+              top + qRound(logical.height() * ratio)};
+}
+
+RECT WlOwnWindow::WorkArea() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return RECT{0, 0, 0, 0};
+  return RECT{0, 0, screen->size().width(), screen->size().height()};
+}
+
+std::optional<POINT> WlOwnWindow::ScreenSize() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return POINT{0, 0};
+  const qreal ratio = screen->devicePixelRatio();
+  return POINT{qRound(screen->size().width() * ratio), qRound(screen->size().height() * ratio)};
+}
+
+void WlOwnWindow::ResizeClient(HWND window, int width, int height) {
+  QWindow* own = Find(window);
+  if (own == nullptr) return;
+  const qreal ratio = own->devicePixelRatio();
+  own->resize(std::max(1, qRound(width / ratio)), std::max(1, qRound(height / ratio)));
+}
+
+bool WlOwnWindow::PostMinimize(HWND window) {
+  QWindow* own = Find(window);
+  if (own == nullptr) return false;
+  own->setWindowStates(own->windowStates() | Qt::WindowMinimized);
+  return true;
+}
