@@ -9,12 +9,31 @@
 #include "components/HeaderSectionAccessible.h"
 #include "components/StringGrid.h"
 #include "components/StringGridAccessible.h"
+#include "components/StringGridNotices.h"
 #include "components/TForm.h"
 #include "components/TPanel.h"
+
+namespace {
+
+// The grids' notices, turned into accessibility events.
+class GridNotices final : public StringGridNotices {
+ public:
+  void ContentChanged(StringGrid* grid, bool rowCountChanged) override {
+    StringGridAccessible::ContentChanged(grid, rowCountChanged);
+  }
+  void CurrentRowChanged(StringGrid* grid, int oldRow) override {
+    StringGridAccessible::CurrentRowChanged(grid, oldRow);
+  }
+  void FocusIn(StringGrid* grid) override { StringGridAccessible::FocusIn(grid); }
+};
+
+}  // namespace
 
 void AccessibleFactory::Install() {
   // Qt keeps a factory only once, however often it is installed.
   QAccessible::installFactory(&AccessibleFactory::Create);
+  static GridNotices notices;
+  StringGridNotices::Listen(&notices);
 }
 
 QAccessibleInterface* AccessibleFactory::Create(const QString& className, QObject* object) {

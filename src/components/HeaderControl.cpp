@@ -7,7 +7,6 @@
 #include <QTextOption>
 #include <cstdlib>
 
-#include "components/AccessibleFactory.h"
 #include "components/HeaderSection.h"
 
 namespace {
@@ -42,7 +41,6 @@ Qt::Alignment HorizontalAlignment(const HeaderSection& section) {
 }  // namespace
 
 HeaderControl::HeaderControl(QWidget* parent) : QWidget(parent), sections_(this) {
-  AccessibleFactory::Install();
   setFocusPolicy(Qt::NoFocus);
   setMouseTracking(true);
   setBackgroundRole(QPalette::Button);

@@ -10,10 +10,9 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "components/AccessibleFactory.h"
 #include "components/FontCacheBound.h"
 #include "components/HeaderControl.h"
-#include "components/StringGridAccessible.h"
+#include "components/StringGridNotices.h"
 
 namespace {
 
@@ -77,11 +76,15 @@ struct StringGrid::Impl {
       const bool rowCountChanged = rowCount != toldRowCount;
       toldRowCount = rowCount;
       toldRow = row;
-      StringGridAccessible::ContentChanged(q, rowCountChanged);
+      if (StringGridNotices* listener = StringGridNotices::Listener()) {
+        listener->ContentChanged(q, rowCountChanged);
+      }
     } else if (row != toldRow) {
       const int oldRow = toldRow;
       toldRow = row;
-      StringGridAccessible::CurrentRowChanged(q, oldRow);
+      if (StringGridNotices* listener = StringGridNotices::Listener()) {
+        listener->CurrentRowChanged(q, oldRow);
+      }
     }
   }
 
@@ -172,7 +175,6 @@ struct StringGrid::Impl {
 
 StringGrid::StringGrid(QWidget* parent)
     : QAbstractScrollArea(parent), d_(std::make_unique<Impl>(this)) {
-  AccessibleFactory::Install();
   // The cells' texts are whatever the windows call themselves.
   d_->fontCache = new FontCacheBound(this);
   d_->canvas.SetFontCacheBound(d_->fontCache);
@@ -416,7 +418,7 @@ void StringGrid::paintEvent(QPaintEvent* event) {
 
 void StringGrid::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);
-  StringGridAccessible::FocusIn(this);
+  if (StringGridNotices* listener = StringGridNotices::Listener()) listener->FocusIn(this);
 }
 
 void StringGrid::resizeEvent(QResizeEvent* event) {

@@ -7,9 +7,9 @@ class StringGrid;
 
 // The string grid as assistive technology sees it: a table of its rows and columns, whose cells
 // carry their texts (and what the cell's object adds in words), whose column headers are the
-// sections of the grid's header bar, and whose selected row is the current row. The grid tells
-// it of changes through the static functions below, which turn them into Qt's accessibility
-// events: contents and row count after a rebuild, the current row, the focus.
+// sections of the grid's header bar, and whose selected row is the current row. The grid's
+// notices (StringGridNotices) reach the static functions below, which turn them into Qt's
+// accessibility events: contents and row count after a rebuild, the current row, the focus.
 class StringGridAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
  public:
   explicit StringGridAccessible(StringGrid* grid);

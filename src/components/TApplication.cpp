@@ -2,9 +2,13 @@
 
 #include <exception>
 
+#include "components/AccessibleFactory.h"
 #include "components/MessageBoxes.h"
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // The components' own faces to assistive technologies, from the first widget on.
+  AccessibleFactory::Install();
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
   try {

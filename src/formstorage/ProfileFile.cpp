@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "formstorage/AtomicFile.h"
-#include "formstorage/ProfileText.h"
+#include "formstorage/ProfileDocument.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key, const char*
     return CopyOut(fallback, returned, size);
   }
   const std::optional<std::string> content = AtomicFile::Read(ProfileFile::Resolve(fileName));
-  const ProfileText profile = ProfileText::Parse(content.value_or(std::string()));
+  const ProfileDocument profile = ProfileDocument::Parse(content.value_or(std::string()));
   if (section == nullptr) {
     return CopyList(profile.Sections(), returned, size);
   }
@@ -106,7 +106,7 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
   }
   const std::string path = ProfileFile::Resolve(fileName);
   const std::optional<std::string> content = AtomicFile::Read(path);
-  ProfileText profile = ProfileText::Parse(content.value_or(std::string()));
+  ProfileDocument profile = ProfileDocument::Parse(content.value_or(std::string()));
   if (key == nullptr) {
     profile.EraseSection(section);
   } else if (value == nullptr) {

@@ -10,9 +10,9 @@
 #include "components/TApplication.h"
 #include "components/TForm.h"
 #include "formstorage/FormPlacement.h"
-#include "formstorage/IniText.h"
+#include "formstorage/IniValueRules.h"
 #include "formstorage/ItemCollection.h"
-#include "formstorage/PropertyText.h"
+#include "formstorage/PublishedProperties.h"
 #include "formstorage/TIniFile.h"
 #include "platform/WindowPlacement.h"
 
@@ -46,7 +46,7 @@ int Word(const QStringList& words, int index, int fallback) {
   if (index >= words.size()) {
     return fallback;
   }
-  return IniText::ToInteger(words[index]).value_or(fallback);
+  return IniValueRules::ToInteger(words[index]).value_or(fallback);
 }
 
 QString Position(int a, int b, int c, int d) {
@@ -84,7 +84,8 @@ void TFormStorage::Loaded() {
     if (found == components.end()) {
       continue;
     }
-    entries_.push_back(Entry{*found, propertyName, PropertyText::Find(*found, propertyName)});
+    entries_.push_back(
+        Entry{*found, propertyName, PublishedProperties::Find(*found, propertyName)});
   }
 
   placement_ = new FormPlacement(form_);
@@ -220,14 +221,14 @@ void TFormStorage::RestorePlacement(const TIniFile& ini) {
     placement_->SetWindowPlacement(&placement);
   }
 
-  switch (ini.ReadInteger(iniSection_, QStringLiteral("ShowCmd"), 0)) {
-    case 2:
-    case 6:
-    case 7:
+  switch (static_cast<UINT>(ini.ReadInteger(iniSection_, QStringLiteral("ShowCmd"), 0))) {
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE:
       placement_->ShowNormal();
       placement_->PostMinimize();
       break;
-    case 3:
+    case SW_SHOWMAXIMIZED:
       placement_->ShowMaximized();
       break;
     default:
@@ -278,7 +279,7 @@ void TFormStorage::SavePlacement(TIniFile& ini, bool destroying) {
 }
 
 QString TFormStorage::Key(const QString& owner, const QMetaProperty& property) {
-  return owner + u'_' + PropertyText::KeyName(property);
+  return owner + u'_' + PublishedProperties::KeyName(property);
 }
 
 QString TFormStorage::ItemOwner(int index) {
@@ -286,7 +287,7 @@ QString TFormStorage::ItemOwner(int index) {
 }
 
 QString TFormStorage::CountKey(const Entry& entry) {
-  return PropertyText::KeyName(entry.property) + QStringLiteral(".Count");
+  return PublishedProperties::KeyName(entry.property) + QStringLiteral(".Count");
 }
 
 QString TFormStorage::ItemsSection(const Entry& entry) const {
@@ -295,7 +296,7 @@ QString TFormStorage::ItemsSection(const Entry& entry) const {
 
 void TFormStorage::ApplyProperty(const TIniFile& ini, const QString& section, const QString& key,
                                  QObject* object, const QMetaProperty& property) {
-  if (!PropertyText::Storable(property)) {
+  if (!PublishedProperties::Storable(property)) {
     return;
   }
   // A missing key leaves the property as it is, as its current value would. A line end never
@@ -305,14 +306,14 @@ void TFormStorage::ApplyProperty(const TIniFile& ini, const QString& section, co
   if (read == missing) {
     return;
   }
-  PropertyText::Apply(object, property, IniText::Strip(read));
+  PublishedProperties::Apply(object, property, IniValueRules::Strip(read));
 }
 
 void TFormStorage::WriteProperty(TIniFile& ini, const QString& section, const QString& key,
                                  const QObject* object, const QMetaProperty& property) {
-  const std::optional<QString> value = PropertyText::Format(object, property);
+  const std::optional<QString> value = PublishedProperties::Format(object, property);
   if (value) {
-    ini.WriteString(section, key, IniText::ForWriting(*value));
+    ini.WriteString(section, key, IniValueRules::ForWriting(*value));
   }
 }
 
@@ -352,7 +353,7 @@ void TFormStorage::RestoreCollection(const TIniFile& ini, const Entry& entry) {
       if (item == nullptr) {
         continue;
       }
-      for (const QMetaProperty& property : PropertyText::Published(item)) {
+      for (const QMetaProperty& property : PublishedProperties::Published(item)) {
         try {
           ApplyProperty(ini, section, Key(ItemOwner(i), property), item, property);
         } catch (...) {
@@ -391,7 +392,7 @@ void TFormStorage::SaveCollection(TIniFile& ini, const Entry& entry) {
     if (item == nullptr) {
       continue;
     }
-    for (const QMetaProperty& property : PropertyText::Published(item)) {
+    for (const QMetaProperty& property : PublishedProperties::Published(item)) {
       WriteProperty(ini, section, Key(ItemOwner(i), property), item, property);
     }
   }

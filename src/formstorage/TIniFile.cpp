@@ -5,9 +5,9 @@
 
 #include "formstorage/AtomicFile.h"
 #include "formstorage/EIniFileException.h"
-#include "formstorage/IniText.h"
+#include "formstorage/IniValueRules.h"
+#include "formstorage/ProfileDocument.h"
 #include "formstorage/ProfileFile.h"
-#include "formstorage/ProfileText.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ std::string Bytes(const QString& text) {
 TIniFile::TIniFile(QString fileName)
     : fileName_(std::move(fileName)),
       path_(ProfileFile::Resolve(Bytes(fileName_))),
-      text_(std::make_unique<ProfileText>(
-          ProfileText::Parse(AtomicFile::Read(path_).value_or(std::string())))) {}
+      text_(std::make_unique<ProfileDocument>(
+          ProfileDocument::Parse(AtomicFile::Read(path_).value_or(std::string())))) {}
 
 TIniFile::~TIniFile() = default;
 
@@ -40,7 +40,7 @@ QString TIniFile::ReadString(const QString& section, const QString& key,
 
 int TIniFile::ReadInteger(const QString& section, const QString& key, int defaultValue) const {
   const QString text = ReadString(section, key, QString());
-  return IniText::ToInteger(text).value_or(defaultValue);
+  return IniValueRules::ToInteger(text).value_or(defaultValue);
 }
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {

@@ -3,7 +3,7 @@
 #include <QString>
 #include <memory>
 
-class ProfileText;
+class ProfileDocument;
 
 // A settings file read once and written once. The constructor reads and parses the file; reads
 // answer from that text. Writes change the text in memory by the private-profile rules, and
@@ -37,5 +37,5 @@ class TIniFile {
  private:
   QString fileName_;
   std::string path_;
-  std::unique_ptr<ProfileText> text_;
+  std::unique_ptr<ProfileDocument> text_;
 };

@@ -2,7 +2,8 @@
 // The X server's own clock, the one its timestamps count in, read from the Sync extension's
 // SERVERTIME counter. Window managers weigh requests by their timestamps (an activation stamped
 // 0, "now", is suspect to some and refused by others); reading the clock rides along with a
-// command's own requests, so a real timestamp costs no round trip of its own.
+// command's own requests, so a real timestamp costs no round trip of its own. The counter is the
+// connection's (XConnection::ServerClock).
 
 #include <xcb/sync.h>
 #include <xcb/xcb.h>
@@ -11,10 +12,6 @@ class XConnection;
 
 class ServerTime {
  public:
-  // Once per connection, after the extension's data was prefetched: the counter of the server's
-  // clock, 0 when the server has none.
-  static xcb_sync_counter_t FindClock(xcb_connection_t* connection);
-
   struct Cookie {
     bool sent = false;
     xcb_sync_query_counter_cookie_t query{};

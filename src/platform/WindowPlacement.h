@@ -25,6 +25,9 @@ inline constexpr UINT WPF_RESTORETOMAXIMIZED = 2;
 inline constexpr UINT SW_SHOWNORMAL = 1;
 inline constexpr UINT SW_SHOWMINIMIZED = 2;
 inline constexpr UINT SW_SHOWMAXIMIZED = 3;
+// Show commands a stored placement may carry from elsewhere: both come back minimized.
+inline constexpr UINT SW_MINIMIZE = 6;
+inline constexpr UINT SW_SHOWMINNOACTIVE = 7;
 
 inline constexpr int SM_CXSCREEN = 0;
 inline constexpr int SM_CYSCREEN = 1;

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/ServerTime.h"
+#include "platform/SyncCounters.h"
 #include "platform/XReply.h"
 
 XConnection* XConnection::Instance() {
@@ -41,7 +41,7 @@ XConnection::XConnection(xcb_connection_t* connection, int screenNumber) : conne
 }
 
 std::uint32_t XConnection::ServerClock() const {
-  if (!serverClock_) serverClock_ = ServerTime::FindClock(connection_);
+  if (!serverClock_) serverClock_ = SyncCounters::ServerClock(connection_);
   return *serverClock_;
 }
 

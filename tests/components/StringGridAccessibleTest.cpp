@@ -11,6 +11,7 @@
 
 #include "Activate.h"
 #include "Wait.h"
+#include "components/AccessibleFactory.h"
 #include "components/HeaderControl.h"
 #include "components/HeaderSection.h"
 #include "components/StringGrid.h"
@@ -67,6 +68,8 @@ class StringGridAccessibleTest : public QObject {
 };
 
 void StringGridAccessibleTest::init() {
+  // A plain QApplication: the components' interfaces are installed as TApplication does.
+  AccessibleFactory::Install();
   window_ = std::make_unique<QWidget>();
   window_->move(100, 100);
   auto* layout = new QVBoxLayout(window_.get());

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "formstorage/IniText.h"
+#include "formstorage/IniValueRules.h"
 #include "formstorage/ProfileFile.h"
 
 namespace fs = std::filesystem;
@@ -372,7 +372,7 @@ struct IntegerCase {
 class IniInteger : public testing::TestWithParam<IntegerCase> {};
 
 TEST_P(IniInteger, DecimalAndHexadecimal) {
-  EXPECT_EQ(IniText::ToInteger(QString::fromUtf8(GetParam().text)), GetParam().expected)
+  EXPECT_EQ(IniValueRules::ToInteger(QString::fromUtf8(GetParam().text)), GetParam().expected)
       << GetParam().text;
 }
 
@@ -398,7 +398,7 @@ struct WritingCase {
 class IniWriting : public testing::TestWithParam<WritingCase> {};
 
 TEST_P(IniWriting, StripsAndQuotes) {
-  EXPECT_EQ(IniText::ForWriting(QString::fromUtf8(GetParam().text)).toStdString(),
+  EXPECT_EQ(IniValueRules::ForWriting(QString::fromUtf8(GetParam().text)).toStdString(),
             GetParam().expected);
 }
 
@@ -416,7 +416,7 @@ TEST(IniRoundTrip, QuotedTextsSurviveAWriteAndARead) {
   TempDir dir;
   const fs::path file = dir.Path() / "round.ini";
   for (const char* text : {"\"both\"", "'both'", "\"", "'", "''", "\"\"", "a\"b\"", "\"x'"}) {
-    const std::string written = IniText::ForWriting(QString::fromUtf8(text)).toStdString();
+    const std::string written = IniValueRules::ForWriting(QString::fromUtf8(text)).toStdString();
     ASSERT_EQ(WritePrivateProfileStringA("S", "k", written.c_str(), file.c_str()), TRUE);
     EXPECT_EQ(Get(file, "S", "k", "d").value, text);
   }

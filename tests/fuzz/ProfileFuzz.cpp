@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "formstorage/ProfileFile.h"
-#include "formstorage/ProfileText.h"
+#include "formstorage/ProfileDocument.h"
 
 namespace {
 
@@ -94,8 +94,8 @@ void Exercise(const std::uint8_t* data, std::size_t size) {
   const std::string_view content(reinterpret_cast<const char*>(data) + 2, size - 2);
 
   // The text model writes back byte for byte what it reads, once line ends are settled.
-  const std::string once = ProfileText::Parse(std::string(content)).Serialize();
-  if (ProfileText::Parse(once).Serialize() != once) {
+  const std::string once = ProfileDocument::Parse(std::string(content)).Serialize();
+  if (ProfileDocument::Parse(once).Serialize() != once) {
     Fail("text model does not write back what it read");
   }
 

@@ -10,7 +10,7 @@ class QObject;
 // The published properties of a component as the settings file sees them, through the
 // meta-object system: integers in decimal, enumerations and Booleans by the identifier of their
 // value, texts as they are.
-class PropertyText {
+class PublishedProperties {
  public:
   // The property whose name equals name without regard to letter case; an invalid property when
   // the object has none.

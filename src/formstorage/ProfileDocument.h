@@ -22,16 +22,16 @@
 // reading it costs, not that times the number of keys a save writes. Lines are views into the
 // text as read, and only the lines a write makes are kept on their own, so that reading a file of
 // many megabytes costs no allocation per line.
-class ProfileText {
+class ProfileDocument {
  public:
-  static ProfileText Parse(std::string content);
+  static ProfileDocument Parse(std::string content);
   std::string Serialize() const;
 
   // Lines are views into this object's own storage.
-  ProfileText(const ProfileText&) = delete;
-  ProfileText& operator=(const ProfileText&) = delete;
-  ProfileText(ProfileText&&) = default;
-  ProfileText& operator=(ProfileText&&) = default;
+  ProfileDocument(const ProfileDocument&) = delete;
+  ProfileDocument& operator=(const ProfileDocument&) = delete;
+  ProfileDocument(ProfileDocument&&) = default;
+  ProfileDocument& operator=(ProfileDocument&&) = default;
 
   // The value of the first entry named key in the first section named section: blanks around it
   // dropped and one pair of matching quotes (single or double) enclosing it removed.
@@ -73,7 +73,7 @@ class ProfileText {
   Block* FindBlock(std::string_view section);
   std::optional<std::size_t> FindKey(const Block& block, std::string_view key) const;
   void IndexSections();
-  ProfileText() = default;
+  ProfileDocument() = default;
   // Keeps text for the life of this object; the view stays valid.
   std::string_view Keep(std::string text);
   Line NewLine(std::string text);

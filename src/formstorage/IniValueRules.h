@@ -4,7 +4,7 @@
 #include <optional>
 
 // How the form storage turns values into the text of a settings entry and back.
-class IniText {
+class IniValueRules {
  public:
   // The integer a text stands for: decimal, or hexadecimal with the prefix "$", "0x", "0X", "x"
   // or "X" after an optional sign; nullopt for anything else (an empty text included) and for a

@@ -1,4 +1,4 @@
-#include "formstorage/IniText.h"
+#include "formstorage/IniValueRules.h"
 
 #include <limits>
 
@@ -24,7 +24,7 @@ int HexDigit(QChar c) {
 
 }  // namespace
 
-std::optional<int> IniText::ToInteger(const QString& text) {
+std::optional<int> IniValueRules::ToInteger(const QString& text) {
   qsizetype i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
@@ -74,7 +74,7 @@ std::optional<int> IniText::ToInteger(const QString& text) {
   return static_cast<int>(value);
 }
 
-QString IniText::Strip(const QString& text) {
+QString IniValueRules::Strip(const QString& text) {
   qsizetype begin = 0;
   qsizetype end = text.size();
   while (begin < end && IsStripped(text[begin])) {
@@ -86,7 +86,7 @@ QString IniText::Strip(const QString& text) {
   return text.mid(begin, end - begin);
 }
 
-QString IniText::ForWriting(const QString& text) {
+QString IniValueRules::ForWriting(const QString& text) {
   const QString stripped = Strip(text);
   if (stripped.size() >= 2 && stripped.front() == stripped.back() &&
       (stripped.front() == u'"' || stripped.front() == u'\'')) {

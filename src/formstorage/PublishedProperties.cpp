@@ -1,10 +1,10 @@
-#include "formstorage/PropertyText.h"
+#include "formstorage/PublishedProperties.h"
 
 #include <QMetaEnum>
 #include <QObject>
 #include <algorithm>
 
-#include "formstorage/IniText.h"
+#include "formstorage/IniValueRules.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ bool IsInteger(QMetaType type) {
 
 }  // namespace
 
-QMetaProperty PropertyText::Find(const QObject* object, const QString& name) {
+QMetaProperty PublishedProperties::Find(const QObject* object, const QString& name) {
   const QMetaObject* meta = object->metaObject();
   for (int i = 0; i < meta->propertyCount(); ++i) {
     const QMetaProperty property = meta->property(i);
@@ -37,7 +37,7 @@ QMetaProperty PropertyText::Find(const QObject* object, const QString& name) {
   return {};
 }
 
-QString PropertyText::KeyName(const QMetaProperty& property) {
+QString PublishedProperties::KeyName(const QMetaProperty& property) {
   QString name = QString::fromLatin1(property.name());
   if (!name.isEmpty()) {
     name[0] = name[0].toUpper();
@@ -45,7 +45,7 @@ QString PropertyText::KeyName(const QMetaProperty& property) {
   return name;
 }
 
-std::vector<QMetaProperty> PropertyText::Published(const QObject* object) {
+std::vector<QMetaProperty> PublishedProperties::Published(const QObject* object) {
   const QMetaObject* meta = object->metaObject();
   std::vector<QMetaProperty> properties;
   for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
@@ -59,7 +59,7 @@ std::vector<QMetaProperty> PropertyText::Published(const QObject* object) {
   return properties;
 }
 
-bool PropertyText::Storable(const QMetaProperty& property) {
+bool PublishedProperties::Storable(const QMetaProperty& property) {
   if (!property.isValid() || !property.isReadable()) {
     return false;
   }
@@ -68,7 +68,8 @@ bool PropertyText::Storable(const QMetaProperty& property) {
          IsInteger(type);
 }
 
-std::optional<QString> PropertyText::Format(const QObject* object, const QMetaProperty& property) {
+std::optional<QString> PublishedProperties::Format(const QObject* object,
+                                                   const QMetaProperty& property) {
   if (!Storable(property)) {
     return std::nullopt;
   }
@@ -90,7 +91,8 @@ std::optional<QString> PropertyText::Format(const QObject* object, const QMetaPr
   }
 }
 
-void PropertyText::Apply(QObject* object, const QMetaProperty& property, const QString& text) {
+void PublishedProperties::Apply(QObject* object, const QMetaProperty& property,
+                                const QString& text) {
   if (!Storable(property) || !property.isWritable()) {
     return;
   }
@@ -118,7 +120,7 @@ void PropertyText::Apply(QObject* object, const QMetaProperty& property, const Q
       }
       return;
     default: {
-      QVariant number(IniText::ToInteger(text).value_or(0));
+      QVariant number(IniValueRules::ToInteger(text).value_or(0));
       if (number.convert(property.metaType())) {
         property.write(object, number);
       }

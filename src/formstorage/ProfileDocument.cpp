@@ -1,4 +1,4 @@
-#include "formstorage/ProfileText.h"
+#include "formstorage/ProfileDocument.h"
 
 #include <initializer_list>
 
@@ -88,8 +88,8 @@ bool IsBlankLine(std::string_view text) {
 
 }  // namespace
 
-ProfileText ProfileText::Parse(std::string text) {
-  ProfileText profile;
+ProfileDocument ProfileDocument::Parse(std::string text) {
+  ProfileDocument profile;
   profile.content_ = std::make_unique<const std::string>(std::move(text));
   const std::string_view content(*profile.content_);
   profile.blocks_.emplace_back();
@@ -131,7 +131,7 @@ ProfileText ProfileText::Parse(std::string text) {
   return profile;
 }
 
-std::string ProfileText::Serialize() const {
+std::string ProfileDocument::Serialize() const {
   std::size_t size = 0;
   for (const Block& block : blocks_) {
     for (const Line& line : block.lines) {
@@ -160,7 +160,7 @@ std::string ProfileText::Serialize() const {
   return out;
 }
 
-void ProfileText::IndexSections() {
+void ProfileDocument::IndexSections() {
   sections_.clear();
   for (std::size_t i = 0; i < blocks_.size(); ++i) {
     if (blocks_[i].hasHeader) {
@@ -169,17 +169,18 @@ void ProfileText::IndexSections() {
   }
 }
 
-const ProfileText::Block* ProfileText::FindBlock(std::string_view section) const {
+const ProfileDocument::Block* ProfileDocument::FindBlock(std::string_view section) const {
   const auto found = sections_.find(Folded(section));
   return found == sections_.end() ? nullptr : &blocks_[found->second];
 }
 
-ProfileText::Block* ProfileText::FindBlock(std::string_view section) {
+ProfileDocument::Block* ProfileDocument::FindBlock(std::string_view section) {
   const auto found = sections_.find(Folded(section));
   return found == sections_.end() ? nullptr : &blocks_[found->second];
 }
 
-std::optional<std::size_t> ProfileText::FindKey(const Block& block, std::string_view key) const {
+std::optional<std::size_t> ProfileDocument::FindKey(const Block& block,
+                                                    std::string_view key) const {
   if (!block.indexed) {
     block.keys.clear();
     for (std::size_t i = 1; i < block.lines.size(); ++i) {
@@ -198,8 +199,8 @@ std::optional<std::size_t> ProfileText::FindKey(const Block& block, std::string_
   return found->second;
 }
 
-std::optional<std::string> ProfileText::Value(std::string_view section,
-                                              std::string_view key) const {
+std::optional<std::string> ProfileDocument::Value(std::string_view section,
+                                                  std::string_view key) const {
   const Block* block = FindBlock(section);
   if (block == nullptr) {
     return std::nullopt;
@@ -219,7 +220,7 @@ std::optional<std::string> ProfileText::Value(std::string_view section,
   return std::string(value);
 }
 
-std::vector<std::string> ProfileText::Keys(std::string_view section) const {
+std::vector<std::string> ProfileDocument::Keys(std::string_view section) const {
   std::vector<std::string> keys;
   if (const Block* block = FindBlock(section)) {
     for (std::size_t i = 1; i < block->lines.size(); ++i) {
@@ -233,7 +234,7 @@ std::vector<std::string> ProfileText::Keys(std::string_view section) const {
   return keys;
 }
 
-std::vector<std::string> ProfileText::Sections() const {
+std::vector<std::string> ProfileDocument::Sections() const {
   std::vector<std::string> sections;
   for (const Block& block : blocks_) {
     if (block.hasHeader) {
@@ -243,16 +244,17 @@ std::vector<std::string> ProfileText::Sections() const {
   return sections;
 }
 
-std::string_view ProfileText::Keep(std::string text) {
+std::string_view ProfileDocument::Keep(std::string text) {
   made_.push_back(std::move(text));
   return made_.back();
 }
 
-ProfileText::Line ProfileText::NewLine(std::string text) {
+ProfileDocument::Line ProfileDocument::NewLine(std::string text) {
   return Line{Keep(std::move(text)), lineEnd_};
 }
 
-void ProfileText::Write(std::string_view section, std::string_view key, std::string_view value) {
+void ProfileDocument::Write(std::string_view section, std::string_view key,
+                            std::string_view value) {
   Block* block = FindBlock(section);
   if (block == nullptr) {
     // The last line of the file, wherever it is, decides whether a blank line sets the new
@@ -292,7 +294,7 @@ void ProfileText::Write(std::string_view section, std::string_view key, std::str
   }
 }
 
-void ProfileText::EraseSection(std::string_view section) {
+void ProfileDocument::EraseSection(std::string_view section) {
   const auto found = sections_.find(Folded(section));
   if (found == sections_.end()) {
     return;
@@ -301,7 +303,7 @@ void ProfileText::EraseSection(std::string_view section) {
   IndexSections();
 }
 
-void ProfileText::EraseKey(std::string_view section, std::string_view key) {
+void ProfileDocument::EraseKey(std::string_view section, std::string_view key) {
   Block* block = FindBlock(section);
   if (block == nullptr) {
     return;

@@ -1,0 +1,13 @@
+#include "components/StringGridNotices.h"
+
+namespace {
+StringGridNotices* listener = nullptr;
+}  // namespace
+
+StringGridNotices* StringGridNotices::Listener() {
+  return listener;
+}
+
+void StringGridNotices::Listen(StringGridNotices* newListener) {
+  listener = newListener;
+}
