@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QIcon>
 #include <QStringList>
+#include <QTimer>
 
 #include "Quandrel/CommandLine.h"
+#include "components/MessageBoxes.h"
 #include "components/TApplication.h"
 #include "platform/DisplayProbe.h"
 #include "platform/wayland/WaylandSession.h"
@@ -80,6 +82,11 @@ int main(int argc, char** argv) {
   }
   auto form = std::make_unique<TForm1>();
   form->show();
+  // A desktop that shows only part of its windows says so once, over the shown window.
+  if (const std::string& refusal = WaylandSession::Refusal(); !refusal.empty()) {
+    QTimer::singleShot(0, form.get(),
+                       [&refusal] { MessageBoxes::ShowMessage(QString::fromStdString(refusal)); });
+  }
   const int code = TApplication::exec();
   form.reset();
   return code;

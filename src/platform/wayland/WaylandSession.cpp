@@ -2,18 +2,49 @@
 
 #include <QByteArray>
 #include <QtGlobal>
+#include <cstdio>
 
+#include "platform/wayland/KwinBackend.h"
+#include "platform/wayland/KwinWindows.h"
 #include "platform/wayland/WaylandBackend.h"
 #include "platform/wayland/WlToplevels.h"
+
+namespace {
+
+std::string& RefusalText() {
+  static std::string text;
+  return text;
+}
+
+}  // namespace
 
 bool WaylandSession::Select() {
   if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return false;
   // An explicit choice of the user's wins; one of another platform keeps X11.
   const QByteArray asked = qgetenv("QT_QPA_PLATFORM");
   if (!asked.isEmpty() && !asked.startsWith("wayland")) return false;
-  std::unique_ptr<WlToplevels> toplevels = WlToplevels::Open();
-  if (!toplevels) return false;
-  if (asked.isEmpty()) qputenv("QT_QPA_PLATFORM", "wayland");
-  WindowBackend::Select(std::make_unique<WaylandBackend>(std::move(toplevels)));
-  return true;
+  KwinWindows::Offer offer = KwinWindows::Offer::kNotKwin;
+  if (std::unique_ptr<KwinWindows> windows = KwinWindows::Open(0, &offer)) {
+    if (asked.isEmpty()) qputenv("QT_QPA_PLATFORM", "wayland");
+    WindowBackend::Select(std::make_unique<KwinBackend>(std::move(windows)));
+    return true;
+  }
+  if (std::unique_ptr<WlToplevels> toplevels = WlToplevels::Open()) {
+    if (asked.isEmpty()) qputenv("QT_QPA_PLATFORM", "wayland");
+    WindowBackend::Select(std::make_unique<WaylandBackend>(std::move(toplevels)));
+    return true;
+  }
+  if (offer == KwinWindows::Offer::kRefused) {
+    RefusalText() =
+        "KWin grants its list of windows only to a program whose desktop file names it: an "
+        "installed file in /usr/share/applications or $XDG_DATA_HOME/applications with "
+        "X-KDE-Wayland-Interfaces=org_kde_plasma_window_management and Exec= this program's "
+        "absolute path. Without it Quandrel lists only the XWayland windows.";
+    std::fprintf(stderr, "Quandrel: %s\n", RefusalText().c_str());
+  }
+  return false;
+}
+
+const std::string& WaylandSession::Refusal() {
+  return RefusalText();
 }

@@ -1,12 +1,18 @@
 #pragma once
-// Whether the program runs in a Wayland session whose compositor lists every toplevel, decided
+// Whether the program runs in a Wayland session whose compositor lists every window, decided
 // once at start-up: then its window services are the Wayland ones and its own window goes
 // through the toolkit's Wayland platform; otherwise everything stays on X11.
 
+#include <string>
+
 class WaylandSession {
  public:
-  // Selects the Wayland backend when WAYLAND_DISPLAY names a compositor that offers the
-  // wlroots foreign toplevel protocol and the user has not asked the toolkit for a platform
-  // other than Wayland; answers whether it did. Call before the application object exists.
+  // Selects a Wayland backend when WAYLAND_DISPLAY names a compositor that lists every window
+  // (KWin's Plasma window management, else the wlroots foreign toplevel protocol) and the user
+  // has not asked the toolkit for a platform other than Wayland; answers whether it did. Call
+  // before the application object exists.
   static bool Select();
+  // What the user must be told once the window is up: a KWin that refused its window list to
+  // this program, which then sees only the XWayland windows. Empty when there is nothing.
+  static const std::string& Refusal();
 };

@@ -1,0 +1,299 @@
+// The window services on KDE Plasma's Wayland session, through the main form as the user drives
+// it: real windows of a Wayland-native client and of an X11 client through XWayland on a
+// headless KWin of the test's own, listed and acted on through KWin's Plasma window management
+// protocol and its scripting. The X server XWayland runs is the independent witness for the X11
+// windows: KWin manages them as their window manager there too.
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "ModalBoxCatcher.h"
+#include "PrivateKwin.h"
+#include "Wait.h"
+#include "WindowHelper.h"
+#include "WlWindowHelper.h"
+#include "XProbe.h"
+#include "platform/wayland/WaylandSession.h"
+#include "testhide/TForm1.h"
+
+namespace {
+
+const QString kCloseError =
+    QStringLiteral("There was a problem closeing the selected window. Error code : 1400");
+const QString kMoveError =
+    QStringLiteral("An error ocurred while trying to move the selected window");
+
+enum class Command { Show, Minimize, Close, Move };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Command)
+
+class KwinWindowServicesTest : public QObject {
+  Q_OBJECT
+
+ public:
+  KwinWindowServicesTest(bool selected, PrivateKwin& kwin) : selected_(selected), kwin_(kwin) {}
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+  void windowsAreListedWithTitlesAndOwners();
+  void listFollowsKwinsStackingOrder();
+  void showActivatesAndLeavesAMinimizedWindowMinimized();
+  void minimizeAndCloseMinimize_data();
+  void minimizeAndCloseMinimize();
+  void movePlacesTheFrameExactly_data();
+  void movePlacesTheFrameExactly();
+  void commandOnAClosedWindow_data();
+  void commandOnAClosedWindow();
+
+ private:
+  void Rebuild() { form_->RefreshButton->click(); }
+  int RowTitled(const QString& title) const;
+  bool Select(const QString& title);
+  void Run(Command command, const QPoint& to = QPoint(10, 20));
+  // An X11 window of the helper on XWayland, managed by KWin; 0 on failure.
+  quint32 XWindow(const QByteArray& title);
+
+  bool selected_;
+  PrivateKwin& kwin_;
+  std::unique_ptr<QTemporaryDir> config_;
+  std::unique_ptr<WlWindowHelper> helper_;
+  std::unique_ptr<WindowHelper> x11_;
+  std::unique_ptr<XProbe> probe_;
+  std::unique_ptr<TForm1> form_;
+};
+
+void KwinWindowServicesTest::initTestCase() {
+  QVERIFY2(kwin_.Ready(), qPrintable(kwin_.Error()));
+  QVERIFY2(selected_, "the KWin backend was not selected");
+  QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
+}
+
+void KwinWindowServicesTest::init() {
+  config_ = std::make_unique<QTemporaryDir>();
+  qputenv("XDG_CONFIG_HOME", config_->path().toLocal8Bit());
+  helper_ = std::make_unique<WlWindowHelper>();
+  QVERIFY2(helper_->Started(), helper_->LastAnswer().constData());
+  const QByteArray previous = qgetenv("DISPLAY");
+  qputenv("DISPLAY", kwin_.XDisplay().toLocal8Bit());
+  x11_ = std::make_unique<WindowHelper>();
+  probe_ = std::make_unique<XProbe>();
+  qputenv("DISPLAY", previous);
+  QVERIFY2(x11_->Started(), x11_->LastAnswer().constData());
+  QVERIFY(probe_->Connected());
+  form_ = std::make_unique<TForm1>();
+  form_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form_.get(), DeadlineMs()));
+}
+
+void KwinWindowServicesTest::cleanup() {
+  form_.reset();
+  probe_.reset();
+  x11_.reset();
+  helper_.reset();
+  config_.reset();
+}
+
+int KwinWindowServicesTest::RowTitled(const QString& title) const {
+  for (int row = 0; row < form_->StringGrid1->RowCount(); ++row) {
+    if (form_->StringGrid1->Cells(0, row) == title) return row;
+  }
+  return -1;
+}
+
+bool KwinWindowServicesTest::Select(const QString& title) {
+  // KWin announces a new window once it has mapped it: the list is rebuilt until it is there.
+  const bool listed = WaitFor([&] {
+    Rebuild();
+    return RowTitled(title) >= 0;
+  });
+  if (listed) form_->StringGrid1->SetRow(RowTitled(title));
+  return listed;
+}
+
+quint32 KwinWindowServicesTest::XWindow(const QByteArray& title) {
+  const quint32 window = x11_->CreateTitled(title);
+  if (window == 0 || !WaitFor([&] { return probe_->Managed(window); })) return 0;
+  return window;
+}
+
+void KwinWindowServicesTest::Run(Command command, const QPoint& to) {
+  switch (command) {
+    case Command::Show:
+      QTest::mouseClick(form_->ShowButton, Qt::LeftButton);
+      return;
+    case Command::Minimize:
+      QTest::mouseClick(form_->MinButton, Qt::LeftButton);
+      return;
+    case Command::Close:
+      QTest::mouseClick(form_->CloseButton, Qt::LeftButton);
+      return;
+    case Command::Move:
+      form_->Xpos->setText(QString::number(to.x()));
+      form_->YPos->setText(QString::number(to.y()));
+      QTest::mouseClick(form_->MoveButton, Qt::LeftButton);
+      return;
+  }
+}
+
+void KwinWindowServicesTest::windowsAreListedWithTitlesAndOwners() {
+  const QString accented = QStringLiteral("Fen\u00eatre \u2014 \u7a93");
+  QVERIFY2(helper_->Create(accented.toUtf8()) != 0, helper_->LastAnswer().constData());
+  QVERIFY(XWindow("An X11 window") != 0);
+  QVERIFY(XWindow(QByteArray(300, 'w')) != 0);
+  QVERIFY(Select(accented));
+  QVERIFY(Select(QString(254, QLatin1Char('w'))));
+  // Owners come from the process ids KWin gives, the XWayland window's included.
+  const QString native = form_->StringGrid1->Cells(2, RowTitled(accented));
+  QCOMPARE(native, QStringLiteral("quandrel-wlhelper"));
+  const int x11 = RowTitled(QStringLiteral("An X11 window"));
+  QVERIFY(x11 >= 0);
+  QCOMPARE(form_->StringGrid1->Cells(2, x11), QStringLiteral("quandrel-winhelper"));
+  // The program's own window is a window of the desktop like any other.
+  QVERIFY(RowTitled(QStringLiteral("Window Manager")) >= 0);
+  bool number = false;
+  QVERIFY(form_->StringGrid1->Cells(1, x11).toUInt(&number) > 0 && number);
+}
+
+void KwinWindowServicesTest::listFollowsKwinsStackingOrder() {
+  const quint32 lower = XWindow("Lower");
+  const quint32 upper = XWindow("Upper");
+  QVERIFY(lower != 0 && upper != 0);
+  for (const quint32 raised : {lower, upper, lower}) {
+    const QString title = raised == lower ? QStringLiteral("Lower") : QStringLiteral("Upper");
+    const QString other = raised == lower ? QStringLiteral("Upper") : QStringLiteral("Lower");
+    QVERIFY(Select(title));
+    Run(Command::Show);
+    // The witness: KWin's stacking of its X11 clients.
+    QVERIFY(WaitFor([&] {
+      const std::vector<quint32> order = probe_->ClientStackingTopFirst();
+      const auto at = [&](quint32 w) { return std::find(order.begin(), order.end(), w); };
+      return at(raised) < at(raised == lower ? upper : lower);
+    }));
+    QVERIFY(WaitFor([&] {
+      Rebuild();
+      return RowTitled(title) >= 0 && RowTitled(title) < RowTitled(other);
+    }));
+  }
+}
+
+void KwinWindowServicesTest::showActivatesAndLeavesAMinimizedWindowMinimized() {
+  const quint32 window = XWindow("To be shown");
+  QVERIFY(window != 0);
+  QVERIFY(XWindow("In front") != 0);
+  QVERIFY(Select(QStringLiteral("To be shown")));
+  Run(Command::Show);
+  QVERIFY(WaitFor([&] { return probe_->ActiveWindow() == window; }));
+  Run(Command::Minimize);
+  QVERIFY(WaitFor([&] { return probe_->WmState(window) == IcccmState::Iconic; }));
+  // KWin would bring it back on an activation; Show leaves it minimized, as on X11.
+  Run(Command::Show);
+  QVERIFY(helper_->Sync());
+  Rebuild();
+  QCOMPARE(probe_->WmState(window), IcccmState::Iconic);
+}
+
+void KwinWindowServicesTest::minimizeAndCloseMinimize_data() {
+  QTest::addColumn<Command>("command");
+  QTest::newRow("Minimize") << Command::Minimize;
+  QTest::newRow("Close") << Command::Close;
+}
+
+void KwinWindowServicesTest::minimizeAndCloseMinimize() {
+  QFETCH(Command, command);
+  const quint32 window = XWindow("To be minimized");
+  QVERIFY(window != 0);
+  QVERIFY(Select(QStringLiteral("To be minimized")));
+  Run(command);
+  QVERIFY(WaitFor([&] { return probe_->WmState(window) == IcccmState::Iconic; }));
+  // Minimized, not closed: the window is still there and listed.
+  QVERIFY(probe_->Exists(window));
+  Rebuild();
+  QVERIFY(RowTitled(QStringLiteral("To be minimized")) >= 0);
+}
+
+void KwinWindowServicesTest::movePlacesTheFrameExactly_data() {
+  QTest::addColumn<QPoint>("to");
+  QTest::newRow("on the screen") << QPoint(10, 20);
+  QTest::newRow("partly off the screen") << QPoint(-150, 600);
+}
+
+void KwinWindowServicesTest::movePlacesTheFrameExactly() {
+  QFETCH(QPoint, to);
+  const quint32 window = XWindow("To be moved");
+  QVERIFY(window != 0);
+  QVERIFY(Select(QStringLiteral("To be moved")));
+  const std::optional<QRect> before = probe_->OuterGeometry(window);
+  QVERIFY(before.has_value());
+  Run(Command::Move, to);
+  // The frame's top-left lands on the pixel, its size stays.
+  std::optional<QRect> outer;
+  QVERIFY2(WaitFor([&] {
+             outer = probe_->OuterGeometry(window);
+             return outer && outer->topLeft() == to;
+           }),
+           qPrintable(QStringLiteral("outer %1,%2")
+                          .arg(outer.value_or(QRect()).x())
+                          .arg(outer.value_or(QRect()).y())));
+  QCOMPARE(outer->size(), before->size());
+}
+
+void KwinWindowServicesTest::commandOnAClosedWindow_data() {
+  QTest::addColumn<Command>("command");
+  QTest::addColumn<QString>("box");
+  QTest::newRow("Show") << Command::Show << QString();
+  QTest::newRow("Minimize") << Command::Minimize << QString();
+  QTest::newRow("Close") << Command::Close << kCloseError;
+  QTest::newRow("Move") << Command::Move << kMoveError;
+}
+
+void KwinWindowServicesTest::commandOnAClosedWindow() {
+  QFETCH(Command, command);
+  QFETCH(QString, box);
+  const quint32 window = XWindow("Gone before the command");
+  QVERIFY(window != 0);
+  QVERIFY(Select(QStringLiteral("Gone before the command")));
+  const int row = form_->StringGrid1->Row();
+  const int rows = form_->StringGrid1->RowCount();
+  QVERIFY(x11_->Destroy(window));
+  // KWin has let it go once it is off its client list.
+  QVERIFY(WaitFor([&] {
+    const std::vector<quint32> clients = probe_->ClientList();
+    return std::find(clients.begin(), clients.end(), window) == clients.end();
+  }));
+  ModalBoxCatcher boxes;
+  Run(command);
+  if (box.isEmpty()) {
+    QCOMPARE(boxes.Count(), 0);
+  } else {
+    QVERIFY(boxes.WaitForBoxes(1));
+    QCOMPARE(boxes.Texts(), QStringList{box});
+  }
+  // The list stays as it was.
+  QCOMPARE(form_->StringGrid1->RowCount(), rows);
+  QCOMPARE(form_->StringGrid1->Row(), row);
+}
+
+int main(int argc, char** argv) {
+  PrivateKwin kwin;
+  if (!kwin.Ready()) {
+    std::fprintf(stderr, "%s\n", qPrintable(kwin.Error()));
+    return 1;
+  }
+  kwin.Enter();
+  // As the program does at start-up: the backend is chosen before the application exists.
+  const bool selected = WaylandSession::Select();
+  QApplication application(argc, argv);
+  KwinWindowServicesTest test(selected, kwin);
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "KwinWindowServicesTest.moc"
