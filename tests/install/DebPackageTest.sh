@@ -36,8 +36,13 @@ expect_equal "the file name" "quandrel_${version}_$(dpkg --print-architecture).d
 expect_equal "the package's files" "$(install_layout "$id" | sed 's|^|usr/|')" \
   "$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | sort)"
 
-# Every library the packaged program needs comes with a dependency on the package holding it.
 dpkg-deb --extract "$deb" "$work/root"
+# KWin grants its window list to the program the installed entry names by its absolute path.
+packaged_exec=$(sed -n 's/^Exec=//p' "$work/root/usr/share/applications/$id.desktop")
+expect_equal "the packaged entry's Exec" "/usr/bin/Quandrel" "${packaged_exec%% *}"
+[[ -x $work/root/usr/bin/Quandrel ]] || fail "the package holds no /usr/bin/Quandrel"
+
+# Every library the packaged program needs comes with a dependency on the package holding it.
 depends=$(field Depends)
 echo "Depends: $depends"
 # The dependencies' package names, without versions (and alternatives beyond the first).

@@ -84,8 +84,14 @@ expect_equal "the entry's Name" "Quandrel" "$(entry Name)"
 expect_equal "the entry's Icon" "$id" "$(entry Icon)"
 expect_equal "the entry's StartupWMClass" "Quandrel" "$(entry StartupWMClass)"
 exec_line=$(entry Exec)
-command=${exec_line%% *}
+path=${exec_line%% *}
+command=${path##*/}
 [[ -x $prefix/bin/$command ]] || fail "the entry's command '$command' is not the installed program"
+# KWin grants its window list to the program its entry names by absolute path, with the interface.
+configured=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+expect_equal "the entry's Exec" "$configured/bin/Quandrel" "$path"
+expect_equal "the entry's Wayland interfaces" "org_kde_plasma_window_management" \
+  "$(entry X-KDE-Wayland-Interfaces)"
 expect_equal "the metadata's id" "$id" "$(sed -n 's|.*<id>\(.*\)</id>.*|\1|p' "$metainfo")"
 expect_equal "the metadata's launchable" "$id.desktop" \
   "$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")"

@@ -1,0 +1,161 @@
+// The real program on private headless KWins: KWin's own rule for its window list (a desktop
+// file naming the client's absolute path and the interface), the user told when KWin refuses,
+// and the program's end when KWin goes.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <optional>
+
+#include "ChildProcess.h"
+#include "PrivateKwin.h"
+#include "Wait.h"
+#include "platform/wayland/KwinWindows.h"
+
+namespace {
+
+// A desktop file in dataHome/applications that grants program the window list.
+bool Grant(const QString& dataHome, const QString& name, const QString& program) {
+  QDir().mkpath(dataHome + QStringLiteral("/applications"));
+  QFile file(dataHome + QStringLiteral("/applications/") + name + QStringLiteral(".desktop"));
+  const QByteArray text = "[Desktop Entry]\nType=Application\nName=" + name.toUtf8() +
+                          "\nExec=" + program.toUtf8() +
+                          "\nX-KDE-Wayland-Interfaces=org_kde_plasma_window_management\n";
+  return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+QString ThisProgram() {
+  return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+// The program on the KWin, with a configuration directory of its own.
+class Program {
+ public:
+  Program(const PrivateKwin& kwin, const QString& configHome) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("DISPLAY"), kwin.XDisplay());
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), kwin.WaylandDisplay());
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), kwin.BusAddress());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    process_.setProcessEnvironment(environment);
+    process_.setStandardOutputFile(QProcess::nullDevice());
+    TieToTest(process_);
+    process_.start(QStringLiteral(QUANDREL_PROGRAM), {});
+  }
+  ~Program() {
+    if (process_.state() != QProcess::NotRunning) {
+      process_.kill();
+      process_.waitForFinished();
+    }
+  }
+  qint64 Pid() const { return process_.processId(); }
+  int Finish() {
+    if (!process_.waitForFinished(ScaledMs(30000)) || process_.exitStatus() != QProcess::NormalExit)
+      return -1;
+    return process_.exitCode();
+  }
+  QByteArray Errors() {
+    errors_ += process_.readAllStandardError();
+    return errors_;
+  }
+
+ private:
+  QProcess process_;
+  QByteArray errors_;
+};
+
+// Whether a window of the process, titled so, is on the KWin the environment names, as KWin's own
+// list tells this test (which KWin must grant it).
+bool WindowShown(qint64 pid, const QString& title) {
+  std::unique_ptr<KwinWindows> windows = KwinWindows::Open();
+  if (!windows) return false;
+  for (const HWND handle : windows->Handles()) {
+    const KwinWindows::Window* window = windows->Find(handle);
+    if (window != nullptr && window->pid == static_cast<std::uint32_t>(pid) &&
+        QString::fromStdString(window->title) == title) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+class KwinProgramTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void kwinGrantsTheListToTheProgramItsDesktopFileNames();
+  void aRefusedProgramSaysSoOnStderrAndInABox();
+  void kwinGoneEndsTheProgramAndKeepsTheFile();
+};
+
+void KwinProgramTest::kwinGrantsTheListToTheProgramItsDesktopFileNames() {
+  QTemporaryDir data;
+  PrivateKwin kwin(true, data.path());
+  QVERIFY2(kwin.Ready(), qPrintable(kwin.Error()));
+  kwin.Enter();
+  KwinWindows::Offer offer = KwinWindows::Offer::kGranted;
+  QVERIFY(!KwinWindows::Open(0, &offer));
+  QCOMPARE(offer, KwinWindows::Offer::kRefused);
+  // A file that names the interface but another program grants nothing.
+  QVERIFY(Grant(data.path(), QStringLiteral("other"), QStringLiteral("/usr/bin/true")));
+  QVERIFY(!KwinWindows::Open(0, &offer));
+  QCOMPARE(offer, KwinWindows::Offer::kRefused);
+  // A file written after KWin started counts once KWin has taken it into its index of desktop
+  // files, which follows the directory.
+  QVERIFY(Grant(data.path(), QStringLiteral("this-test"), ThisProgram()));
+  QVERIFY(WaitFor([&] { return KwinWindows::Open(0, &offer) != nullptr; }, ScaledMs(30000)));
+  QCOMPARE(offer, KwinWindows::Offer::kGranted);
+}
+
+void KwinProgramTest::aRefusedProgramSaysSoOnStderrAndInABox() {
+  QTemporaryDir data;
+  PrivateKwin kwin(true, data.path());
+  QVERIFY2(kwin.Ready(), qPrintable(kwin.Error()));
+  kwin.Enter();
+  // The test itself is granted, to see the program's windows; the program is not.
+  QVERIFY(Grant(data.path(), QStringLiteral("this-test"), ThisProgram()));
+  QTemporaryDir config;
+  Program program(kwin, config.path());
+  QVERIFY(WaitFor([&] { return program.Errors().contains("KWin grants its list of windows"); },
+                  ScaledMs(30000)));
+  const QByteArray errors = program.Errors();
+  QVERIFY2(errors.contains("X-KDE-Wayland-Interfaces=org_kde_plasma_window_management"),
+           errors.constData());
+  QVERIFY2(errors.contains("only the XWayland windows"), errors.constData());
+  // One line, and the same words in one box over the window.
+  QCOMPARE(errors.count("KWin grants its list of windows"), 1);
+  QVERIFY(WaitFor([&] { return WindowShown(program.Pid(), QStringLiteral("Quandrel")); },
+                  ScaledMs(30000)));
+  QVERIFY(WindowShown(program.Pid(), QStringLiteral("Window Manager")));
+}
+
+void KwinProgramTest::kwinGoneEndsTheProgramAndKeepsTheFile() {
+  PrivateKwin kwin;
+  QVERIFY2(kwin.Ready(), qPrintable(kwin.Error()));
+  kwin.Enter();
+  QTemporaryDir config;
+  const QByteArray settings = "[Window Position]\nXpos_Text=41\nYPos_Text=42\n";
+  {
+    QFile file(config.path() + QStringLiteral("/Quandrel.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(settings), settings.size());
+  }
+  Program program(kwin, config.path());
+  QVERIFY(WaitFor([&] { return WindowShown(program.Pid(), QStringLiteral("Window Manager")); },
+                  ScaledMs(30000)));
+  kwin.Kill();
+  QCOMPARE(program.Finish(), 1);
+  QFile file(config.path() + QStringLiteral("/Quandrel.ini"));
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QCOMPARE(file.readAll(), settings);
+}
+
+QTEST_GUILESS_MAIN(KwinProgramTest)
+#include "KwinProgramTest.moc"
