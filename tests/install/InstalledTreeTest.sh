@@ -125,7 +125,8 @@ mapfile -t options < <(grep -oE -- '(^|[ ,(])--?[a-z][a-z-]*' <<<"$help_text" | 
 for option in "${options[@]}"; do
   grep -qF -- "$option" <<<"$man_text" || fail "the manual page does not name $option"
 done
-for name in Quandrel.ini XDG_CONFIG_HOME DISPLAY WAYLAND_DISPLAY SWAYSOCK QT_QPA_PLATFORM; do
+for name in Quandrel.ini XDG_CONFIG_HOME DISPLAY WAYLAND_DISPLAY SWAYSOCK DBUS_SESSION_BUS_ADDRESS \
+  QT_QPA_PLATFORM; do
   grep -qF "$name" <<<"$man_text" || fail "the manual page does not mention $name"
 done
 
