@@ -137,11 +137,14 @@ expect_equal "the PNG icon's size" "48 48" \
                                              $5*16777216 + $6*65536 + $7*256 + $8 }')"
 grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/$id.svg" || fail "the SVG icon is no SVG"
 
-# The entry's command starts the installed program on the test display, as a menu would run it:
-# found through PATH, with the entry's words. It must die with this test, however that ends.
+# The entry's command starts the installed program on the test display, as a menu would run it,
+# with the entry's words; the entry names the program at the prefix it was built for, and this
+# install lies elsewhere, so the program is the one here. It must die with this test, however
+# that ends.
 mkdir -p "$work/config"
 read -r -a words <<<"$exec_line"
-PATH="$prefix/bin:$PATH" XDG_CONFIG_HOME="$work/config" \
+words[0]=$prefix/bin/$command
+XDG_CONFIG_HOME="$work/config" \
   setpriv --pdeathsig KILL -- "${words[@]}" >"$work/program.log" 2>&1 &
 program_pid=$!
 
