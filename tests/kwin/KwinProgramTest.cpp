@@ -5,15 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <optional>
 
-#include "ChildProcess.h"
 #include "PrivateKwin.h"
 #include "Wait.h"
+#include "WaylandProgram.h"
 #include "platform/wayland/KwinWindows.h"
 
 namespace {
@@ -33,40 +31,13 @@ QString ThisProgram() {
 }
 
 // The program on the KWin, with a configuration directory of its own.
-class Program {
+class Program : public WaylandProgram {
  public:
-  Program(const PrivateKwin& kwin, const QString& configHome) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.insert(QStringLiteral("DISPLAY"), kwin.XDisplay());
-    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), kwin.WaylandDisplay());
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), kwin.BusAddress());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
-    process_.setProcessEnvironment(environment);
-    process_.setStandardOutputFile(QProcess::nullDevice());
-    TieToTest(process_);
-    process_.start(QStringLiteral(QUANDREL_PROGRAM), {});
-  }
-  ~Program() {
-    if (process_.state() != QProcess::NotRunning) {
-      process_.kill();
-      process_.waitForFinished();
-    }
-  }
-  qint64 Pid() const { return process_.processId(); }
-  int Finish() {
-    if (!process_.waitForFinished(ScaledMs(30000)) || process_.exitStatus() != QProcess::NormalExit)
-      return -1;
-    return process_.exitCode();
-  }
-  QByteArray Errors() {
-    errors_ += process_.readAllStandardError();
-    return errors_;
-  }
-
- private:
-  QProcess process_;
-  QByteArray errors_;
+  Program(const PrivateKwin& kwin, const QString& configHome)
+      : WaylandProgram(configHome,
+                       {{QStringLiteral("DISPLAY"), kwin.XDisplay()},
+                        {QStringLiteral("WAYLAND_DISPLAY"), kwin.WaylandDisplay()},
+                        {QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), kwin.BusAddress()}}) {}
 };
 
 // Whether a window of the process, titled so, is on the KWin the environment names, as KWin's own

@@ -2,15 +2,14 @@
 // the settings file (size and state restored and saved, the position as read), and its end when
 // the compositor goes away.
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <optional>
 
-#include "ChildProcess.h"
 #include "PrivateCompositor.h"
 #include "SwayProbe.h"
 #include "Wait.h"
+#include "WaylandProgram.h"
 
 namespace {
 
@@ -31,40 +30,16 @@ QSize ContentSize(const QJsonObject& view) {
                rect.value(QStringLiteral("height")).toInt());
 }
 
-class Program {
+// The program in the shared sway session, or on the compositor waylandDisplay names.
+class Program : public WaylandProgram {
  public:
-  // platform: QT_QPA_PLATFORM for the program; empty leaves it unset.
   Program(const QString& configHome, const QString& platform,
-          const QString& waylandDisplay = qEnvironmentVariable("WAYLAND_DISPLAY")) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    if (!platform.isEmpty()) environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
-    environment.insert(QStringLiteral("DISPLAY"),
-                       qEnvironmentVariable("QUANDREL_XWAYLAND_DISPLAY"));
-    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), waylandDisplay);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
-    process_.setProcessEnvironment(environment);
-    process_.setStandardOutputFile(QProcess::nullDevice());
-    TieToTest(process_);
-    process_.start(QStringLiteral(QUANDREL_PROGRAM), {});
-  }
-  ~Program() {
-    if (process_.state() != QProcess::NotRunning) {
-      process_.kill();
-      process_.waitForFinished();
-    }
-  }
-  qint64 Pid() const { return process_.processId(); }
-  // The exit code once it has ended by itself in time; -1 otherwise.
-  int Finish() {
-    if (!process_.waitForFinished(ScaledMs(30000)) || process_.exitStatus() != QProcess::NormalExit)
-      return -1;
-    return process_.exitCode();
-  }
-  QByteArray Errors() { return process_.readAllStandardError(); }
-
- private:
-  QProcess process_;
+          const QString& waylandDisplay = qEnvironmentVariable("WAYLAND_DISPLAY"))
+      : WaylandProgram(
+            configHome,
+            {{QStringLiteral("DISPLAY"), qEnvironmentVariable("QUANDREL_XWAYLAND_DISPLAY")},
+             {QStringLiteral("WAYLAND_DISPLAY"), waylandDisplay}},
+            platform) {}
 };
 
 }  // namespace

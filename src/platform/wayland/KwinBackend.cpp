@@ -1,20 +1,14 @@
 #include "platform/wayland/KwinBackend.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "platform/ProcessNameCache.h"
+#include "platform/wayland/WlConnection.h"
 
 namespace {
 
 constexpr std::uint32_t kActive = 0x1;
 constexpr std::uint32_t kMinimized = 0x2;
-
-[[noreturn]] void CompositorGone() {
-  std::fputs("Quandrel: the Wayland connection broke: the compositor has gone\n", stderr);
-  std::fflush(nullptr);
-  std::_Exit(1);
-}
 
 }  // namespace
 
@@ -43,7 +37,7 @@ bool KwinBackend::Broke() {
   std::unique_ptr<KwinWindows> reopened = KwinWindows::Open(windows_->LastHandle(), &offer);
   if (!reopened) {
     // A compositor that offers nothing any more has gone; one that still answers refused.
-    if (offer == KwinWindows::Offer::kNotKwin) CompositorGone();
+    if (offer == KwinWindows::Offer::kNotKwin) WlConnection::CompositorGone();
     std::fputs("Quandrel: KWin no longer grants the window list\n", stderr);
     return false;
   }

@@ -2,44 +2,25 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/ProcessNameCache.h"
 #include "platform/wayland/SwayOwners.h"
 #include "platform/wayland/SwayTree.h"
+#include "platform/wayland/WlConnection.h"
 
 namespace {
-
-// Where the toolkit itself runs on X11 this backend is never selected, so its window is the
-// compositor's client too: both connections end together.
-[[noreturn]] void CompositorGone() {
-  std::fputs("Quandrel: the Wayland connection broke: the compositor has gone\n", stderr);
-  std::fflush(nullptr);
-  // Ends at once, as on the loss of the X server: nothing more is saved or drawn.
-  std::_Exit(1);
-}
 
 // The largest string a Wayland message carries: libwayland's buffers hold 4096 bytes, and a
 // message with one string argument has an 8-byte header, the string's 4-byte length and its
 // terminating zero, padded to 4 bytes. The compositor drops a client it cannot send one to.
 constexpr std::size_t kLongestString = 4096 - 8 - 4 - 1;
 
-// Whether a compositor still answers on WAYLAND_DISPLAY.
-bool CompositorAnswers() {
-  wl_display* display = wl_display_connect(nullptr);
-  if (display == nullptr) return false;
-  const bool answers = wl_display_roundtrip(display) >= 0;
-  wl_display_disconnect(display);
-  return answers;
-}
-
-}  // namespace
-
-namespace {
+// The pool's slots of the two connections.
 constexpr int kListSlot = 0;
 constexpr int kOwnersSlot = 1;
+
 }  // namespace
 
 WaylandBackend::WaylandBackend(std::unique_ptr<WlToplevels> toplevels)
@@ -80,8 +61,8 @@ bool WaylandBackend::Broke() {
                    error->code, error->interface.empty() ? "?" : error->interface.c_str(),
                    error->id);
     }
-  } else if (!CompositorAnswers()) {
-    CompositorGone();
+  } else if (!WlConnection::CompositorAnswers()) {
+    WlConnection::CompositorGone();
   } else if (!told_) {
     std::fprintf(stderr,
                  "Quandrel: the compositor dropped the window list's connection although it "

@@ -1,6 +1,5 @@
 #include "platform/wayland/WlToplevels.h"
-
-#include <poll.h>
+#include "platform/wayland/WlConnection.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -185,18 +184,7 @@ bool WlToplevels::Roundtrip() {
 }
 
 bool WlToplevels::DispatchArrived() {
-  wl_display* display = display_.get();
-  while (wl_display_prepare_read(display) != 0) {
-    if (wl_display_dispatch_pending(display) < 0) return false;
-  }
-  wl_display_flush(display);
-  pollfd fd{wl_display_get_fd(display), POLLIN, 0};
-  if (poll(&fd, 1, 0) > 0 && (fd.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-    if (wl_display_read_events(display) < 0) return false;
-  } else {
-    wl_display_cancel_read(display);
-  }
-  return wl_display_dispatch_pending(display) >= 0;
+  return WlConnection::DispatchArrived(display_.get());
 }
 
 std::vector<HWND> WlToplevels::Handles() const {

@@ -1,0 +1,18 @@
+#pragma once
+// What every Wayland connection of the program's own needs beside its protocol: reading what has
+// arrived without waiting, telling a compositor that still runs from one that has gone, and the
+// program's end when it has.
+
+#include <wayland-client.h>
+
+class WlConnection {
+ public:
+  // Handles what has arrived on display, without waiting; false when the connection has failed.
+  static bool DispatchArrived(wl_display* display);
+  // Whether a compositor still answers on WAYLAND_DISPLAY.
+  static bool CompositorAnswers();
+  // The compositor has gone: says so and ends the program at once, as on the loss of the X
+  // server; nothing more is saved or drawn. The toolkit's window is the compositor's client too,
+  // so both connections end together.
+  [[noreturn]] static void CompositorGone();
+};
