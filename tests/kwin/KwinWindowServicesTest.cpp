@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "FormCommands.h"
 #include "ModalBoxCatcher.h"
 #include "PrivateKwin.h"
 #include "Wait.h"
@@ -28,11 +29,7 @@ const QString kCloseError =
 const QString kMoveError =
     QStringLiteral("An error ocurred while trying to move the selected window");
 
-enum class Command { Show, Minimize, Close, Move };
-
 }  // namespace
-
-Q_DECLARE_METATYPE(Command)
 
 class KwinWindowServicesTest : public QObject {
   Q_OBJECT
@@ -56,9 +53,11 @@ class KwinWindowServicesTest : public QObject {
 
  private:
   void Rebuild() { form_->RefreshButton->click(); }
-  int RowTitled(const QString& title) const;
+  int RowTitled(const QString& title) const { return FormCommands::RowTitled(*form_, title); }
   bool Select(const QString& title);
-  void Run(Command command, const QPoint& to = QPoint(10, 20));
+  void Run(FormCommand command, const QPoint& to = QPoint(10, 20)) {
+    FormCommands::Run(*form_, command, to);
+  }
   // An X11 window of the helper on XWayland, managed by KWin; 0 on failure.
   quint32 XWindow(const QByteArray& title);
 
@@ -102,13 +101,6 @@ void KwinWindowServicesTest::cleanup() {
   config_.reset();
 }
 
-int KwinWindowServicesTest::RowTitled(const QString& title) const {
-  for (int row = 0; row < form_->StringGrid1->RowCount(); ++row) {
-    if (form_->StringGrid1->Cells(0, row) == title) return row;
-  }
-  return -1;
-}
-
 bool KwinWindowServicesTest::Select(const QString& title) {
   // KWin announces a new window once it has mapped it: the list is rebuilt until it is there.
   const bool listed = WaitFor([&] {
@@ -123,25 +115,6 @@ quint32 KwinWindowServicesTest::XWindow(const QByteArray& title) {
   const quint32 window = x11_->CreateTitled(title);
   if (window == 0 || !WaitFor([&] { return probe_->Managed(window); })) return 0;
   return window;
-}
-
-void KwinWindowServicesTest::Run(Command command, const QPoint& to) {
-  switch (command) {
-    case Command::Show:
-      QTest::mouseClick(form_->ShowButton, Qt::LeftButton);
-      return;
-    case Command::Minimize:
-      QTest::mouseClick(form_->MinButton, Qt::LeftButton);
-      return;
-    case Command::Close:
-      QTest::mouseClick(form_->CloseButton, Qt::LeftButton);
-      return;
-    case Command::Move:
-      form_->Xpos->setText(QString::number(to.x()));
-      form_->YPos->setText(QString::number(to.y()));
-      QTest::mouseClick(form_->MoveButton, Qt::LeftButton);
-      return;
-  }
 }
 
 void KwinWindowServicesTest::windowsAreListedWithTitlesAndOwners() {
@@ -171,7 +144,7 @@ void KwinWindowServicesTest::listFollowsKwinsStackingOrder() {
     const QString title = raised == lower ? QStringLiteral("Lower") : QStringLiteral("Upper");
     const QString other = raised == lower ? QStringLiteral("Upper") : QStringLiteral("Lower");
     QVERIFY(Select(title));
-    Run(Command::Show);
+    Run(FormCommand::Show);
     // The witness: KWin's stacking of its X11 clients.
     QVERIFY(WaitFor([&] {
       const std::vector<quint32> order = probe_->ClientStackingTopFirst();
@@ -190,25 +163,25 @@ void KwinWindowServicesTest::showActivatesAndLeavesAMinimizedWindowMinimized() {
   QVERIFY(window != 0);
   QVERIFY(XWindow("In front") != 0);
   QVERIFY(Select(QStringLiteral("To be shown")));
-  Run(Command::Show);
+  Run(FormCommand::Show);
   QVERIFY(WaitFor([&] { return probe_->ActiveWindow() == window; }));
-  Run(Command::Minimize);
+  Run(FormCommand::Minimize);
   QVERIFY(WaitFor([&] { return probe_->WmState(window) == IcccmState::Iconic; }));
   // KWin would bring it back on an activation; Show leaves it minimized, as on X11.
-  Run(Command::Show);
+  Run(FormCommand::Show);
   QVERIFY(helper_->Sync());
   Rebuild();
   QCOMPARE(probe_->WmState(window), IcccmState::Iconic);
 }
 
 void KwinWindowServicesTest::minimizeAndCloseMinimize_data() {
-  QTest::addColumn<Command>("command");
-  QTest::newRow("Minimize") << Command::Minimize;
-  QTest::newRow("Close") << Command::Close;
+  QTest::addColumn<FormCommand>("command");
+  QTest::newRow("Minimize") << FormCommand::Minimize;
+  QTest::newRow("Close") << FormCommand::Close;
 }
 
 void KwinWindowServicesTest::minimizeAndCloseMinimize() {
-  QFETCH(Command, command);
+  QFETCH(FormCommand, command);
   const quint32 window = XWindow("To be minimized");
   QVERIFY(window != 0);
   QVERIFY(Select(QStringLiteral("To be minimized")));
@@ -233,7 +206,7 @@ void KwinWindowServicesTest::movePlacesTheFrameExactly() {
   QVERIFY(Select(QStringLiteral("To be moved")));
   const std::optional<QRect> before = probe_->OuterGeometry(window);
   QVERIFY(before.has_value());
-  Run(Command::Move, to);
+  Run(FormCommand::Move, to);
   // The frame's top-left lands on the pixel, its size stays.
   std::optional<QRect> outer;
   QVERIFY2(WaitFor([&] {
@@ -247,16 +220,16 @@ void KwinWindowServicesTest::movePlacesTheFrameExactly() {
 }
 
 void KwinWindowServicesTest::commandOnAClosedWindow_data() {
-  QTest::addColumn<Command>("command");
+  QTest::addColumn<FormCommand>("command");
   QTest::addColumn<QString>("box");
-  QTest::newRow("Show") << Command::Show << QString();
-  QTest::newRow("Minimize") << Command::Minimize << QString();
-  QTest::newRow("Close") << Command::Close << kCloseError;
-  QTest::newRow("Move") << Command::Move << kMoveError;
+  QTest::newRow("Show") << FormCommand::Show << QString();
+  QTest::newRow("Minimize") << FormCommand::Minimize << QString();
+  QTest::newRow("Close") << FormCommand::Close << kCloseError;
+  QTest::newRow("Move") << FormCommand::Move << kMoveError;
 }
 
 void KwinWindowServicesTest::commandOnAClosedWindow() {
-  QFETCH(Command, command);
+  QFETCH(FormCommand, command);
   QFETCH(QString, box);
   const quint32 window = XWindow("Gone before the command");
   QVERIFY(window != 0);

@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "FormCommands.h"
 #include "ModalBoxCatcher.h"
 #include "ProtocolLog.h"
 #include "ScopeExit.h"
@@ -29,8 +30,6 @@ const QString kCloseError =
     QStringLiteral("There was a problem closeing the selected window. Error code : 1400");
 const QString kMoveError =
     QStringLiteral("An error ocurred while trying to move the selected window");
-
-enum class Command { Show, Minimize, Close, Move };
 
 // sway's IPC message type of get_tree.
 constexpr std::uint32_t kGetTree = 4;
@@ -65,8 +64,6 @@ QList<quint32> MinimizeRequests(const QList<ProtocolLog::Message>& messages) {
 
 }  // namespace
 
-Q_DECLARE_METATYPE(Command)
-
 class WlWindowServicesTest : public QObject {
   Q_OBJECT
 
@@ -99,11 +96,10 @@ class WlWindowServicesTest : public QObject {
 
  private:
   void Rebuild() { form_->RefreshButton->click(); }
-  // The row whose title column holds the text; -1 when none does.
-  int RowTitled(const QString& title) const;
+  int RowTitled(const QString& title) const { return FormCommands::RowTitled(*form_, title); }
   // The owner column of that row; empty when there is none.
   QString OwnerOf(const QString& title) const;
-  void Run(Command command);
+  void Run(FormCommand command) { FormCommands::Run(*form_, command); }
 
   bool selected_;
   const ProtocolLog& log_;
@@ -140,35 +136,9 @@ void WlWindowServicesTest::cleanup() {
   config_.reset();
 }
 
-int WlWindowServicesTest::RowTitled(const QString& title) const {
-  for (int row = 0; row < form_->StringGrid1->RowCount(); ++row) {
-    if (form_->StringGrid1->Cells(0, row) == title) return row;
-  }
-  return -1;
-}
-
 QString WlWindowServicesTest::OwnerOf(const QString& title) const {
   const int row = RowTitled(title);
   return row >= 0 ? form_->StringGrid1->Cells(2, row) : QString();
-}
-
-void WlWindowServicesTest::Run(Command command) {
-  switch (command) {
-    case Command::Show:
-      QTest::mouseClick(form_->ShowButton, Qt::LeftButton);
-      return;
-    case Command::Minimize:
-      QTest::mouseClick(form_->MinButton, Qt::LeftButton);
-      return;
-    case Command::Close:
-      QTest::mouseClick(form_->CloseButton, Qt::LeftButton);
-      return;
-    case Command::Move:
-      form_->Xpos->setText(QStringLiteral("10"));
-      form_->YPos->setText(QStringLiteral("20"));
-      QTest::mouseClick(form_->MoveButton, Qt::LeftButton);
-      return;
-  }
 }
 
 void WlWindowServicesTest::windowsAreListedWithTitlesAndOwners_data() {
@@ -254,15 +224,15 @@ void WlWindowServicesTest::showActivatesTheSelectedWindow() {
   QVERIFY(row >= 0);
   form_->StringGrid1->SetRow(row);
   ModalBoxCatcher boxes;
-  Run(Command::Show);
+  Run(FormCommand::Show);
   QVERIFY(WaitFor([] { return SwayProbe::Focused(QStringLiteral("Show me")); }));
   QCOMPARE(boxes.Count(), 0);
 }
 
 void WlWindowServicesTest::minimizeAndCloseLeaveTheWindowListed_data() {
-  QTest::addColumn<Command>("command");
-  QTest::newRow("Minimize") << Command::Minimize;
-  QTest::newRow("Close") << Command::Close;
+  QTest::addColumn<FormCommand>("command");
+  QTest::newRow("Minimize") << FormCommand::Minimize;
+  QTest::newRow("Close") << FormCommand::Close;
 }
 
 // sway ignores a request to minimize (it has no minimized state), so the request itself is
@@ -270,7 +240,7 @@ void WlWindowServicesTest::minimizeAndCloseLeaveTheWindowListed_data() {
 // selected window. Then what the program makes of it: no error, the window neither closed nor
 // lost from the list, and after Close the row above selected.
 void WlWindowServicesTest::minimizeAndCloseLeaveTheWindowListed() {
-  QFETCH(Command, command);
+  QFETCH(FormCommand, command);
   const qint64 start = log_.Mark();
   QVERIFY(helper_->Create("Older one") != 0);
   QVERIFY(ViewShown(QStringLiteral("Older one")));
@@ -288,7 +258,7 @@ void WlWindowServicesTest::minimizeAndCloseLeaveTheWindowListed() {
   Run(command);
   QCOMPARE(MinimizeRequests(log_.Since(beforeCommand)), handles);
   QCOMPARE(boxes.Count(), 0);
-  if (command == Command::Close) {
+  if (command == FormCommand::Close) {
     QCOMPARE(form_->StringGrid1->Row(), qMax(0, RowTitled(QStringLiteral("Minimize me")) - 1));
   }
   QVERIFY(SwayProbe::View(QStringLiteral("Minimize me")).has_value());
@@ -297,16 +267,16 @@ void WlWindowServicesTest::minimizeAndCloseLeaveTheWindowListed() {
 }
 
 void WlWindowServicesTest::commandOnAClosedWindow_data() {
-  QTest::addColumn<Command>("command");
+  QTest::addColumn<FormCommand>("command");
   QTest::addColumn<QString>("box");  // empty: no box
-  QTest::newRow("Show") << Command::Show << QString();
-  QTest::newRow("Minimize") << Command::Minimize << QString();
-  QTest::newRow("Close") << Command::Close << kCloseError;
-  QTest::newRow("Move") << Command::Move << kMoveError;
+  QTest::newRow("Show") << FormCommand::Show << QString();
+  QTest::newRow("Minimize") << FormCommand::Minimize << QString();
+  QTest::newRow("Close") << FormCommand::Close << kCloseError;
+  QTest::newRow("Move") << FormCommand::Move << kMoveError;
 }
 
 void WlWindowServicesTest::commandOnAClosedWindow() {
-  QFETCH(Command, command);
+  QFETCH(FormCommand, command);
   QFETCH(QString, box);
   const int window = helper_->Create("Gone before the command");
   QVERIFY(window != 0);
@@ -343,7 +313,7 @@ void WlWindowServicesTest::moveShowsTheMoveErrorBox() {
   const std::optional<QRect> before = Settled<QRect>(frame, [] { return SwayProbe::Reachable(); });
   QVERIFY2(before.has_value(), "the view did not come to rest");
   ModalBoxCatcher boxes;
-  Run(Command::Move);
+  Run(FormCommand::Move);
   QVERIFY(boxes.WaitForBoxes(1));
   QCOMPARE(boxes.Texts(), QStringList{kMoveError});
   QCOMPARE(boxes.Captions(), QStringList{QStringLiteral("Error")});
