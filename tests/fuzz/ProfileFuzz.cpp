@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "formstorage/ProfileFile.h"
 #include "formstorage/ProfileDocument.h"
+#include "formstorage/ProfileFile.h"
 
 namespace {
 
