@@ -7,10 +7,11 @@
 # a program built without Debian's hardening or stripped less than Debian strips. The package is
 # only read, never installed. Without a package the test is skipped (status 77).
 #
-#   DebPackageTest.sh <source dir> <application id> <version>
+#   DebPackageTest.sh <source dir> <application id> <version> <extension uuid>
 set -euo pipefail
 id=$2
 version=$3
+extension=$4
 # shellcheck source=tests/install/InstallLayout.sh
 source "$(dirname "$0")/InstallLayout.sh"
 
@@ -33,7 +34,7 @@ expect_equal "the package architecture" "$(dpkg --print-architecture)" "$(field 
 expect_equal "the file name" "quandrel_${version}_$(dpkg --print-architecture).deb" "$(basename "$deb")"
 
 # The same files as an install, under /usr; directories aside.
-expect_equal "the package's files" "$(install_layout "$id" | sed 's|^|usr/|')" \
+expect_equal "the package's files" "$(install_layout "$id" "$extension" | sed 's|^|usr/|')" \
   "$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | sort)"
 
 dpkg-deb --extract "$deb" "$work/root"
@@ -41,6 +42,13 @@ dpkg-deb --extract "$deb" "$work/root"
 packaged_exec=$(sed -n 's/^Exec=//p' "$work/root/usr/share/applications/$id.desktop")
 expect_equal "the packaged entry's Exec" "/usr/bin/Quandrel" "${packaged_exec%% *}"
 [[ -x $work/root/usr/bin/Quandrel ]] || fail "the package holds no /usr/bin/Quandrel"
+# GNOME Shell's extension answers the installed program alone, for this shell's versions.
+metadata=$work/root/usr/share/gnome-shell/extensions/$extension/metadata.json
+expect_equal "the extension's uuid" "$extension" \
+  "$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["uuid"])' "$metadata")"
+expect_equal "the program the extension answers" "/usr/bin/Quandrel" \
+  "$(python3 -c 'import json, sys; print(*json.load(open(sys.argv[1]))["quandrel-programs"])' \
+    "$metadata")"
 
 # Every library the packaged program needs comes with a dependency on the package holding it.
 depends=$(field Depends)

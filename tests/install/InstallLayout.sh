@@ -1,9 +1,13 @@
 # Sourced by the install tests: what an install holds and the checks they share.
 
-# The files an install puts under its prefix, one a line, for the application id $1.
+# The files an install puts under its prefix, one a line, for the application id $1 and the
+# GNOME Shell extension's uuid $2.
 install_layout() {
-  local id=$1
+  local id=$1 extension=$2
   printf '%s\n' \
+    "share/gnome-shell/extensions/$extension/metadata.json" \
+    "share/gnome-shell/extensions/$extension/extension.js" \
+    "share/gnome-shell/extensions/$extension/windows.js" \
     "bin/Quandrel" \
     "share/applications/$id.desktop" \
     "share/metainfo/$id.metainfo.xml" \

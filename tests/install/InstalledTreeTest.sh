@@ -7,10 +7,11 @@
 # metadata say what the program does; the manual page matches --help; and the entry's
 # command starts the installed program, whose window class is the entry's StartupWMClass.
 #
-#   InstalledTreeTest.sh <build dir> <application id>
+#   InstalledTreeTest.sh <build dir> <application id> <extension uuid>
 set -euo pipefail
 build=$(cd "$1" && pwd)
 id=$2
+extension=$3
 # shellcheck source=tests/install/InstallLayout.sh
 source "$(dirname "$0")/InstallLayout.sh"
 
@@ -32,7 +33,7 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" || {
 }
 
 # Every file, and only these.
-expect_equal "the installed files" "$(install_layout "$id")" \
+expect_equal "the installed files" "$(install_layout "$id" "$extension")" \
   "$(cd "$prefix" && find . -type f -printf '%P\n' -o -type l -printf '%P\n' | sort)"
 [[ -x $prefix/bin/Quandrel ]] || fail "the installed program is not executable"
 

@@ -4,6 +4,8 @@
 #include <QtGlobal>
 #include <cstdio>
 
+#include "platform/wayland/GnomeBackend.h"
+#include "platform/wayland/GnomeWindows.h"
 #include "platform/wayland/KwinBackend.h"
 #include "platform/wayland/KwinWindows.h"
 #include "platform/wayland/WaylandBackend.h"
@@ -34,7 +36,20 @@ bool WaylandSession::Select() {
     WindowBackend::Select(std::make_unique<WaylandBackend>(std::move(toplevels)));
     return true;
   }
-  if (offer == KwinWindows::Offer::kRefused) {
+  if (std::unique_ptr<GnomeWindows> windows = GnomeWindows::Open()) {
+    if (asked.isEmpty()) qputenv("QT_QPA_PLATFORM", "wayland");
+    WindowBackend::Select(std::make_unique<GnomeBackend>(std::move(windows)));
+    return true;
+  }
+  if (GnomeWindows::ShellRuns()) {
+    RefusalText() =
+        "GNOME Shell lists its windows to Quandrel only through Quandrel's shell extension "
+        "(" QUANDREL_EXTENSION_UUID "), which the package installs in "
+        "/usr/share/gnome-shell/extensions: enable it with \"gnome-extensions enable "
+        QUANDREL_EXTENSION_UUID "\", then log out and in again, since the shell loads "
+        "extensions only as it starts. Without it Quandrel lists only the XWayland windows.";
+    std::fprintf(stderr, "Quandrel: %s\n", RefusalText().c_str());
+  } else if (offer == KwinWindows::Offer::kRefused) {
     RefusalText() =
         "KWin grants its list of windows only to a program whose desktop file names it: an "
         "installed file in /usr/share/applications or $XDG_DATA_HOME/applications with "

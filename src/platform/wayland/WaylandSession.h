@@ -8,11 +8,13 @@
 class WaylandSession {
  public:
   // Selects a Wayland backend when WAYLAND_DISPLAY names a compositor that lists every window
-  // (KWin's Plasma window management, else the wlroots foreign toplevel protocol) and the user
+  // (KWin's Plasma window management, the wlroots foreign toplevel protocol, or GNOME Shell with
+  // the program's extension on the session bus) and the user
   // has not asked the toolkit for a platform other than Wayland; answers whether it did. Call
   // before the application object exists.
   static bool Select();
   // What the user must be told once the window is up: a KWin that refused its window list to
-  // this program, which then sees only the XWayland windows. Empty when there is nothing.
+  // this program, or a GNOME Shell without the program's extension, where the program then sees
+  // only the XWayland windows. Empty when there is nothing.
   static const std::string& Refusal();
 };

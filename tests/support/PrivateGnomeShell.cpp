@@ -1,0 +1,179 @@
+#include "PrivateGnomeShell.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+
+#include "ChildProcess.h"
+#include "Wait.h"
+
+namespace {
+
+constexpr char kSocket[] = "quandrel-gnome";
+constexpr char kExtensionBusName[] = "io.github.quandrel.Windows";
+constexpr int kStartMs = 60000;
+
+// The programs as JSON strings, one after the other.
+QByteArray Quoted(const QStringList& programs) {
+  QByteArrayList quoted;
+  for (const QString& program : programs) quoted.append('"' + program.toUtf8() + '"');
+  return quoted.join(", ");
+}
+
+bool WriteFile(const QString& path, const QByteArray& text) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+}  // namespace
+
+bool PrivateGnomeShell::StartBus(QProcess& bus, const QString& path) {
+  TieToTest(bus);
+  bus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  bus.start(QStringLiteral("dbus-daemon"),
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+             QStringLiteral("--address=unix:path=") + path});
+  return bus.waitForStarted(ScaledMs(kStartMs)) &&
+         WaitFor([&] { return QFile::exists(path); }, ScaledMs(kStartMs));
+}
+
+PrivateGnomeShell::PrivateGnomeShell(const QStringList& extensionPrograms) {
+  const QString root = dir_.path();
+  const QString runtime = root + QStringLiteral("/runtime");
+  const QString data = root + QStringLiteral("/data");
+  const QString config = root + QStringLiteral("/config");
+  for (const QString& sub :
+       {QStringLiteral("/home"), QStringLiteral("/runtime"), QStringLiteral("/data"),
+        QStringLiteral("/config"), QStringLiteral("/cache"),
+        QStringLiteral("/config/glib-2.0/settings")}) {
+    QDir().mkpath(root + sub);
+  }
+  QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QByteArray enabled = "[]";
+  if (!extensionPrograms.isEmpty()) {
+    // The shipped extension's files, with the test's program as the one allowed to call.
+    const QString uuid = QStringLiteral(QUANDREL_EXTENSION_UUID);
+    const QString target = data + QStringLiteral("/gnome-shell/extensions/") + uuid;
+    const QString source =
+        QStringLiteral(QUANDREL_SOURCE_DIR) + QStringLiteral("/resources/gnome-shell/");
+    QDir().mkpath(target);
+    QFile in(source + QStringLiteral("metadata.json.in"));
+    if (!in.open(QIODevice::ReadOnly) ||
+        !QFile::copy(source + QStringLiteral("extension.js"),
+                     target + QStringLiteral("/extension.js")) ||
+        !QFile::copy(source + QStringLiteral("windows.js"),
+                     target + QStringLiteral("/windows.js")) ||
+        !WriteFile(target + QStringLiteral("/metadata.json"),
+                   in.readAll()
+                       .replace("@QUANDREL_EXTENSION_UUID@", uuid.toUtf8())
+                       .replace("\"@QUANDREL_EXEC@\"", Quoted(extensionPrograms)))) {
+      error_ = QStringLiteral("cannot install the extension");
+      return;
+    }
+    enabled = "['" + uuid.toUtf8() + "']";
+  }
+  // Settings from a key file: the extension is enabled before the shell starts, which is the
+  // only time the shell loads extensions.
+  if (!WriteFile(config + QStringLiteral("/glib-2.0/settings/keyfile"),
+                 "[org/gnome/shell]\nenabled-extensions=" + enabled + "\n")) {
+    error_ = QStringLiteral("cannot write the settings");
+    return;
+  }
+  if (!StartBus(systemBus_, root + QStringLiteral("/system-bus")) ||
+      !StartBus(sessionBus_, root + QStringLiteral("/bus"))) {
+    error_ = QStringLiteral("the buses did not start");
+    return;
+  }
+  QProcessEnvironment environment;
+  environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+  environment.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+  environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+  environment.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
+  environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), BusAddress());
+  environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
+                     QStringLiteral("unix:path=") + root + QStringLiteral("/system-bus"));
+  environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
+  shell_.setProcessEnvironment(environment);
+  shell_.setProcessChannelMode(QProcess::MergedChannels);
+  shell_.setStandardOutputFile(root + QStringLiteral("/shell.log"));
+  TieToTest(shell_);
+  shell_.start(QStringLiteral("gnome-shell"),
+               {QStringLiteral("--headless"), QStringLiteral("--wayland"),
+                QStringLiteral("--wayland-display"), QString::fromLatin1(kSocket),
+                QStringLiteral("--virtual-monitor"), QStringLiteral("1024x768")});
+  if (!shell_.waitForStarted(ScaledMs(kStartMs))) {
+    error_ = QStringLiteral("gnome-shell did not start");
+    return;
+  }
+  QDBusConnection bus = QDBusConnection::connectToBus(BusAddress(), root);
+  static const QRegularExpression kDisplay(QStringLiteral("Using public X11 display (:[0-9]+)"));
+  const bool up = WaitFor(
+      [&] {
+        if (shell_.state() != QProcess::Running || !QFile::exists(WaylandDisplay())) return false;
+        QFile log(root + QStringLiteral("/shell.log"));
+        if (!log.open(QIODevice::ReadOnly)) return false;
+        const QRegularExpressionMatch match = kDisplay.match(QString::fromUtf8(log.readAll()));
+        if (!match.hasMatch()) return false;
+        xDisplay_ = match.captured(1);
+        if (!bus.isConnected()) return false;
+        const QString needed = extensionPrograms.isEmpty() ? QStringLiteral("org.gnome.Shell")
+                                                           : QString::fromLatin1(kExtensionBusName);
+        return bus.interface()->isServiceRegistered(needed).value();
+      },
+      ScaledMs(kStartMs));
+  QDBusConnection::disconnectFromBus(root);
+  if (!up) {
+    QFile log(root + QStringLiteral("/shell.log"));
+    log.open(QIODevice::ReadOnly);
+    error_ = QStringLiteral("gnome-shell did not come up: ") +
+             QString::fromUtf8(log.readAll().right(3000));
+  }
+}
+
+PrivateGnomeShell::~PrivateGnomeShell() {
+  for (QProcess* process : {&shell_, &sessionBus_, &systemBus_}) {
+    if (process->state() == QProcess::NotRunning) continue;
+    process->terminate();
+    if (!process->waitForFinished(ScaledMs(5000))) {
+      process->kill();
+      process->waitForFinished();
+    }
+  }
+}
+
+QString PrivateGnomeShell::WaylandDisplay() const {
+  return dir_.path() + QStringLiteral("/runtime/") + QString::fromLatin1(kSocket);
+}
+
+QString PrivateGnomeShell::BusAddress() const {
+  return QStringLiteral("unix:path=") + dir_.path() + QStringLiteral("/bus");
+}
+
+void PrivateGnomeShell::Enter() const {
+  qputenv("WAYLAND_DISPLAY", WaylandDisplay().toLocal8Bit());
+  // XWayland admits the clients that show mutter's cookie; the X clients this test starts do.
+  const QStringList cookies =
+      QDir(dir_.path() + QStringLiteral("/runtime"))
+          .entryList({QStringLiteral(".mutter-Xwaylandauth.*")}, QDir::Files | QDir::Hidden);
+  if (!cookies.isEmpty()) {
+    qputenv("XAUTHORITY",
+            (dir_.path() + QStringLiteral("/runtime/") + cookies.first()).toLocal8Bit());
+  }
+  qputenv("DBUS_SESSION_BUS_ADDRESS", BusAddress().toLocal8Bit());
+  const QString runtime = dir_.path() + QStringLiteral("/client-runtime");
+  QDir().mkpath(runtime);
+  QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+  qunsetenv("QT_QPA_PLATFORM");
+  qunsetenv("SWAYSOCK");
+}
+
+void PrivateGnomeShell::Kill() {
+  shell_.kill();
+  shell_.waitForFinished();
+}
