@@ -45,6 +45,9 @@
 namespace {
 
 constexpr int kHelpers = 4;
+// With ten thousand windows managed, openbox and icewm took more than a minute to map a new one:
+// each side's window is given this long to be shown.
+constexpr int kExposeMs = 600000;
 constexpr double kTarget = 1.10;
 constexpr int kPaintMs = 800;  // what follows a listing (paints, deferred deletes) settles in this
 
@@ -74,7 +77,7 @@ int RunProgram(int argc, char** argv) {
   TApplication application(argc, argv);
   auto form = std::make_unique<TForm1>();
   form->show();
-  if (!QTest::qWaitForWindowExposed(form.get(), 60000)) return 1;
+  if (!QTest::qWaitForWindowExposed(form.get(), kExposeMs)) return 1;
   form->RefreshButtonClick(form->RefreshButton);
   QTest::qWait(kPaintMs);
   if (form->StringGrid1->RowCount() < 2) return 1;
@@ -92,7 +95,7 @@ int RunPeer(int argc, char** argv, const QString& rowsFile) {
   window.resize(587, 332);
   table->resize(window.size());
   window.show();
-  if (!QTest::qWaitForWindowExposed(&window, 60000)) return 1;
+  if (!QTest::qWaitForWindowExposed(&window, kExposeMs)) return 1;
   QFile file(rowsFile);
   if (!file.open(QIODevice::ReadOnly)) return 1;
   std::vector<QStringList> rows;
@@ -121,7 +124,7 @@ std::optional<Memory> RunChild(const QStringList& arguments, bool wrapped) {
         command;
   }
   process.start(command.front(), command.mid(1) + arguments);
-  if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit ||
+  if (!process.waitForFinished(2 * kExposeMs) || process.exitStatus() != QProcess::NormalExit ||
       process.exitCode() != 0) {
     std::fprintf(stderr, "%s: ended with status %d, code %d\n", qPrintable(arguments.join(u' ')),
                  static_cast<int>(process.exitStatus()), process.exitCode());
