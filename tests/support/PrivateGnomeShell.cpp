@@ -30,17 +30,8 @@ bool WriteFile(const QString& path, const QByteArray& text) {
 
 }  // namespace
 
-bool PrivateGnomeShell::StartBus(QProcess& bus, const QString& path) {
-  TieToTest(bus);
-  bus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  bus.start(QStringLiteral("dbus-daemon"),
-            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-             QStringLiteral("--address=unix:path=") + path});
-  return bus.waitForStarted(ScaledMs(kStartMs)) &&
-         WaitFor([&] { return QFile::exists(path); }, ScaledMs(kStartMs));
-}
-
-PrivateGnomeShell::PrivateGnomeShell(const QStringList& extensionPrograms) {
+PrivateGnomeShell::PrivateGnomeShell(const QStringList& extensionPrograms)
+    : PrivateDesktop(kSocket) {
   const QString root = dir_.path();
   const QString runtime = root + QStringLiteral("/runtime");
   const QString data = root + QStringLiteral("/data");
@@ -98,15 +89,15 @@ PrivateGnomeShell::PrivateGnomeShell(const QStringList& extensionPrograms) {
   environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
                      QStringLiteral("unix:path=") + root + QStringLiteral("/system-bus"));
   environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
-  shell_.setProcessEnvironment(environment);
-  shell_.setProcessChannelMode(QProcess::MergedChannels);
-  shell_.setStandardOutputFile(root + QStringLiteral("/shell.log"));
-  TieToTest(shell_);
-  shell_.start(QStringLiteral("gnome-shell"),
-               {QStringLiteral("--headless"), QStringLiteral("--wayland"),
-                QStringLiteral("--wayland-display"), QString::fromLatin1(kSocket),
-                QStringLiteral("--virtual-monitor"), QStringLiteral("1024x768")});
-  if (!shell_.waitForStarted(ScaledMs(kStartMs))) {
+  desktop_.setProcessEnvironment(environment);
+  desktop_.setProcessChannelMode(QProcess::MergedChannels);
+  desktop_.setStandardOutputFile(root + QStringLiteral("/shell.log"));
+  TieToTest(desktop_);
+  desktop_.start(QStringLiteral("gnome-shell"),
+                 {QStringLiteral("--headless"), QStringLiteral("--wayland"),
+                  QStringLiteral("--wayland-display"), QString::fromLatin1(kSocket),
+                  QStringLiteral("--virtual-monitor"), QStringLiteral("1024x768")});
+  if (!desktop_.waitForStarted(ScaledMs(kStartMs))) {
     error_ = QStringLiteral("gnome-shell did not start");
     return;
   }
@@ -114,7 +105,7 @@ PrivateGnomeShell::PrivateGnomeShell(const QStringList& extensionPrograms) {
   static const QRegularExpression kDisplay(QStringLiteral("Using public X11 display (:[0-9]+)"));
   const bool up = WaitFor(
       [&] {
-        if (shell_.state() != QProcess::Running || !QFile::exists(WaylandDisplay())) return false;
+        if (desktop_.state() != QProcess::Running || !QFile::exists(WaylandDisplay())) return false;
         QFile log(root + QStringLiteral("/shell.log"));
         if (!log.open(QIODevice::ReadOnly)) return false;
         const QRegularExpressionMatch match = kDisplay.match(QString::fromUtf8(log.readAll()));
@@ -128,34 +119,19 @@ PrivateGnomeShell::PrivateGnomeShell(const QStringList& extensionPrograms) {
       ScaledMs(kStartMs));
   QDBusConnection::disconnectFromBus(root);
   if (!up) {
-    QFile log(root + QStringLiteral("/shell.log"));
-    log.open(QIODevice::ReadOnly);
     error_ = QStringLiteral("gnome-shell did not come up: ") +
-             QString::fromUtf8(log.readAll().right(3000));
+             LogTail(root + QStringLiteral("/shell.log"));
   }
 }
 
 PrivateGnomeShell::~PrivateGnomeShell() {
-  for (QProcess* process : {&shell_, &sessionBus_, &systemBus_}) {
-    if (process->state() == QProcess::NotRunning) continue;
-    process->terminate();
-    if (!process->waitForFinished(ScaledMs(5000))) {
-      process->kill();
-      process->waitForFinished();
-    }
-  }
-}
-
-QString PrivateGnomeShell::WaylandDisplay() const {
-  return dir_.path() + QStringLiteral("/runtime/") + QString::fromLatin1(kSocket);
-}
-
-QString PrivateGnomeShell::BusAddress() const {
-  return QStringLiteral("unix:path=") + dir_.path() + QStringLiteral("/bus");
+  // The shell goes before the buses it uses.
+  Stop(desktop_);
+  Stop(systemBus_);
 }
 
 void PrivateGnomeShell::Enter() const {
-  qputenv("WAYLAND_DISPLAY", WaylandDisplay().toLocal8Bit());
+  PrivateDesktop::Enter();
   // XWayland admits the clients that show mutter's cookie; the X clients this test starts do.
   const QStringList cookies =
       QDir(dir_.path() + QStringLiteral("/runtime"))
@@ -164,16 +140,4 @@ void PrivateGnomeShell::Enter() const {
     qputenv("XAUTHORITY",
             (dir_.path() + QStringLiteral("/runtime/") + cookies.first()).toLocal8Bit());
   }
-  qputenv("DBUS_SESSION_BUS_ADDRESS", BusAddress().toLocal8Bit());
-  const QString runtime = dir_.path() + QStringLiteral("/client-runtime");
-  QDir().mkpath(runtime);
-  QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
-  qunsetenv("QT_QPA_PLATFORM");
-  qunsetenv("SWAYSOCK");
-}
-
-void PrivateGnomeShell::Kill() {
-  shell_.kill();
-  shell_.waitForFinished();
 }

@@ -16,7 +16,7 @@ constexpr int kStartMs = 30000;
 
 }  // namespace
 
-PrivateKwin::PrivateKwin(bool permissionChecks, const QString& dataHome) {
+PrivateKwin::PrivateKwin(bool permissionChecks, const QString& dataHome) : PrivateDesktop(kSocket) {
   const QString runtime = dir_.path() + QStringLiteral("/runtime");
   const QString home = dir_.path() + QStringLiteral("/home");
   const QString binary = dir_.path() + QStringLiteral("/quandrel_kwin_wayland");
@@ -31,14 +31,7 @@ PrivateKwin::PrivateKwin(bool permissionChecks, const QString& dataHome) {
   // XWayland's sockets live there; it makes no such directory itself.
   QDir().mkpath(QStringLiteral("/tmp/.X11-unix"));
 
-  TieToTest(bus_);
-  bus_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  bus_.start(QStringLiteral("dbus-daemon"),
-             {QStringLiteral("--session"), QStringLiteral("--nofork"),
-              QStringLiteral("--nopidfile"), QStringLiteral("--address=") + BusAddress()});
-  if (!bus_.waitForStarted(ScaledMs(kStartMs)) ||
-      !WaitFor([&] { return QFile::exists(dir_.path() + QStringLiteral("/bus")); },
-               ScaledMs(kStartMs))) {
+  if (!StartBus(sessionBus_, dir_.path() + QStringLiteral("/bus"))) {
     error_ = QStringLiteral("the session bus did not start");
     return;
   }
@@ -58,23 +51,23 @@ PrivateKwin::PrivateKwin(bool permissionChecks, const QString& dataHome) {
   const QString told = dir_.path() + QStringLiteral("/display");
   // KWin starts the one application it is given once XWayland is up: it tells the display.
   const QString tell = QStringLiteral("sh -c 'echo $DISPLAY >%1.new && mv %1.new %1'").arg(told);
-  kwin_.setProcessEnvironment(environment);
-  kwin_.setProcessChannelMode(QProcess::MergedChannels);
-  kwin_.setStandardOutputFile(dir_.path() + QStringLiteral("/kwin.log"));
-  TieToTest(kwin_);
-  kwin_.start(
+  desktop_.setProcessEnvironment(environment);
+  desktop_.setProcessChannelMode(QProcess::MergedChannels);
+  desktop_.setStandardOutputFile(dir_.path() + QStringLiteral("/kwin.log"));
+  TieToTest(desktop_);
+  desktop_.start(
       binary,
       {QStringLiteral("--virtual"), QStringLiteral("--no-lockscreen"), QStringLiteral("--socket"),
        QString::fromLatin1(kSocket), QStringLiteral("--width"), QStringLiteral("1024"),
        QStringLiteral("--height"), QStringLiteral("768"), QStringLiteral("--xwayland"), tell});
-  if (!kwin_.waitForStarted(ScaledMs(kStartMs))) {
+  if (!desktop_.waitForStarted(ScaledMs(kStartMs))) {
     error_ = QStringLiteral("kwin_wayland did not start");
     return;
   }
   QDBusConnection bus = QDBusConnection::connectToBus(BusAddress(), dir_.path());
   const bool up = WaitFor(
       [&] {
-        if (kwin_.state() != QProcess::Running) return false;
+        if (desktop_.state() != QProcess::Running) return false;
         if (!QFile::exists(WaylandDisplay())) return false;
         QFile file(told);
         if (!file.open(QIODevice::ReadOnly)) return false;
@@ -85,44 +78,7 @@ PrivateKwin::PrivateKwin(bool permissionChecks, const QString& dataHome) {
       ScaledMs(kStartMs));
   QDBusConnection::disconnectFromBus(dir_.path());
   if (!up) {
-    QFile log(dir_.path() + QStringLiteral("/kwin.log"));
-    log.open(QIODevice::ReadOnly);
     error_ = QStringLiteral("kwin_wayland did not come up: ") +
-             QString::fromUtf8(log.readAll().right(2000));
+             LogTail(dir_.path() + QStringLiteral("/kwin.log"));
   }
-}
-
-PrivateKwin::~PrivateKwin() {
-  for (QProcess* process : {&kwin_, &bus_}) {
-    if (process->state() == QProcess::NotRunning) continue;
-    process->terminate();
-    if (!process->waitForFinished(ScaledMs(5000))) {
-      process->kill();
-      process->waitForFinished();
-    }
-  }
-}
-
-QString PrivateKwin::WaylandDisplay() const {
-  return dir_.path() + QStringLiteral("/runtime/") + QString::fromLatin1(kSocket);
-}
-
-QString PrivateKwin::BusAddress() const {
-  return QStringLiteral("unix:path=") + dir_.path() + QStringLiteral("/bus");
-}
-
-void PrivateKwin::Enter() const {
-  qputenv("WAYLAND_DISPLAY", WaylandDisplay().toLocal8Bit());
-  qputenv("DBUS_SESSION_BUS_ADDRESS", BusAddress().toLocal8Bit());
-  const QString runtime = dir_.path() + QStringLiteral("/client-runtime");
-  QDir().mkpath(runtime);
-  QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
-  qunsetenv("QT_QPA_PLATFORM");
-  qunsetenv("SWAYSOCK");
-}
-
-void PrivateKwin::Kill() {
-  kwin_.kill();
-  kwin_.waitForFinished();
 }
