@@ -12,8 +12,10 @@
 #include "Quandrel/CommandLine.h"
 #include "components/MessageBoxes.h"
 #include "components/TApplication.h"
+#ifndef _WIN32
 #include "platform/DisplayProbe.h"
 #include "platform/wayland/WaylandSession.h"
+#endif
 #include "testhide/TForm1.h"
 
 namespace {
@@ -32,11 +34,13 @@ QIcon BuiltInIcon() {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifndef _WIN32
   // The X library writes to its server without shielding the write from SIGPIPE: a server that
   // goes away between its check of the connection and the write would end the program silently
   // by that signal. Ignored, the write fails instead, and the loss is reported like any other:
   // a message on standard error and status 1.
   std::signal(SIGPIPE, SIG_IGN);
+#endif
   // Read before any display is touched, so that --help and --version answer where none is, and
   // a mistyped option never opens the window.
   QStringList arguments;
@@ -52,6 +56,7 @@ int main(int argc, char** argv) {
   if (!commandLine.Platform().isEmpty()) {
     qputenv("QT_QPA_PLATFORM", commandLine.Platform().toLocal8Bit());
   }
+#ifndef _WIN32
   if (!commandLine.Display().isEmpty()) {
     qputenv("DISPLAY", commandLine.Display().toLocal8Bit());
   }
@@ -69,6 +74,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Quandrel: %s\n", problem.c_str());
     return 1;
   }
+#endif
   TApplication application(argc, argv);
   // The title names the program's class and its message boxes; the main window keeps its own
   // caption, so Qt's application display name is left alone.
@@ -82,11 +88,13 @@ int main(int argc, char** argv) {
   }
   auto form = std::make_unique<TForm1>();
   form->show();
+#ifndef _WIN32
   // A desktop that shows only part of its windows says so once, over the shown window.
   if (const std::string& refusal = WaylandSession::Refusal(); !refusal.empty()) {
     QTimer::singleShot(0, form.get(),
                        [&refusal] { MessageBoxes::ShowMessage(QString::fromStdString(refusal)); });
   }
+#endif
   const int code = TApplication::exec();
   form.reset();
   return code;

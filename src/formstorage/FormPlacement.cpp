@@ -17,7 +17,7 @@ FormPlacement::FormPlacement(QWidget* form)
 FormPlacement::~FormPlacement() = default;
 
 HWND FormPlacement::Handle() const {
-  return form_->testAttribute(Qt::WA_WState_Created) ? static_cast<HWND>(form_->winId()) : 0;
+  return form_->testAttribute(Qt::WA_WState_Created) ? HandleOf(form_->winId()) : 0;
 }
 
 QRect FormPlacement::Client() const {
@@ -49,7 +49,7 @@ double FormPlacement::Ratio() const {
 }
 
 void FormPlacement::PrepareFirstShow(const QRect& designedOuter) {
-  const auto window = static_cast<HWND>(form_->winId());
+  const auto window = HandleOf(form_->winId());
   // At a fractional scale the toolkit gives its windows a resize increment of a pixel and, for a
   // window without a base size of its own, a base size of -1 x -1; fluxbox reads that as 65535
   // and makes the window 65535 pixels wide and high. A base size of 0 is what every manager
@@ -82,7 +82,10 @@ BOOL FormPlacement::GetWindowPlacement(WINDOWPLACEMENT* placement) {
   if (placement == nullptr) {
     return FALSE;
   }
-  core_.Read(*placement);
+  // The desktop's own record, where it keeps one, is the placement; elsewhere it is reckoned.
+  if (const HWND window = Handle(); window == 0 || !own_.ReadPlacement(window, *placement)) {
+    core_.Read(*placement);
+  }
   return TRUE;
 }
 
@@ -94,6 +97,20 @@ BOOL FormPlacement::SetWindowPlacement(const WINDOWPLACEMENT* placement) {
   const std::optional<QRect> outer = core_.Fit(placement->rcNormalPosition, area);
   if (!outer) {
     return FALSE;
+  }
+  WINDOWPLACEMENT fitted = *placement;
+  fitted.rcNormalPosition =
+      RECT{outer->left() - area.left(), outer->top() - area.top(), outer->right() + 1 - area.left(),
+           outer->bottom() + 1 - area.top()};
+  if (const HWND window = Handle(); window != 0 && own_.WritePlacement(window, fitted)) {
+    // The toolkit keeps a geometry of its own, which it would give the window again as it
+    // shows it: it is told where the desktop put the window.
+    if (const std::optional<RECT> client = own_.ClientRect(window)) {
+      PlaceClient(QRect(client->left, client->top, client->right - client->left,
+                        client->bottom - client->top));
+    }
+    ApplyShowCommand(placement->showCmd);
+    return TRUE;
   }
   constexpr Qt::WindowStates kNotNormal =
       Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
@@ -107,7 +124,12 @@ BOOL FormPlacement::SetWindowPlacement(const WINDOWPLACEMENT* placement) {
     core_.Place(*outer);
   }
   core_.KeepRestoredPosition(placement->rcNormalPosition, area);
-  switch (placement->showCmd) {
+  ApplyShowCommand(placement->showCmd);
+  return TRUE;
+}
+
+void FormPlacement::ApplyShowCommand(UINT showCmd) {
+  switch (showCmd) {
     case SW_HIDE:
       break;
     case SW_SHOWMINIMIZED:
@@ -121,7 +143,6 @@ BOOL FormPlacement::SetWindowPlacement(const WINDOWPLACEMENT* placement) {
       ShowNormal();
       break;
   }
-  return TRUE;
 }
 
 void FormPlacement::ShowNormal() {
@@ -137,6 +158,6 @@ void FormPlacement::ShowMaximized() {
 }
 
 void FormPlacement::PostMinimize() {
-  PostMessageA(static_cast<HWND>(form_->winId()), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  PostMessageA(HandleOf(form_->winId()), WM_SYSCOMMAND, SC_MINIMIZE, 0);
   core_.EventsArrived();
 }

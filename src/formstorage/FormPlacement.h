@@ -55,6 +55,8 @@ class FormPlacement : public QObject, private PlacementToolkit {
   void PlaceClient(const QRect& client) override;
   void SetMinimumClient(const QSize& logical) override;
   double Ratio() const override;
+  // A restored record's show command, as the form's states.
+  void ApplyShowCommand(UINT showCmd);
 
   QWidget* form_;
   OwnWindow& own_;

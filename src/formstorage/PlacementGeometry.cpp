@@ -17,10 +17,10 @@ RECT PlacementGeometry::ToRect(const QRect& rect) {
 }
 
 bool PlacementGeometry::Near(const RECT& server, const QRect& toolkit) {
-  const auto near = [](int a, int b) { return std::abs(a - b) <= 1; };
-  return near(server.left, toolkit.x()) && near(server.top, toolkit.y()) &&
-         near(server.right - server.left, toolkit.width()) &&
-         near(server.bottom - server.top, toolkit.height());
+  const auto within = [](int a, int b) { return std::abs(a - b) <= 1; };
+  return within(server.left, toolkit.x()) && within(server.top, toolkit.y()) &&
+         within(server.right - server.left, toolkit.width()) &&
+         within(server.bottom - server.top, toolkit.height());
 }
 
 bool PlacementGeometry::SameSize(const RECT& client, const QRect& size) {

@@ -1,7 +1,11 @@
 #include "formstorage/ProfileFile.h"
 
+#ifdef _WIN32
+#include "platform/win32/Win32Files.h"
+#else
 #include <pwd.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +15,24 @@
 
 #include "formstorage/AtomicFile.h"
 #include "formstorage/ProfileDocument.h"
+
+#ifdef _WIN32
+
+std::string ProfileFile::ConfigDirectory() {
+  // Not the Windows folder, where a bare name would land and a user may not write: the roaming
+  // application data, which follows the user from machine to machine.
+  const std::string appData = Win32Files::RoamingAppData();
+  return appData.empty() ? std::string("Quandrel") : appData + "\\Quandrel";
+}
+
+std::string ProfileFile::Resolve(const std::string& fileName) {
+  if (fileName.find_first_of("/\\:") != std::string::npos) {
+    return fileName;
+  }
+  return ConfigDirectory() + "\\" + fileName;
+}
+
+#else
 
 namespace {
 
@@ -118,3 +140,5 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
   // written refuses each write the same way.
   return AtomicFile::Replace(path, profile.Serialize()) ? TRUE : FALSE;
 }
+
+#endif

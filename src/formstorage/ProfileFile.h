@@ -19,6 +19,9 @@
 // missing section or a missing file gives defaultValue (nullptr counts as ""). With a null key
 // the section's keys are listed instead, with a null section the sections: each followed by a
 // NUL, the list closed by one more NUL.
+#ifndef _WIN32
+// (On Windows these two are the system's; the program itself reads and writes its settings with
+// TIniFile, by the same text rules everywhere.)
 DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
                                char* returned, DWORD size, const char* fileName);
 
@@ -29,14 +32,15 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key, const char*
 // not be written); then nothing has changed.
 BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                 const char* fileName);
+#endif
 
 // Where the profile functions keep a file of the given name.
 class ProfileFile {
  public:
-  // A bare name (no "/") lies in the user's configuration directory; any other name is taken
-  // as it is.
+  // A bare name (no "/"; on Windows no "\\" or ":" either) lies in the user's configuration
+  // directory; any other name is taken as it is.
   static std::string Resolve(const std::string& fileName);
   // The user's configuration directory: $XDG_CONFIG_HOME when it is an absolute path, else
-  // ~/.config.
+  // ~/.config; on Windows the Quandrel folder of the roaming application data (%APPDATA%).
   static std::string ConfigDirectory();
 };

@@ -9,6 +9,7 @@
 
 #include "platform/FrameExtents.h"
 #include "platform/WinApi.h"
+#include "platform/WindowPlacement.h"
 
 class OwnWindow {
  public:
@@ -78,4 +79,13 @@ class OwnWindow {
   virtual void ResizeClient(HWND /*window*/, int /*width*/, int /*height*/) {}
   // Minimizes the window at once when it is managed, otherwise as soon as it is.
   virtual bool PostMinimize(HWND /*window*/) { return false; }
+  // The placement record the desktop itself keeps for the window (normal rectangle in workspace
+  // coordinates), where it keeps one: Windows does. False where the placement is the program's
+  // own reckoning from what the desktop tells.
+  virtual bool ReadPlacement(HWND /*window*/, WINDOWPLACEMENT& /*placement*/) { return false; }
+  // Gives the desktop's record the placement's normal rectangle, leaving the window's states to
+  // the toolkit; false where the desktop keeps no record.
+  virtual bool WritePlacement(HWND /*window*/, const WINDOWPLACEMENT& /*placement*/) {
+    return false;
+  }
 };

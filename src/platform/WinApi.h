@@ -1,10 +1,39 @@
 #pragma once
 // The desktop's window and process services under the names and types the program was written
-// against. On X11 a handle is the 32-bit X window id; processes come from /proc. Callers above
-// this directory never see xcb.
+// against. On Windows they are the system's own, from its headers. Elsewhere they are this
+// directory's: on X11 a handle is the 32-bit X window id; processes come from /proc. Callers
+// above this directory never see xcb.
 
 #include <cstdint>
 
+#ifdef _WIN32
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+// Without the drawing interface, whose macros (TextOut, for one) would rename the program's own
+// members.
+#ifndef NOGDI
+#define NOGDI
+#endif
+#include <windows.h>
+// windows.h first: the snapshot header needs its types.
+#include <tlhelp32.h>
+
+// A window handle as a number, as the program shows it: the system's handles are 32-bit values
+// even in a 64-bit process.
+inline std::uint32_t HandleNumber(HWND window) {
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window));
+}
+// The handle of a toolkit's native window id.
+inline HWND HandleOf(std::uintptr_t id) {
+  return reinterpret_cast<HWND>(id);
+}
+
+#else
 using BOOL = int;
 using DWORD = std::uint32_t;
 using UINT = std::uint32_t;
@@ -16,6 +45,15 @@ using HANDLE = void*;
 
 inline constexpr BOOL FALSE = 0;
 inline constexpr BOOL TRUE = 1;
+
+// A window handle as a number, as the program shows it.
+inline std::uint32_t HandleNumber(HWND window) {
+  return window;
+}
+// The handle of a toolkit's native window id.
+inline HWND HandleOf(std::uintptr_t id) {
+  return static_cast<HWND>(id);
+}
 
 struct POINT {
   std::int32_t x;
@@ -133,3 +171,5 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 
 DWORD GetLastError();
 void SetLastError(DWORD code);
+
+#endif

@@ -1,12 +1,15 @@
 #pragma once
 // The window-placement services the form storage relies on, under the original names, for the
-// program's own top-level window. On X11 the placement's normal rectangle is the outer window
-// (frame included, from _NET_FRAME_EXTENTS) in workspace coordinates (screen coordinates less
-// the work area's origin); the minimized and maximized positions have no meaning and are -1.
+// program's own top-level window; on Windows the system's own. On X11 the placement's normal
+// rectangle is the outer window (frame included, from _NET_FRAME_EXTENTS) in workspace coordinates
+// (screen coordinates less the work area's origin); the minimized and maximized positions have no
+// meaning and are -1.
 
 #include <cstdint>
 
 #include "platform/WinApi.h"
+
+#ifndef _WIN32
 
 struct WINDOWPLACEMENT {
   UINT length;
@@ -42,3 +45,5 @@ int GetSystemMetrics(int index);
 // manager manages it (at once when it already does). The request is carried out while the
 // program's loop handles the own window's events (OwnWindow::ProcessEvents).
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+#endif

@@ -6,7 +6,7 @@
 #include "testhide/WindowClass.h"
 
 QString HandleText(HWND handle) {
-  return QString::number(static_cast<std::uint32_t>(handle));
+  return QString::number(HandleNumber(handle));
 }
 
 QString LastPathElement(const QString& name) {

@@ -352,8 +352,9 @@ void TForm1::MoveButtonClick(QObject* /*Sender*/) {
     // The last error is the thread's, not the move's: a code left behind by any earlier failed
     // call (a close of a vanished window, say) would otherwise make a good move look failed.
     SetLastError(ERROR_SUCCESS);
-    MoveWindow(handle, x, y, width, height, TRUE);
-    const DWORD error = GetLastError();
+    // Nor does a call that succeeded: some systems leave an error behind on success too.
+    const BOOL moved = MoveWindow(handle, x, y, width, height, TRUE);
+    const DWORD error = moved != FALSE ? ERROR_SUCCESS : GetLastError();
     // 87 stands for a size the server refused; the window was still asked to go to (x, y).
     if (error != ERROR_SUCCESS && error != ERROR_INVALID_PARAMETER) {
       throw EMoveException();

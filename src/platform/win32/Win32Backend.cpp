@@ -1,0 +1,105 @@
+#include "platform/win32/Win32Backend.h"
+
+#include "platform/Utf8.h"
+
+namespace {
+
+using Outcome = WindowBackend::Outcome;
+
+// What a failed call's error means for the verb.
+Outcome Failed(HWND window) {
+  return IsWindow(window) == FALSE ? Outcome::kGone : Outcome::kInvalid;
+}
+
+std::string Utf8Of(const std::wstring& wide) {
+  if (wide.empty()) return {};
+  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length,
+                      nullptr, nullptr);
+  return text;
+}
+
+}  // namespace
+
+WindowBackend::Capabilities Win32Backend::Can() const {
+  Capabilities can;
+  can.stackingOrder = true;
+  can.outerRect = true;
+  can.move = true;
+  can.hide = true;
+  return can;
+}
+
+bool Win32Backend::List(const std::function<bool(HWND)>& visit) {
+  auto* callback = const_cast<std::function<bool(HWND)>*>(&visit);
+  // A stop asked for by visit ends the walk with FALSE and no error; only a walk that could not
+  // start leaves one.
+  SetLastError(ERROR_SUCCESS);
+  const BOOL walked = EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        return (*reinterpret_cast<std::function<bool(HWND)>*>(param))(window) ? TRUE : FALSE;
+      },
+      reinterpret_cast<LPARAM>(callback));
+  return walked != FALSE || GetLastError() == ERROR_SUCCESS;
+}
+
+bool Win32Backend::Exists(HWND window) {
+  return IsWindow(window) != FALSE;
+}
+
+Outcome Win32Backend::Check(HWND window) {
+  return Exists(window) ? Outcome::kDone : Outcome::kGone;
+}
+
+Outcome Win32Backend::Title(HWND window, std::size_t maxBytes, std::string& title) {
+  title.clear();
+  // An empty title answers 0 too: only the error tells it from a failure, so none may be left
+  // over from an earlier call.
+  SetLastError(ERROR_SUCCESS);
+  const int length = GetWindowTextLengthW(window);
+  if (length == 0 && GetLastError() != ERROR_SUCCESS) return Failed(window);
+  std::wstring wide(static_cast<std::size_t>(length) + 1, L'\0');
+  const int copied = GetWindowTextW(window, wide.data(), length + 1);
+  wide.resize(static_cast<std::size_t>(copied));
+  title = Utf8Of(wide);
+  title.resize(Utf8::CutLength(title, maxBytes));
+  return Outcome::kDone;
+}
+
+Outcome Win32Backend::OwnerProcess(HWND window, DWORD& processId) {
+  processId = 0;
+  DWORD pid = 0;
+  if (GetWindowThreadProcessId(window, &pid) == 0) return Failed(window);
+  processId = pid;
+  return Outcome::kDone;
+}
+
+Outcome Win32Backend::Show(HWND window, bool& wasVisible) {
+  if (!Exists(window)) return Outcome::kGone;
+  wasVisible = ShowWindow(window, SW_SHOW) != FALSE;
+  // A minimized window stays minimized; a shown one comes to the front.
+  if (IsIconic(window) == FALSE) SetForegroundWindow(window);
+  return Outcome::kDone;
+}
+
+Outcome Win32Backend::Hide(HWND window, bool& wasVisible) {
+  if (!Exists(window)) return Outcome::kGone;
+  wasVisible = ShowWindow(window, SW_HIDE) != FALSE;
+  return Outcome::kDone;
+}
+
+Outcome Win32Backend::Minimize(HWND window) {
+  // The system's CloseWindow minimizes a top-level window.
+  return CloseWindow(window) != FALSE ? Outcome::kDone : Failed(window);
+}
+
+Outcome Win32Backend::OuterRect(HWND window, RECT& outer) {
+  return GetWindowRect(window, &outer) != FALSE ? Outcome::kDone : Failed(window);
+}
+
+Outcome Win32Backend::Move(HWND window, int left, int top, int width, int height) {
+  return MoveWindow(window, left, top, width, height, TRUE) != FALSE ? Outcome::kDone
+                                                                     : Failed(window);
+}

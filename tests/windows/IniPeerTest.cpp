@@ -1,0 +1,108 @@
+// The program's settings text rules against Windows' own private-profile functions (Wine's
+// GetPrivateProfileStringA and WritePrivateProfileStringA) as a peer: each reads what the other
+// wrote, and both read a hand-made file alike.
+#include <QTemporaryDir>
+#include <QtTest>
+#include <array>
+
+#include "formstorage/TIniFile.h"
+#include "platform/WinApi.h"
+
+class IniPeerTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void readsAsThePeerReads_data();
+  void readsAsThePeerReads();
+  void eachReadsWhatTheOtherWrote_data();
+  void eachReadsWhatTheOtherWrote();
+
+ private:
+  QString PeerRead(const QString& path, const QString& section, const QString& key);
+  QTemporaryDir dir_;
+};
+
+QString IniPeerTest::PeerRead(const QString& path, const QString& section, const QString& key) {
+  std::array<char, 2048> buffer{};
+  GetPrivateProfileStringA(section.toUtf8().constData(), key.toUtf8().constData(), "<default>",
+                           buffer.data(), static_cast<DWORD>(buffer.size()),
+                           QDir::toNativeSeparators(path).toUtf8().constData());
+  return QString::fromUtf8(buffer.data());
+}
+
+void IniPeerTest::readsAsThePeerReads_data() {
+  QTest::addColumn<QByteArray>("text");
+  QTest::addColumn<QString>("section");
+  QTest::addColumn<QString>("key");
+  QTest::newRow("plain") << QByteArray("[S]\nk=v\n") << "S"
+                         << "k";
+  QTest::newRow("CR LF lines") << QByteArray("[S]\r\na=1\r\nk=two words\r\n") << "S"
+                               << "k";
+  QTest::newRow("blanks around the value") << QByteArray("[S]\nk=   v w  \n") << "S"
+                                           << "k";
+  QTest::newRow("blanks around the key") << QByteArray("[S]\n  k  =v\n") << "S"
+                                         << "k";
+  QTest::newRow("double quotes") << QByteArray("[S]\nk=\"quoted value\"\n") << "S"
+                                 << "k";
+  QTest::newRow("single quotes") << QByteArray("[S]\nk='quoted'\n") << "S"
+                                 << "k";
+  QTest::newRow("letter case of section and key")
+      << QByteArray("[Window Position]\nShowCmd=3\n") << "window position"
+      << "SHOWCMD";
+  QTest::newRow("an equals sign in the value") << QByteArray("[S]\nk=a=b\n") << "S"
+                                               << "k";
+  QTest::newRow("empty value") << QByteArray("[S]\nk=\nj=1\n") << "S"
+                               << "k";
+  QTest::newRow("missing key") << QByteArray("[S]\nj=1\n") << "S"
+                               << "k";
+  QTest::newRow("missing section") << QByteArray("[T]\nk=1\n") << "S"
+                                   << "k";
+  QTest::newRow("the first of two sections of one name")
+      << QByteArray("[S]\nk=1\n[T]\nk=2\n[S]\nk=3\n") << "S"
+      << "k";
+}
+
+void IniPeerTest::readsAsThePeerReads() {
+  QFETCH(QByteArray, text);
+  QFETCH(QString, section);
+  QFETCH(QString, key);
+  const QString path = dir_.filePath(QStringLiteral("peer.ini"));
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(text);
+  file.close();
+  const TIniFile ini(QDir::toNativeSeparators(path));
+  QCOMPARE(ini.ReadString(section, key, QStringLiteral("<default>")), PeerRead(path, section, key));
+}
+
+void IniPeerTest::eachReadsWhatTheOtherWrote_data() {
+  QTest::addColumn<QString>("value");
+  QTest::newRow("number") << "1280";
+  QTest::newRow("rectangle") << "50,60,750,460";
+  QTest::newRow("words") << "Owner Application";
+  QTest::newRow("UTF-8") << QString::fromUtf8("Fen\xc3\xaatre \xe2\x80\x94 titre");
+}
+
+void IniPeerTest::eachReadsWhatTheOtherWrote() {
+  QFETCH(QString, value);
+  const QString ours = dir_.filePath(QStringLiteral("ours.ini"));
+  const QString theirs = dir_.filePath(QStringLiteral("theirs.ini"));
+  QFile::remove(ours);
+  QFile::remove(theirs);
+  {
+    TIniFile ini(QDir::toNativeSeparators(ours));
+    ini.WriteString(QStringLiteral("Window Position"), QStringLiteral("Before"), "x");
+    ini.WriteString(QStringLiteral("Window Position"), QStringLiteral("Value"), value);
+    ini.UpdateFile();
+  }
+  QCOMPARE(PeerRead(ours, QStringLiteral("Window Position"), QStringLiteral("Value")), value);
+  QVERIFY(WritePrivateProfileStringA("Window Position", "Before", "x",
+                                     QDir::toNativeSeparators(theirs).toUtf8().constData()));
+  QVERIFY(WritePrivateProfileStringA("Window Position", "Value", value.toUtf8().constData(),
+                                     QDir::toNativeSeparators(theirs).toUtf8().constData()));
+  const TIniFile ini(QDir::toNativeSeparators(theirs));
+  QCOMPARE(ini.ReadString(QStringLiteral("Window Position"), QStringLiteral("Value"), {}), value);
+}
+
+QTEST_GUILESS_MAIN(IniPeerTest)
+#include "IniPeerTest.moc"

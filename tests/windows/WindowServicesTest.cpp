@@ -1,0 +1,205 @@
+// The form on Windows' own window services, against real windows of another process (the test
+// helper): the list's rows with titles, handles and owners, and each command by its buttons,
+// checked by the system's own calls, on a window that exists and on one closed before.
+#include <QApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+#include "ModalBoxCatcher.h"
+#include "Wait.h"
+#include "components/StringGrid.h"
+#include "platform/WinApi.h"
+#include "testhide/TForm1.h"
+
+namespace {
+
+// Wine's CloseWindow answers TRUE for a window that no longer exists (and sets error 1400);
+// Windows answers FALSE.
+bool UnderWine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+const QString kFirst = QStringLiteral("Quandrel helper one");
+const QString kSecond = QString::fromUtf8("Quandrel helper \xc3\xbcn\xc3\xaf \xe2\x80\x94 two");
+
+}  // namespace
+
+class WindowServicesTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void listsEveryWindowWithTitleHandleAndOwner();
+  void minimizeCloseAndShowActOnTheSelectedWindow();
+  void showBringsBackAHiddenWindow();
+  void moveLandsExactlyByTheOuterRectangle();
+  void everyCommandOnAWindowClosedBefore();
+
+ private:
+  // The row listing the window; -1 when none does.
+  int RowOf(HWND window) const;
+  void Select(HWND window);
+
+  QProcess helper_;
+  HWND first_ = nullptr;
+  HWND second_ = nullptr;
+  std::unique_ptr<TForm1> form_;
+};
+
+void WindowServicesTest::initTestCase() {
+  helper_.start(QStringLiteral(QUANDREL_WIN32HELPER), {kFirst, kSecond});
+  QVERIFY2(helper_.waitForStarted(ScaledMs(10000)), qPrintable(helper_.errorString()));
+  QStringList handles;
+  QVERIFY(WaitFor(
+      [&] {
+        while (helper_.canReadLine()) handles << QString::fromLatin1(helper_.readLine()).trimmed();
+        return handles.size() == 2;
+      },
+      ScaledMs(20000)));
+  first_ = HandleOf(handles[0].toULongLong());
+  second_ = HandleOf(handles[1].toULongLong());
+  QVERIFY(IsWindow(first_) && IsWindow(second_));
+  form_ = std::make_unique<TForm1>();
+  form_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+}
+
+void WindowServicesTest::cleanupTestCase() {
+  form_.reset();
+  helper_.kill();
+  helper_.waitForFinished();
+}
+
+int WindowServicesTest::RowOf(HWND window) const {
+  const QString handle = QString::number(HandleNumber(window));
+  StringGrid* grid = form_->StringGrid1;
+  for (int row = 0; row < grid->RowCount(); ++row) {
+    if (grid->Cells(1, row) == handle) return row;
+  }
+  return -1;
+}
+
+void WindowServicesTest::Select(HWND window) {
+  form_->RefreshButton->click();
+  const int row = RowOf(window);
+  QVERIFY2(row >= 0, "the window is not listed");
+  form_->StringGrid1->SetRow(row);
+}
+
+void WindowServicesTest::listsEveryWindowWithTitleHandleAndOwner() {
+  form_->RefreshButton->click();
+  StringGrid* grid = form_->StringGrid1;
+  for (const auto& [window, title] : {std::pair{first_, kFirst}, std::pair{second_, kSecond}}) {
+    const int row = RowOf(window);
+    QVERIFY2(row >= 0, qPrintable(title));
+    QCOMPARE(grid->Cells(0, row), title);
+    QCOMPARE(grid->Cells(2, row), QStringLiteral("quandrel-win32helper.exe"));
+  }
+  // The form's own window is listed with this program as its owner.
+  const int own = RowOf(HandleOf(form_->winId()));
+  QVERIFY(own >= 0);
+  QCOMPARE(grid->Cells(0, own), QStringLiteral("Window Manager"));
+  QCOMPARE(grid->Cells(2, own), QStringLiteral("windows_WindowServicesTest.exe"));
+  // The list is the system's, top of the stacking order first: as many rows as EnumWindows
+  // gives windows.
+  int windows = 0;
+  EnumWindows([](HWND, LPARAM count) -> BOOL { return ++*reinterpret_cast<int*>(count), TRUE; },
+              reinterpret_cast<LPARAM>(&windows));
+  QCOMPARE(grid->RowCount(), windows);
+}
+
+void WindowServicesTest::minimizeCloseAndShowActOnTheSelectedWindow() {
+  Select(first_);
+  form_->MinButton->click();
+  QVERIFY(WaitFor([this] { return IsIconic(first_) != FALSE; }));
+  QVERIFY(IsIconic(second_) == FALSE);
+  // Show keeps a minimized window minimized, as the system's ShowWindow(SW_SHOW) does.
+  form_->ShowButton->click();
+  QVERIFY(IsIconic(first_) != FALSE);
+  QVERIFY(IsWindowVisible(first_) != FALSE);
+  ShowWindow(first_, SW_RESTORE);
+  QVERIFY(WaitFor([this] { return IsIconic(first_) == FALSE; }));
+  // Close minimizes too, and the window stays.
+  Select(second_);
+  form_->CloseButton->click();
+  QVERIFY(WaitFor([this] { return IsIconic(second_) != FALSE; }));
+  QVERIFY(IsWindow(second_) != FALSE);
+  ShowWindow(second_, SW_RESTORE);
+}
+
+void WindowServicesTest::showBringsBackAHiddenWindow() {
+  ShowWindow(first_, SW_HIDE);
+  QVERIFY(WaitFor([this] { return IsWindowVisible(first_) == FALSE; }));
+  Select(first_);
+  form_->ShowButton->click();
+  QVERIFY(WaitFor([this] { return IsWindowVisible(first_) != FALSE; }));
+  QVERIFY(IsIconic(first_) == FALSE);
+}
+
+void WindowServicesTest::moveLandsExactlyByTheOuterRectangle() {
+  RECT before{};
+  QVERIFY(GetWindowRect(first_, &before));
+  struct Target {
+    int x;
+    int y;
+  };
+  // On the screen, and partly off it on the left and top.
+  for (const Target target : {Target{123, 77}, Target{-40, -25}, Target{401, 9}}) {
+    Select(first_);
+    form_->Xpos->setText(QString::number(target.x));
+    form_->YPos->setText(QString::number(target.y));
+    ModalBoxCatcher boxes;
+    form_->MoveButton->click();
+    RECT after{};
+    QVERIFY(WaitFor([&] {
+      return GetWindowRect(first_, &after) && after.left == target.x && after.top == target.y;
+    }));
+    QCOMPARE(after.right - after.left, before.right - before.left);
+    QCOMPARE(after.bottom - after.top, before.bottom - before.top);
+    QCOMPARE(boxes.Count(), 0);
+  }
+}
+
+void WindowServicesTest::everyCommandOnAWindowClosedBefore() {
+  Select(second_);
+  const int row = RowOf(second_);
+  SendMessageW(second_, WM_CLOSE, 0, 0);
+  QVERIFY(WaitFor([this] { return IsWindow(second_) == FALSE; }));
+  // The row still names the closed window: each command acts on the window as listed.
+  QCOMPARE(form_->StringGrid1->Row(), row);
+  ModalBoxCatcher boxes;
+  form_->ShowButton->click();
+  form_->MinButton->click();
+  QCOMPARE(boxes.Count(), 0);
+  form_->CloseButton->click();
+  int expectedBoxes = 0;
+  if (UnderWine()) {
+    // Taken for done: the list is rebuilt, without the window.
+    QCOMPARE(boxes.Count(), 0);
+  } else {
+    QVERIFY(boxes.WaitForBoxes(++expectedBoxes));
+    QCOMPARE(boxes.Texts().value(0),
+             QStringLiteral("There was a problem closeing the selected window. Error code : "
+                            "1400"));
+    form_->RefreshButton->click();
+  }
+  QCOMPARE(RowOf(second_), -1);
+  // A move of a window gone since the listing.
+  Select(first_);
+  SendMessageW(first_, WM_CLOSE, 0, 0);
+  QVERIFY(WaitFor([this] { return IsWindow(first_) == FALSE; }));
+  form_->Xpos->setText(QStringLiteral("10"));
+  form_->YPos->setText(QStringLiteral("10"));
+  form_->MoveButton->click();
+  QVERIFY(boxes.WaitForBoxes(++expectedBoxes));
+  QCOMPARE(boxes.Texts().value(expectedBoxes - 1),
+           QStringLiteral("An error ocurred while trying to move the selected window"));
+}
+
+QTEST_MAIN(WindowServicesTest)
+#include "WindowServicesTest.moc"
