@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QtTest>
 #include <memory>
 
@@ -43,7 +44,8 @@ class WindowServicesTest : public QObject {
  private:
   // The row listing the window; -1 when none does.
   int RowOf(HWND window) const;
-  void Select(HWND window);
+  // Lists the windows again and selects the window's row; false when it is not listed.
+  [[nodiscard]] bool Select(HWND window);
 
   QProcess helper_;
   HWND first_ = nullptr;
@@ -84,11 +86,12 @@ int WindowServicesTest::RowOf(HWND window) const {
   return -1;
 }
 
-void WindowServicesTest::Select(HWND window) {
+bool WindowServicesTest::Select(HWND window) {
   form_->RefreshButton->click();
   const int row = RowOf(window);
-  QVERIFY2(row >= 0, "the window is not listed");
+  if (row < 0) return false;
   form_->StringGrid1->SetRow(row);
+  return true;
 }
 
 void WindowServicesTest::listsEveryWindowWithTitleHandleAndOwner() {
@@ -105,16 +108,32 @@ void WindowServicesTest::listsEveryWindowWithTitleHandleAndOwner() {
   QVERIFY(own >= 0);
   QCOMPARE(grid->Cells(0, own), QStringLiteral("Window Manager"));
   QCOMPARE(grid->Cells(2, own), QStringLiteral("windows_WindowServicesTest.exe"));
-  // The list is the system's, top of the stacking order first: as many rows as EnumWindows
-  // gives windows.
-  int windows = 0;
-  EnumWindows([](HWND, LPARAM count) -> BOOL { return ++*reinterpret_cast<int*>(count), TRUE; },
-              reinterpret_cast<LPARAM>(&windows));
-  QCOMPARE(grid->RowCount(), windows);
+  // The rows are the system's windows, each once: every window that existed before and after
+  // the listing has its row, and no row names a window the system did not list.
+  const auto windows = [] {
+    QSet<quintptr> listed;
+    EnumWindows(
+        [](HWND window, LPARAM set) -> BOOL {
+          reinterpret_cast<QSet<quintptr>*>(set)->insert(HandleNumber(window));
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&listed));
+    return listed;
+  };
+  const QSet<quintptr> before = windows();
+  form_->RefreshButton->click();
+  const QSet<quintptr> after = windows();
+  QSet<quintptr> rows;
+  for (int row = 0; row < grid->RowCount(); ++row) {
+    QVERIFY(!rows.contains(grid->Cells(1, row).toULongLong()));
+    rows.insert(grid->Cells(1, row).toULongLong());
+  }
+  QVERIFY(rows.contains(QSet<quintptr>(before).intersect(after)));
+  QVERIFY(QSet<quintptr>(before).unite(after).contains(rows));
 }
 
 void WindowServicesTest::minimizeCloseAndShowActOnTheSelectedWindow() {
-  Select(first_);
+  QVERIFY2(Select(first_), "the window is not listed");
   form_->MinButton->click();
   QVERIFY(WaitFor([this] { return IsIconic(first_) != FALSE; }));
   QVERIFY(IsIconic(second_) == FALSE);
@@ -125,7 +144,7 @@ void WindowServicesTest::minimizeCloseAndShowActOnTheSelectedWindow() {
   ShowWindow(first_, SW_RESTORE);
   QVERIFY(WaitFor([this] { return IsIconic(first_) == FALSE; }));
   // Close minimizes too, and the window stays.
-  Select(second_);
+  QVERIFY2(Select(second_), "the window is not listed");
   form_->CloseButton->click();
   QVERIFY(WaitFor([this] { return IsIconic(second_) != FALSE; }));
   QVERIFY(IsWindow(second_) != FALSE);
@@ -135,7 +154,7 @@ void WindowServicesTest::minimizeCloseAndShowActOnTheSelectedWindow() {
 void WindowServicesTest::showBringsBackAHiddenWindow() {
   ShowWindow(first_, SW_HIDE);
   QVERIFY(WaitFor([this] { return IsWindowVisible(first_) == FALSE; }));
-  Select(first_);
+  QVERIFY2(Select(first_), "the window is not listed");
   form_->ShowButton->click();
   QVERIFY(WaitFor([this] { return IsWindowVisible(first_) != FALSE; }));
   QVERIFY(IsIconic(first_) == FALSE);
@@ -150,7 +169,7 @@ void WindowServicesTest::moveLandsExactlyByTheOuterRectangle() {
   };
   // On the screen, and partly off it on the left and top.
   for (const Target target : {Target{123, 77}, Target{-40, -25}, Target{401, 9}}) {
-    Select(first_);
+    QVERIFY2(Select(first_), "the window is not listed");
     form_->Xpos->setText(QString::number(target.x));
     form_->YPos->setText(QString::number(target.y));
     ModalBoxCatcher boxes;
@@ -166,7 +185,7 @@ void WindowServicesTest::moveLandsExactlyByTheOuterRectangle() {
 }
 
 void WindowServicesTest::everyCommandOnAWindowClosedBefore() {
-  Select(second_);
+  QVERIFY2(Select(second_), "the window is not listed");
   const int row = RowOf(second_);
   SendMessageW(second_, WM_CLOSE, 0, 0);
   QVERIFY(WaitFor([this] { return IsWindow(second_) == FALSE; }));
@@ -190,7 +209,7 @@ void WindowServicesTest::everyCommandOnAWindowClosedBefore() {
   }
   QCOMPARE(RowOf(second_), -1);
   // A move of a window gone since the listing.
-  Select(first_);
+  QVERIFY2(Select(first_), "the window is not listed");
   SendMessageW(first_, WM_CLOSE, 0, 0);
   QVERIFY(WaitFor([this] { return IsWindow(first_) == FALSE; }));
   form_->Xpos->setText(QStringLiteral("10"));
