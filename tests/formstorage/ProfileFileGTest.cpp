@@ -18,6 +18,7 @@
 
 #include "formstorage/IniValueRules.h"
 #include "formstorage/ProfileFile.h"
+#include "formstorage/TIniFile.h"
 
 namespace fs = std::filesystem;
 
@@ -419,6 +420,26 @@ TEST(IniRoundTrip, QuotedTextsSurviveAWriteAndARead) {
     const std::string written = IniValueRules::ForWriting(QString::fromUtf8(text)).toStdString();
     ASSERT_EQ(WritePrivateProfileStringA("S", "k", written.c_str(), file.c_str()), TRUE);
     EXPECT_EQ(Get(file, "S", "k", "d").value, text);
+  }
+}
+
+// A value is one line of the file whatever it holds: a line end in it would start a line of its
+// own, which reads as an entry or a section.
+TEST(IniLineEnds, AValueWithLineEndsIsWrittenOnOneLine) {
+  TempDir dir;
+  const fs::path file = dir.Path() / "lines.ini";
+  for (const char* lineEnd : {"\n", "\r", "\r\n"}) {
+    const std::string end = lineEnd;
+    {
+      TIniFile ini(QString::fromStdString(file.string()));
+      ini.WriteString(QStringLiteral("S"), QStringLiteral("k"),
+                      QString::fromStdString("1" + end + "[T]" + end + "j=2" + end));
+      ini.UpdateFile();
+    }
+    const std::string blanks(end.size(), ' ');
+    EXPECT_EQ(ReadAll(file), "[S]\nk=1" + blanks + "[T]" + blanks + "j=2" + blanks + "\n")
+        << "line end of " << end.size() << " characters";
+    EXPECT_EQ(Get(file, "T", "j", "none").value, "none");
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QWidget>
@@ -84,6 +85,12 @@ QByteArray HelperServer::Handle(const HelperCommand& command) {
   if (verb == "rename") return Rename(command);
   if (verb == "destroy") return Destroy(command);
   if (verb == "pid") return "ok " + QByteArray::number(::getpid());
+  if (verb == "clipboard") {
+    // Owned by this process, which hands the text to whoever pastes it while it runs.
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(command.Option("text")));
+    SyncQt();
+    return Synced();
+  }
   if (verb == "retain") {
     // The windows outlive this process, as a client that ended with RetainPermanent leaves them.
     windows_.RetainWindows();

@@ -8,6 +8,7 @@
 //   rename <id> [net=T] [wm=T] [wmtype=...]    map <id>    unmap <id> (withdraw)
 //   raise <id>    destroy <id>    own <id> selection=T    retain    pid -> ok <pid>    sync    quit
 //   activate <id> (asks for the window's activation as a pager does)
+//   clipboard text=T (the helper owns the clipboard, holding the text)
 // Values marked T are percent-encoded. Each answer comes once the X server has processed the
 // command: "ok ..." or "err <text>", behind the command's tag when it had one ("#4 sync" is
 // answered "#4 ok", see HelperTag).
