@@ -119,6 +119,8 @@ class SettingsFileTest : public QObject {
   void minimumSizeSurvivesMaximizeAndRestore();
   void damagedRectangleComesBackWithinReach_data();
   void damagedRectangleComesBackWithinReach();
+  void settingsLinkStaysALink_data();
+  void settingsLinkStaysALink();
   void pastedLineEndsStayOnTheirLine_data();
   void pastedLineEndsStayOnTheirLine();
 
@@ -551,6 +553,48 @@ void SettingsFileTest::damagedRectangleComesBackWithinReach() {
   QCOMPARE(program->Finish(nullptr), 0);
   // What is saved is where the window was, not the damaged value again.
   QCOMPARE(Value(ReadFile(IniPath()), QStringLiteral("NormPos")), NormPos(outer));
+}
+
+void SettingsFileTest::settingsLinkStaysALink_data() {
+  QTest::addColumn<QString>("linkTo");  // relative to the configuration directory
+  QTest::addColumn<bool>("writable");
+  QTest::newRow("dangling") << QStringLiteral("kept/Quandrel-settings.ini") << true;
+  QTest::newRow("to itself") << QStringLiteral("Quandrel.ini") << false;
+}
+
+// Quandrel.ini may be a link a user made; the save keeps it a link. One naming a file not there
+// yet makes that file; one leading round in a loop names no file, and the write is refused as any
+// other, with the box.
+void SettingsFileTest::settingsLinkStaysALink() {
+  QFETCH(QString, linkTo);
+  QFETCH(bool, writable);
+  QVERIFY(QDir(config_->path()).mkdir(QStringLiteral("kept")));
+  QVERIFY(QFile::link(linkTo, IniPath()));
+  PrivateDisplay& display = CommonDisplay();
+  QVERIFY2(display.Ready(), qPrintable(display.Error()));
+  auto program = Run(display);
+  QVERIFY(program != nullptr);
+  QVERIFY(program->Exit());
+  int boxes = -1;
+  QCOMPARE(program->Finish(&boxes), 0);
+  QCOMPARE(boxes, writable ? 0 : 1);
+  QCOMPARE(QFile::symLinkTarget(IniPath()), QDir(config_->path()).absoluteFilePath(linkTo));
+  QStringList files =
+      QDir(config_->path())
+          .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+  files.sort();
+  QCOMPARE(files, (QStringList{QStringLiteral("Quandrel.ini"), QStringLiteral("kept")}));
+  if (writable) {
+    const QByteArray content = ReadFile(config_->filePath(linkTo));
+    QCOMPARE(Value(content, QStringLiteral("Sections.Count")), QStringLiteral("3"));
+  } else {
+    const QString line = QStringLiteral(
+                             "Quandrel: unable to write to %1: it is a symbolic link that leads "
+                             "round in a loop\n")
+                             .arg(IniPath());
+    const QString errors = QString::fromLocal8Bit(program->Output());
+    QVERIFY2(errors.contains(line), qPrintable(errors));
+  }
 }
 
 void SettingsFileTest::pastedLineEndsStayOnTheirLine_data() {
