@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -17,6 +16,8 @@ namespace {
 
 constexpr const char* kTemporaryInfix = ".tmp";
 constexpr int kTemporaryDigits = 6;
+// As many links as the kernel follows in one name before it calls the chain a loop.
+constexpr int kMaxLinks = 40;
 
 // Closes a descriptor at the end of its scope.
 class Descriptor {
@@ -166,6 +167,37 @@ void RemoveLeftovers(const std::string& directory, const std::string& base) {
   }
 }
 
+// The name a save replaces: the path itself, or the name its chain of symbolic links ends at, so
+// that a link stays a link. A link naming a file that does not exist yet is written through, the
+// file it names made; *followed tells that a link was followed. A chain that never ends (a link to
+// itself, two naming each other) has no file to write: false, with *failure saying so.
+bool SaveTarget(const std::string& path, std::string* target, bool* followed,
+                std::string* failure) {
+  std::string current = path;
+  *followed = false;
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    struct stat info {};
+    if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+      // Not there (yet), or no link: whatever it is, the checks of the write judge it.
+      *target = current;
+      return true;
+    }
+    std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+    const ssize_t n = readlink(current.c_str(), link.data(), link.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= link.size()) {
+      const int error = n < 0 ? errno : ENAMETOOLONG;
+      *failure = SystemError("cannot read the symbolic link " + current, error);
+      return false;
+    }
+    link.resize(static_cast<std::size_t>(n));
+    // A relative link is relative to the directory that holds it.
+    current = !link.empty() && link.front() == '/' ? link : DirectoryOf(current) + "/" + link;
+    *followed = true;
+  }
+  *failure = "it is a symbolic link that leads round in a loop";
+  return false;
+}
+
 // Creates and locks a new temporary file beside the target; answers its descriptor, -1 when the
 // directory refuses it.
 int CreateTemporary(const std::string& target, bool exists, std::string* temporary) {
@@ -230,13 +262,15 @@ bool AtomicFile::Replace(const std::string& path, const std::string& content,
                          std::string* failure) {
   std::string unused;
   std::string& why = failure != nullptr ? *failure : unused;
-  std::string target = path;
-  if (char* real = realpath(path.c_str(), nullptr); real != nullptr) {
-    target = real;
-    std::free(real);
+  std::string target;
+  bool followed = false;
+  if (!SaveTarget(path, &target, &followed, &why)) {
+    return false;
   }
   const std::string directory = DirectoryOf(target);
-  if (!MakeDirectories(directory)) {
+  // Only the configured file's own directory is made: a link into a directory that is not there
+  // is refused by the checks below rather than followed by a new tree.
+  if (!followed && !MakeDirectories(directory)) {
     const int error = errno;
     why = SystemError("cannot make the directory " + directory, error);
     return false;

@@ -13,11 +13,14 @@ class AtomicFile {
   // Replaces the file's content: the new content goes to a temporary file in the same directory,
   // which is flushed to disk, given the old file's mode and renamed over the old file; then the
   // directory is flushed. A file reached through a symbolic link stays a link and the file it
-  // names is replaced. Missing directories are made (private to the user).
+  // names is replaced; a link naming no file yet is written through, making the file
+  // it names. Missing directories of the path itself are made (private to the user), never those
+  // a link names.
   //
   // Answers false, with nothing changed, when the write is refused: a file without any write
   // permission bit (read-only for every user, root included, as the original platform's
-  // read-only attribute), a directory without one or that may not be written, a full disk.
+  // read-only attribute), a directory without one or that may not be written, a full disk, a
+  // symbolic link that leads round in a loop (the link is kept).
   // Then *failure (when given) says what refused, for a person to act on.
   //
   // Temporary files that a killed run left behind are removed. A temporary file is locked while

@@ -94,3 +94,13 @@ QString IniValueRules::ForWriting(const QString& text) {
   }
   return stripped;
 }
+
+QString IniValueRules::OneLine(const QString& text) {
+  QString line = text;
+  for (QChar& c : line) {
+    if (c == u'\r' || c == u'\n') {
+      c = u' ';
+    }
+  }
+  return line;
+}

@@ -17,4 +17,8 @@ class IniValueRules {
   // character (double or single) enclosed in one more pair of double quotes, which reading
   // removes again.
   static QString ForWriting(const QString& text);
+  // The text with each CR and LF replaced by a blank. A line end inside a value would end its
+  // line in the file and make whatever follows a line of its own, even a section; a one-line text
+  // field shows each of them as a blank, so the file keeps what the field showed, nothing lost.
+  static QString OneLine(const QString& text);
 };

@@ -338,7 +338,13 @@ void TFormStorage::RestoreProperties(const TIniFile& ini) {
 void TFormStorage::RestoreCollection(const TIniFile& ini, const Entry& entry) {
   const auto collection = ItemCollection::Of(entry.component, entry.property);
   const int current = collection->Count();
-  const int count = ini.ReadInteger(iniSection_, CountKey(entry), current);
+  int count = ini.ReadInteger(iniSection_, CountKey(entry), current);
+  if (count < 1) {
+    // No form is designed with a collection to be emptied by its settings: a header without
+    // sections would stay empty for good, since the next save writes what it holds. Such a count
+    // is damage, and the designed items stay, as they do for a count that is no number.
+    count = current;
+  }
   collection->BeginUpdate();
   try {
     if (count != current) {

@@ -44,7 +44,7 @@ int TIniFile::ReadInteger(const QString& section, const QString& key, int defaul
 }
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
-  text_->Write(Bytes(section), Bytes(key), Bytes(value));
+  text_->Write(Bytes(section), Bytes(key), Bytes(IniValueRules::OneLine(value)));
 }
 
 void TIniFile::WriteInteger(const QString& section, const QString& key, int value) {

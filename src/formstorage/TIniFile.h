@@ -25,6 +25,7 @@ class TIniFile {
   // The key's value as an integer, or defaultValue when the key is missing or holds no integer.
   int ReadInteger(const QString& section, const QString& key, int defaultValue) const;
 
+  // The value goes on one line: each CR and LF in it becomes a blank (IniValueRules::OneLine).
   void WriteString(const QString& section, const QString& key, const QString& value);
   void WriteInteger(const QString& section, const QString& key, int value);
   void EraseSection(const QString& section);

@@ -62,9 +62,10 @@ TitleReader::Title TitleReader::Read(const XConnection& x, xcb_window_t window, 
       return gone;
     }
     Title title = HasTitle(netWmName) ? FromNetWmName(netWmName) : FromWmName(x, wmName);
-    // Only escape-laden COMPOUND_TEXT shrinks when decoded: then read the whole property.
-    if (Sufficient(title, maxCount) || attempt == 1) return title;
-    longs = UINT32_MAX / 4;
+    // Only escape-laden COMPOUND_TEXT shrinks when decoded: then read it again, as far as a title
+    // can reasonably take.
+    if (Sufficient(title, maxCount) || attempt == 1 || longs >= kMostLongs) return title;
+    longs = kMostLongs;
   }
   return {};
 }

@@ -30,6 +30,11 @@ class TitleReader {
 
   // Titles read this far can be cut for a 255-byte buffer.
   static constexpr std::uint32_t kUsualLongs = 64;
+  // How far a title that decodes shorter than its bytes is read again: 4 KiB. Escape sequences
+  // cost compound text a few bytes per switch of character set, so a real title shows whole
+  // within that; a client's property of many megabytes of escapes is shown as far as they
+  // decode there, never read whole at every rebuild.
+  static constexpr std::uint32_t kMostLongs = 1024;
 
   static xcb_get_property_cookie_t SendNetWmName(const XConnection& x, xcb_window_t window,
                                                  std::uint32_t longs);

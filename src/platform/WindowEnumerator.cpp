@@ -9,7 +9,7 @@
 
 namespace {
 // Large enough for any client list a desktop has: 2^20 window ids.
-constexpr std::uint32_t kClientListLongs = 1u << 20;
+constexpr std::uint32_t kClientListLongs = XProperty::kMaxLongs;
 
 xcb_get_property_cookie_t AskHasProperty(xcb_connection_t* c, xcb_window_t window,
                                          xcb_atom_t atom) {
@@ -48,8 +48,13 @@ std::vector<xcb_window_t> WindowEnumerator::TopLevels(const XConnection& x) {
   const xcb_get_property_cookie_t clientListCookie =
       XProperty::Send(c, x.Root(), x.Atoms().netClientList, XCB_ATOM_WINDOW, kClientListLongs);
   const Tree root = ReceiveTree(c, rootCookie);
-  const std::vector<xcb_window_t> clients = ReceiveWindows(c, clientListCookie);
+  std::vector<xcb_window_t> clients = ReceiveWindows(c, clientListCookie);
   if (root.gone) return {};
+  // Each root child stands for one client at most, so a longer list holds ids that match
+  // nothing: any client may write the root's list, and a forged one of a million ids cost a round
+  // of a million questions at every rebuild. The root children a cut list leaves unmatched are
+  // searched for their clients as those of a manager without a list are.
+  if (clients.size() > root.children.size()) clients.resize(root.children.size());
   const std::vector<xcb_window_t>& rootChildren = root.children;
   std::vector<xcb_window_t> listed(rootChildren.size(), XCB_WINDOW_NONE);
   std::vector<bool> gone(rootChildren.size(), false);

@@ -1,9 +1,11 @@
 #include "platform/XProperty.h"
 
+#include <algorithm>
+
 xcb_get_property_cookie_t XProperty::Send(xcb_connection_t* connection, xcb_window_t window,
                                           xcb_atom_t property, xcb_atom_t type,
                                           std::uint32_t longs) {
-  return xcb_get_property(connection, 0, window, property, type, 0, longs);
+  return xcb_get_property(connection, 0, window, property, type, 0, std::min(longs, kMaxLongs));
 }
 
 XProperty::XProperty(xcb_connection_t* connection, xcb_get_property_cookie_t cookie)

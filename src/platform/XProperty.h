@@ -15,7 +15,12 @@
 
 class XProperty {
  public:
-  // Asks for the first `longs` 32-bit units of the property; type XCB_ATOM_ANY takes any type.
+  // The most any read asks for: 4 MiB, a client list of 2^20 windows. Any client may set a
+  // property of the root or of its windows to hundreds of megabytes; none is read whole.
+  static constexpr std::uint32_t kMaxLongs = 1u << 20;
+
+  // Asks for the first `longs` 32-bit units of the property (at most kMaxLongs); type
+  // XCB_ATOM_ANY takes any type.
   static xcb_get_property_cookie_t Send(xcb_connection_t* connection, xcb_window_t window,
                                         xcb_atom_t property, xcb_atom_t type, std::uint32_t longs);
   XProperty(xcb_connection_t* connection, xcb_get_property_cookie_t cookie);

@@ -85,7 +85,7 @@ class FormStorageTest : public QObject {
   void fieldTextsAcrossASaveAndARestore();
   void handEditedFile_data();
   void handEditedFile();
-  void noSectionsAreSavedAsNone();
+  void unusableCountKeepsTheDesignedSections();
   void entriesResolveWithoutRegardToCase();
   void refusedSaveShowsTheExceptionBoxAtCloseAndAgainAtDestruction();
 
@@ -208,8 +208,15 @@ void FormStorageTest::handEditedFile_data() {
   QTest::newRow("count 2") << QStringList{"Sections.Count=2", "Item0_Width=200", "Item1_Width=120",
                                           "Item2_Width=90"}
                            << QList<int>{200, 120} << QList<int>{200, 120, 150} << "0";
-  QTest::newRow("count 0") << QStringList{"Sections.Count=0"} << QList<int>{} << designed << "0";
-  QTest::newRow("count -1") << QStringList{"Sections.Count=-1"} << QList<int>{} << designed << "0";
+  // A count the form cannot use keeps the designed sections, the stored ones applied to them.
+  QTest::newRow("count 0") << QStringList{"Sections.Count=0", "Item1_Width=99"}
+                           << QList<int>{318, 99, 150} << QList<int>{318, 99, 150} << "0";
+  QTest::newRow("count -1") << QStringList{"Sections.Count=-1"} << designed << designed << "0";
+  QTest::newRow("count -5") << QStringList{"Sections.Count=-5"} << designed << designed << "0";
+  QTest::newRow("count hexadecimal -1")
+      << QStringList{"Sections.Count=$FFFFFFFF"} << designed << designed << "0";
+  QTest::newRow("count lowest integer")
+      << QStringList{"Sections.Count=-2147483648"} << designed << designed << "0";
   QTest::newRow("count no number") << QStringList{"Sections.Count=three", "Item1_Width=99"}
                                    << QList<int>{318, 99, 150} << QList<int>{318, 99, 150} << "0";
   QTest::newRow("width no number is MinWidth")
@@ -246,16 +253,19 @@ void FormStorageTest::handEditedFile() {
   }
 }
 
-void FormStorageTest::noSectionsAreSavedAsNone() {
-  QVERIFY(WriteFile(Edited({"Sections.Count=-1"})));
+void FormStorageTest::unusableCountKeepsTheDesignedSections() {
+  QVERIFY(WriteFile(Edited({"Sections.Count=-5"})));
   QVERIFY(Start());
   End();
+  // Saved with the sections it showed, so that the damage does not outlive the run.
   const QByteArray content = FileContent();
-  QVERIFY(content.contains("\nSections.Count=0\n"));
-  QVERIFY(!content.contains("HeaderControl1_Sections]"));
-  QVERIFY(!content.contains("Item0_"));
+  QVERIFY2(content.contains("\nSections.Count=3\n"), content.constData());
+  QVERIFY(content.contains("[Window Position.HeaderControl1_Sections]"));
+  QVERIFY(content.contains("\nItem2_Text=Owner Application\n"));
   QVERIFY(Start());
-  QCOMPARE(HeaderWidths(*form_), QList<int>{});
+  QCOMPARE(HeaderWidths(*form_), (QList<int>{318, 100, 150}));
+  QCOMPARE(form_->HeaderControl1->Sections()->Items(2)->Text(),
+           QStringLiteral("Owner Application"));
 }
 
 void FormStorageTest::entriesResolveWithoutRegardToCase() {

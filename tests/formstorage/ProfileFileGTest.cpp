@@ -18,6 +18,7 @@
 
 #include "formstorage/IniValueRules.h"
 #include "formstorage/ProfileFile.h"
+#include "formstorage/TIniFile.h"
 
 namespace fs = std::filesystem;
 
@@ -329,6 +330,65 @@ TEST(ProfileWriteAtomic, RemovesTemporaryFilesOfKilledRuns) {
   EXPECT_EQ(ReadAll(file), "[S]\na=2\n");
 }
 
+// A settings file reached through a symbolic link stays a link: a save replaces the file at the
+// end of the chain, makes it when the chain ends at a name not there yet, and refuses a chain
+// that never ends, the links left as they were.
+struct LinkCase {
+  const char* name;
+  std::vector<std::pair<const char*, const char*>> links;  // link name, what it names
+  const char* file;  // where the chain ends, relative to the directory; nullptr for a loop
+};
+
+class ProfileWriteLinks : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(ProfileWriteLinks, TheLinkStaysALink) {
+  const LinkCase& c = GetParam();
+  TempDir dir;
+  fs::create_directory(dir.Path() / "real");
+  for (const auto& [link, to] : c.links) {
+    fs::create_symlink(to, dir.Path() / link);
+  }
+  const fs::path configured = dir.Path() / c.links.front().first;
+  const BOOL written = WritePrivateProfileStringA("S", "k", "v", configured.c_str());
+  for (const auto& [link, to] : c.links) {
+    ASSERT_TRUE(fs::is_symlink(dir.Path() / link)) << link;
+    EXPECT_EQ(fs::read_symlink(dir.Path() / link), to) << link;
+  }
+  if (c.file == nullptr) {
+    EXPECT_EQ(written, FALSE);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.Path())) {
+      left.push_back(entry.path().lexically_relative(dir.Path()).string());
+    }
+    EXPECT_EQ(left.size(), c.links.size() + 1) << "something was made beside the links";
+  } else {
+    EXPECT_EQ(written, TRUE);
+    EXPECT_EQ(ReadAll(dir.Path() / c.file), "[S]\nk=v\n");
+    EXPECT_EQ(Get(configured, "S", "k", "d").value, "v");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProfileWriteLinks,
+    testing::Values(LinkCase{"danglingRelative", {{"q.ini", "real/q.ini"}}, "real/q.ini"},
+                    LinkCase{"danglingChain",
+                             {{"q.ini", "second.ini"}, {"second.ini", "real/third.ini"}},
+                             "real/third.ini"},
+                    LinkCase{"selfLoop", {{"q.ini", "q.ini"}}, nullptr},
+                    LinkCase{"twoLinksInALoop", {{"q.ini", "p.ini"}, {"p.ini", "q.ini"}}, nullptr}),
+    [](const testing::TestParamInfo<LinkCase>& p) { return std::string(p.param.name); });
+
+TEST(ProfileWriteLinks, LinkToAnExistingFileReplacesThatFile) {
+  TempDir dir;
+  WriteAll(dir.Path() / "target.ini", "[S]\nk=old\n");
+  // Absolute, and into a directory reached through a link of its own.
+  fs::create_directory_symlink(dir.Path(), dir.Path() / "here");
+  fs::create_symlink(dir.Path() / "here" / "target.ini", dir.Path() / "q.ini");
+  ASSERT_EQ(WritePrivateProfileStringA("S", "k", "new", (dir.Path() / "q.ini").c_str()), TRUE);
+  EXPECT_TRUE(fs::is_symlink(dir.Path() / "q.ini"));
+  EXPECT_EQ(ReadAll(dir.Path() / "target.ini"), "[S]\nk=new\n");
+}
+
 TEST(ProfileDamage, BinaryGarbageLongLinesAndNoLineEndsReadWithoutACrash) {
   TempDir dir;
   const fs::path file = dir.Path() / "garbage.ini";
@@ -419,6 +479,26 @@ TEST(IniRoundTrip, QuotedTextsSurviveAWriteAndARead) {
     const std::string written = IniValueRules::ForWriting(QString::fromUtf8(text)).toStdString();
     ASSERT_EQ(WritePrivateProfileStringA("S", "k", written.c_str(), file.c_str()), TRUE);
     EXPECT_EQ(Get(file, "S", "k", "d").value, text);
+  }
+}
+
+// A value is one line of the file whatever it holds: a line end in it would start a line of its
+// own, which reads as an entry or a section.
+TEST(IniLineEnds, AValueWithLineEndsIsWrittenOnOneLine) {
+  TempDir dir;
+  const fs::path file = dir.Path() / "lines.ini";
+  for (const char* lineEnd : {"\n", "\r", "\r\n"}) {
+    const std::string end = lineEnd;
+    {
+      TIniFile ini(QString::fromStdString(file.string()));
+      ini.WriteString(QStringLiteral("S"), QStringLiteral("k"),
+                      QString::fromStdString("1" + end + "[T]" + end + "j=2" + end));
+      ini.UpdateFile();
+    }
+    const std::string blanks(end.size(), ' ');
+    EXPECT_EQ(ReadAll(file), "[S]\nk=1" + blanks + "[T]" + blanks + "j=2" + blanks + "\n")
+        << "line end of " << end.size() << " characters";
+    EXPECT_EQ(Get(file, "T", "j", "none").value, "none");
   }
 }
 

@@ -1,7 +1,7 @@
 // The settings file as the real program writes and reads it across restarts, each run on a
 // private display with openbox: what "E&xit" and the close box write, the window's placement and
 // state coming back, screen sizes and pixels per inch, refused writes, a damaged file and the
-// minimum size.
+// minimum size, and text pasted into the fields with line ends.
 #include <sys/stat.h>
 
 #include <QDir>
@@ -17,7 +17,9 @@
 #include "PlacementText.h"
 #include "PrivateDisplay.h"
 #include "QuandrelProcess.h"
+#include "RebuildWitness.h"
 #include "Wait.h"
+#include "WindowHelper.h"
 
 namespace {
 
@@ -77,6 +79,24 @@ bool SpansWorkArea(PrivateDisplay& display, const std::optional<QRect>& outer) {
   return outer.has_value() && outer->width() >= display.WorkArea().width();
 }
 
+// The sections of a settings file, in the file's order, every line end counted as the program
+// reads it (LF, CR LF or a lone CR).
+QStringList SectionsOf(const QByteArray& content) {
+  QStringList sections;
+  static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+  for (const QString& line : QString::fromUtf8(content).split(lineEnd)) {
+    if (line.startsWith(u'[')) {
+      sections.append(line);
+    }
+  }
+  return sections;
+}
+
+// The centre of a field of the form in its client area, at 96 dpi: the commands panel, its
+// "Selected window" panel and the field's own place in the form description.
+const QPoint kXField(111 + 238 + 20, 4 + 9 + 10);
+const QPoint kYField(111 + 310 + 20, 4 + 9 + 10);
+
 }  // namespace
 
 class SettingsFileTest : public QObject {
@@ -99,6 +119,10 @@ class SettingsFileTest : public QObject {
   void minimumSizeSurvivesMaximizeAndRestore();
   void damagedRectangleComesBackWithinReach_data();
   void damagedRectangleComesBackWithinReach();
+  void settingsLinkStaysALink_data();
+  void settingsLinkStaysALink();
+  void pastedLineEndsStayOnTheirLine_data();
+  void pastedLineEndsStayOnTheirLine();
 
  private:
   // Runs the program on the display until it shows its window; ends it as asked.
@@ -529,6 +553,135 @@ void SettingsFileTest::damagedRectangleComesBackWithinReach() {
   QCOMPARE(program->Finish(nullptr), 0);
   // What is saved is where the window was, not the damaged value again.
   QCOMPARE(Value(ReadFile(IniPath()), QStringLiteral("NormPos")), NormPos(outer));
+}
+
+void SettingsFileTest::settingsLinkStaysALink_data() {
+  QTest::addColumn<QString>("linkTo");  // relative to the configuration directory
+  QTest::addColumn<bool>("writable");
+  QTest::newRow("dangling") << QStringLiteral("kept/Quandrel-settings.ini") << true;
+  QTest::newRow("to itself") << QStringLiteral("Quandrel.ini") << false;
+}
+
+// Quandrel.ini may be a link a user made; the save keeps it a link. One naming a file not there
+// yet makes that file; one leading round in a loop names no file, and the write is refused as any
+// other, with the box.
+void SettingsFileTest::settingsLinkStaysALink() {
+  QFETCH(QString, linkTo);
+  QFETCH(bool, writable);
+  QVERIFY(QDir(config_->path()).mkdir(QStringLiteral("kept")));
+  QVERIFY(QFile::link(linkTo, IniPath()));
+  PrivateDisplay& display = CommonDisplay();
+  QVERIFY2(display.Ready(), qPrintable(display.Error()));
+  auto program = Run(display);
+  QVERIFY(program != nullptr);
+  QVERIFY(program->Exit());
+  int boxes = -1;
+  QCOMPARE(program->Finish(&boxes), 0);
+  QCOMPARE(boxes, writable ? 0 : 1);
+  QCOMPARE(QFile::symLinkTarget(IniPath()), QDir(config_->path()).absoluteFilePath(linkTo));
+  QStringList files =
+      QDir(config_->path())
+          .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+  files.sort();
+  QCOMPARE(files, (QStringList{QStringLiteral("Quandrel.ini"), QStringLiteral("kept")}));
+  if (writable) {
+    const QByteArray content = ReadFile(config_->filePath(linkTo));
+    QCOMPARE(Value(content, QStringLiteral("Sections.Count")), QStringLiteral("3"));
+  } else {
+    const QString line = QStringLiteral(
+                             "Quandrel: unable to write to %1: it is a symbolic link that leads "
+                             "round in a loop\n")
+                             .arg(IniPath());
+    const QString errors = QString::fromLocal8Bit(program->Output());
+    QVERIFY2(errors.contains(line), qPrintable(errors));
+  }
+}
+
+void SettingsFileTest::pastedLineEndsStayOnTheirLine_data() {
+  QTest::addColumn<QByteArray>("lineEnd");
+  QTest::newRow("LF") << QByteArray("\n");
+  QTest::newRow("CR") << QByteArray("\r");
+  QTest::newRow("CR LF") << QByteArray("\r\n");
+}
+
+// Text with line ends pasted through a field's context menu would end its line in the file and
+// make the rest lines of their own, sections included. Each line end is kept as the field shows
+// it, a blank, so the text reads back as it was shown and nothing more reaches the file.
+void SettingsFileTest::pastedLineEndsStayOnTheirLine() {
+  QFETCH(QByteArray, lineEnd);
+  const QByteArray pastedX = "12" + lineEnd + "[Window Position]" + lineEnd + "ShowCmd=3" +
+                             lineEnd + "[Injected]" + lineEnd + "YPos_Text=777";
+  const QByteArray pastedY = "34" + lineEnd + "[Window Position.HeaderControl1_Sections]" +
+                             lineEnd + "Item0_Width=5" + lineEnd;
+  const QString blanks = QString(lineEnd.size(), u' ');
+  const QString shownX = "12" + blanks + "[Window Position]" + blanks + "ShowCmd=3" + blanks +
+                         "[Injected]" + blanks + "YPos_Text=777";
+  // The blanks at the end are dropped as from every value written.
+  const QString shownY =
+      "34" + blanks + "[Window Position.HeaderControl1_Sections]" + blanks + "Item0_Width=5";
+  {
+    // Empty fields, so that the paste is all they hold.
+    QFile file(IniPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Window Position]\nXpos_Text=\nYPos_Text=\n");
+  }
+  PrivateDisplay& display = CommonDisplay();
+  QVERIFY2(display.Ready(), qPrintable(display.Error()));
+  const QByteArray previous = qgetenv("DISPLAY");
+  qputenv("DISPLAY", display.Name().toLocal8Bit());
+  WindowHelper clipboard;
+  qputenv("DISPLAY", previous);
+  QVERIFY(clipboard.Started());
+  {
+    auto program = Run(display);
+    QVERIFY(program != nullptr);
+    // The fields take input once the list has been loaded.
+    QVERIFY(program->Press(QStringLiteral("alt+w")));
+    for (const auto& [field, text] : {std::pair{kXField, pastedX}, std::pair{kYField, pastedY}}) {
+      QVERIFY2(clipboard.SetClipboard(text), clipboard.LastAnswer().constData());
+      const std::optional<QRect> client = display.ClientRect(program->Window());
+      QVERIFY(client.has_value());
+      const QPoint at = client->topLeft() + field;
+      // A right click opens the field's context menu; "&Paste" is its one item on P.
+      QCOMPARE(
+          display.Xdotool({QStringLiteral("mousemove"), QString::number(at.x()),
+                           QString::number(at.y()), QStringLiteral("click"), QStringLiteral("3")}),
+          0);
+      QCOMPARE(display.Xdotool({QStringLiteral("key"), QStringLiteral("p")}), 0);
+      // The clipboard may change only once the paste has taken the text. The toolkit answers a
+      // ping as it reads it, maybe before the input read with it is handled; the answer to a
+      // second ping, read after that, comes once the paste is done.
+      for (int ping = 0; ping < 2; ++ping) {
+        RebuildWitness witness(display.Name());
+        QVERIFY(witness.Ready());
+        QVERIFY(witness.Ping(program->Window()));
+        QVERIFY(WaitFor([&] { return witness.Answered(); }));
+      }
+    }
+    QVERIFY(program->Exit());
+    int boxes = -1;
+    QCOMPARE(program->Finish(&boxes), 0);
+    QCOMPARE(boxes, 0);
+  }
+  const QStringList sections{QStringLiteral("[Window Position]"),
+                             QStringLiteral("[Window Position.HeaderControl1_Sections]")};
+  QByteArray content = ReadFile(IniPath());
+  QCOMPARE(SectionsOf(content), sections);
+  QCOMPARE(Value(content, QStringLiteral("Xpos_Text")), shownX);
+  QCOMPARE(Value(content, QStringLiteral("YPos_Text")), shownY);
+  QCOMPARE(Value(content, QStringLiteral("ShowCmd")), QStringLiteral("1"));
+  QCOMPARE(Value(content, QStringLiteral("Item0_Width")), QStringLiteral("318"));
+  // The next run reads each field back as it was shown, and writes it so again.
+  {
+    auto program = Run(display);
+    QVERIFY(program != nullptr);
+    QVERIFY(program->Exit());
+    QCOMPARE(program->Finish(nullptr), 0);
+  }
+  content = ReadFile(IniPath());
+  QCOMPARE(SectionsOf(content), sections);
+  QCOMPARE(Value(content, QStringLiteral("Xpos_Text")), shownX);
+  QCOMPARE(Value(content, QStringLiteral("YPos_Text")), shownY);
 }
 
 QTEST_GUILESS_MAIN(SettingsFileTest)

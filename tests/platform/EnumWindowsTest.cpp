@@ -59,6 +59,7 @@ class EnumWindowsTest : public QObject {
 
   void listsTopFirstFollowingTheStackingOrder();
   void listsClientsInsteadOfFramesAndEveryKindOfTopLevel();
+  void forgedClientListListsTheSameWindows();
   void stopsWhenTheCallbackAnswersFalse();
   void noticesAWindowDestroyedBeforeItsCallback_data();
   void noticesAWindowDestroyedBeforeItsCallback();
@@ -168,6 +169,22 @@ void EnumWindowsTest::listsClientsInsteadOfFramesAndEveryKindOfTopLevel() {
   QVERIFY(IndexOf(list, hidden) >= 0);
   QVERIFY(IndexOf(list, popup) >= 0);
   QVERIFY(IndexOf(list, minimized) >= 0);
+}
+
+// Any client may write the root's client list. One longer than the root has children is cut, and
+// the clients it then leaves unmatched are found by their WM_STATE: the same windows are listed.
+void EnumWindowsTest::forgedClientListListsTheSameWindows() {
+  const HWND managed = CreateManaged("managed beside the forged list");
+  QVERIFY(managed != 0);
+  const std::vector<HWND> before = ListWindows();
+  QVERIFY(IndexOf(before, managed) >= 0);
+  const QByteArray answer = helper_->Command("forge-client-list count=100000", 60000);
+  QVERIFY2(answer.startsWith("ok"), answer.constData());
+  const std::vector<HWND> forged = ListWindows();
+  // A window the manager maps or takes away has it write its own list again.
+  const HWND after = CreateManaged("after the forged list");
+  QVERIFY(after != 0);
+  QCOMPARE(forged, before);
 }
 
 void EnumWindowsTest::stopsWhenTheCallbackAnswersFalse() {
@@ -322,6 +339,16 @@ void EnumWindowsTest::titles_data() {
   for (int i = 0; i < 127; ++i) utf8Cut += "é";
   QTest::newRow("long Latin-1 WM_NAME cut after conversion")
       << none << latin1Long << QByteArray("STRING") << utf8Cut;
+  // Escapes that switch to UTF-8 and back decode to nothing: a title behind 1000 bytes of them is
+  // read again and shown; one behind more than 4 KiB of them is shown as far as that decodes.
+  QByteArray escapes;
+  for (int i = 0; i < 1000 / 6; ++i) escapes += "\x1B%G\x1B%@";
+  QTest::newRow("COMPOUND_TEXT title behind escapes")
+      << none << escapes + "late" << QByteArray("COMPOUND_TEXT") << QByteArray("late");
+  QByteArray manyEscapes;
+  for (int i = 0; i < 5000 / 6; ++i) manyEscapes += "\x1B%G\x1B%@";
+  QTest::newRow("COMPOUND_TEXT of escapes past the cap")
+      << none << manyEscapes + "late" << QByteArray("COMPOUND_TEXT") << QByteArray("");
 }
 
 void EnumWindowsTest::titles() {

@@ -113,3 +113,7 @@ bool WindowHelper::Own(quint32 window, const QByteArray& selection) {
 bool WindowHelper::Destroy(quint32 window) {
   return Ok("destroy " + QByteArray::number(window));
 }
+
+bool WindowHelper::SetClipboard(const QByteArray& utf8Text) {
+  return Ok("clipboard text=" + Encode(utf8Text));
+}

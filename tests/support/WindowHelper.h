@@ -56,6 +56,8 @@ class WindowHelper {
   bool Destroy(quint32 window);
   // The window becomes the owner of the selection (see RawWindows::Own).
   bool Own(quint32 window, const QByteArray& selection);
+  // The helper takes the clipboard over, holding the text for a paste.
+  bool SetClipboard(const QByteArray& utf8Text);
 
   static QByteArray Encode(const QByteArray& value);
 

@@ -10,6 +10,7 @@
 #include "SwayProbe.h"
 #include "Wait.h"
 #include "WaylandProgram.h"
+#include "WindowHelper.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ class WlProgramTest : public QObject {
   void theSessionChoosesThePlatformAndTheUserWins();
   void sizeIsRestoredAndThePositionKeptAsRead();
   void compositorGoneEndsTheProgramAndKeepsTheFile();
+  void startedBesideAnOverlongTitleStaysOnWaylandAndSaysWhy();
 };
 
 void WlProgramTest::initTestCase() {
@@ -87,6 +89,39 @@ void WlProgramTest::theSessionChoosesThePlatformAndTheUserWins() {
   QVERIFY(SwayProbe::Run(QStringLiteral("[pid=%1] kill").arg(program.Pid())));
   QCOMPARE(program.Finish(), 0);
   QVERIFY(QFile::exists(config.path() + QStringLiteral("/Quandrel.ini")));
+}
+
+// A title no Wayland message carries makes sway drop the window list's connection as it announces
+// the toplevels. A program started meanwhile stays on Wayland, as one running then does, says why
+// the list is empty, and does not fall back to listing X11 alone.
+void WlProgramTest::startedBesideAnOverlongTitleStaysOnWaylandAndSaysWhy() {
+  const QByteArray display = qgetenv("QUANDREL_XWAYLAND_DISPLAY");
+  if (display.isEmpty()) QSKIP("the test compositor runs no XWayland");
+  const QByteArray previous = qgetenv("DISPLAY");
+  qputenv("DISPLAY", display);
+  WindowHelper x11;
+  qputenv("DISPLAY", previous);
+  QVERIFY2(x11.Started(), x11.LastAnswer().constData());
+  const QByteArray title(5000, 'L');
+  QVERIFY2(x11.CreateTitled(title) != 0, x11.LastAnswer().constData());
+  QVERIFY(WaitFor([&] { return SwayProbe::View(QString::fromLatin1(title)).has_value(); }));
+  QTemporaryDir config;
+  Program program(config.path(), QString());
+  std::optional<QJsonObject> view;
+  QVERIFY(
+      WaitFor([&] { return (view = MainWindowOf(program.Pid())).has_value(); }, ScaledMs(30000)));
+  QCOMPARE(view->value(QStringLiteral("shell")).toString(), QStringLiteral("xdg_shell"));
+  const QByteArray told =
+      "the title of a window of process " + QByteArray::number(x11.Pid()) + " is 5000 bytes long";
+  QByteArray errors;
+  QVERIFY2(WaitFor([&] {
+             errors = program.Errors();
+             return errors.contains("dropped the window list's connection") &&
+                    errors.contains(told);
+           }),
+           errors.constData());
+  QVERIFY(SwayProbe::Run(QStringLiteral("[pid=%1] kill").arg(program.Pid())));
+  QCOMPARE(program.Finish(), 0);
 }
 
 void WlProgramTest::sizeIsRestoredAndThePositionKeptAsRead() {

@@ -91,6 +91,7 @@ class WlWindowServicesTest : public QObject {
   void toplevelAnnouncedBeforeItsEventGetsItsOwner();
   void ownersComeBackAfterTheIpcConnectionCloses();
   void ownerNameIsReadOncePerProcessAndListing();
+  void titleThatIsNoUtf8CostsNoOtherOwner();
   void overlongTitleDropsOnlyTheListsConnection_data();
   void overlongTitleDropsOnlyTheListsConnection();
 
@@ -434,6 +435,38 @@ void WlWindowServicesTest::ownerNameIsReadOncePerProcessAndListing() {
     QCOMPARE(OwnerOf(QStringLiteral("Named 3")), QStringLiteral("quandrel-wlhelper"));
     QCOMPARE(reads.count(static_cast<DWORD>(helper_->Pid())), rebuild);
     QCOMPARE(reads.count(static_cast<DWORD>(::getpid())), rebuild);
+  }
+}
+
+// sway passes a title on in its IPC answers as the client set it; one that is no UTF-8 made the
+// whole answer unreadable, and every row lost its owner. Through XWayland, whose windows' titles
+// sway takes as their bytes.
+void WlWindowServicesTest::titleThatIsNoUtf8CostsNoOtherOwner() {
+  const QByteArray display = qgetenv("QUANDREL_XWAYLAND_DISPLAY");
+  if (display.isEmpty()) QSKIP("the test compositor runs no XWayland");
+  const QByteArray previous = qgetenv("DISPLAY");
+  qputenv("DISPLAY", display);
+  WindowHelper x11;
+  qputenv("DISPLAY", previous);
+  QVERIFY2(x11.Started(), x11.LastAnswer().constData());
+  QVERIFY2(helper_->Create("Beside the broken title") != 0, helper_->LastAnswer().constData());
+  QVERIFY(ViewShown(QStringLiteral("Beside the broken title")));
+  const QByteArray broken = "Broken \xFF\xC3( title";
+  const QString shown = QString::fromUtf8(broken);
+  QVERIFY2(x11.CreateTitled(broken) != 0, x11.LastAnswer().constData());
+  QVERIFY(WaitFor([&] {
+    Rebuild();
+    return RowTitled(shown) >= 0;
+  }));
+  // The views as a new connection's tree tells them, then as sway's events keep them.
+  ipc_.CloseAll();
+  QVERIFY(WaitFor([this] { return ipc_.Open() == 0; }));
+  for (int rebuild = 0; rebuild < 2; ++rebuild) {
+    Rebuild();
+    QCOMPARE(OwnerOf(QStringLiteral("Beside the broken title")),
+             QStringLiteral("quandrel-wlhelper"));
+    // Mended alike on both sides, the broken title still finds its own view.
+    QCOMPARE(OwnerOf(shown), QStringLiteral("quandrel-winhelper"));
   }
 }
 

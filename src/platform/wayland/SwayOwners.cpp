@@ -10,15 +10,19 @@
 #include <cerrno>
 #include <chrono>
 
+#include "platform/Utf8.h"
+
 namespace {
 
 // As long as a single get_tree is waited for.
 constexpr int kTreeTimeoutMs = 2000;
 
+// The views' texts come mended from sway's JSON (SwayTree::Document); the toplevel's come as the
+// compositor sent them. Both are mended alike, so that a title that is no UTF-8 still matches.
 std::string Key(const std::string& appId, const std::string& title) {
-  std::string key = appId;
+  std::string key = Utf8::Repaired(appId);
   key.push_back('\0');
-  key += title;
+  key += Utf8::Repaired(title);
   return key;
 }
 
@@ -98,8 +102,7 @@ void SwayOwners::Handle(std::uint32_t type, const std::string& payload) {
     return;
   }
   if (type != SwayTree::kWindowEvent) return;
-  const QJsonDocument document = QJsonDocument::fromJson(
-      QByteArray::fromRawData(payload.data(), static_cast<int>(payload.size())));
+  const QJsonDocument document = SwayTree::Document(payload);
   const QJsonObject event = document.object();
   const QJsonObject container = event.value(QStringLiteral("container")).toObject();
   const std::int64_t id = container.value(QStringLiteral("id")).toInteger();

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/Utf8.h"
+
 namespace {
 
 constexpr char kMagic[] = {'i', '3', '-', 'i', 'p', 'c'};
@@ -124,10 +126,19 @@ const std::vector<SwayTree::View>& SwayTree::Views() {
 
 std::vector<SwayTree::View> SwayTree::Parse(const std::string& json) {
   std::vector<View> views;
-  const QJsonDocument document =
-      QJsonDocument::fromJson(QByteArray::fromRawData(json.data(), static_cast<int>(json.size())));
+  const QJsonDocument document = Document(json);
   if (document.isObject()) Collect(document.object(), &views);
   return views;
+}
+
+QJsonDocument SwayTree::Document(const std::string& json) {
+  // sway passes titles on as their clients set them, valid UTF-8 or not, and the JSON parser
+  // rejects a whole answer for one bad byte: one view's title would cost every view its owner.
+  // Outside strings JSON is ASCII, so mending the bytes keeps the document and changes only that
+  // string.
+  const std::string mended = Utf8::Repaired(json);
+  return QJsonDocument::fromJson(
+      QByteArray::fromRawData(mended.data(), static_cast<qsizetype>(mended.size())));
 }
 
 std::optional<SwayTree::View> SwayTree::ViewOf(const QJsonObject& node) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+class QJsonDocument;
 class QJsonObject;
 
 class SwayTree {
@@ -46,6 +47,9 @@ class SwayTree {
 
   // The views of a get_tree answer (JSON); none from text that is no tree.
   static std::vector<View> Parse(const std::string& json);
+  // A message's JSON document, its text taken as UTF-8 where it is none (see Utf8::Repaired); an
+  // empty document for text that is no JSON.
+  static QJsonDocument Document(const std::string& json);
   // The view a node of the tree (or of a window event) describes; none for a node without a
   // process (a workspace, an output, a container of views).
   static std::optional<View> ViewOf(const QJsonObject& node);

@@ -25,6 +25,9 @@ constexpr int kOwnersSlot = 1;
 
 WaylandBackend::WaylandBackend(std::unique_ptr<WlToplevels> toplevels)
     : toplevels_(std::move(toplevels)), owners_(std::make_unique<SwayOwners>()) {
+  // Broken from the start, it is told as a break while running is, and the list works again
+  // once a later connection does.
+  if (toplevels_->Broken()) Broke();
   WatchConnections();
 }
 
@@ -78,7 +81,7 @@ bool WaylandBackend::Broke() {
 
 bool WaylandBackend::Reopen() {
   std::unique_ptr<WlToplevels> reopened = WlToplevels::Open(toplevels_->LastHandle());
-  if (!reopened) return false;
+  if (!reopened || reopened->Broken()) return false;
   toplevels_ = std::move(reopened);
   told_ = false;
   std::fputs("Quandrel: the window list's connection works again\n", stderr);

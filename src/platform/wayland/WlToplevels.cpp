@@ -103,9 +103,13 @@ std::unique_ptr<WlToplevels> WlToplevels::Open(HWND lastHandle) {
       WlOwn(wl_display_get_registry(toplevels->display_.get()), &DestroyRegistry);
   wl_registry_add_listener(toplevels->registry_.get(), &kRegistryListener, toplevels.get());
   // The globals come with the first answer; the toplevels that exist already with the second.
-  if (!toplevels->Roundtrip() || !toplevels->manager_ || !toplevels->Roundtrip()) {
+  if (!toplevels->Roundtrip() || !toplevels->manager_) {
     return nullptr;
   }
+  // A compositor that offers the protocol may still drop the connection as it announces the
+  // toplevels (one whose title no message can carry): the connection comes back broken then, to
+  // be told and opened again as one that breaks later, not taken for a desktop without the list.
+  toplevels->Roundtrip();
   return toplevels;
 }
 

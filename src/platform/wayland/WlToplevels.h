@@ -30,8 +30,9 @@ class WlToplevels {
   };
 
   // Connects to the compositor WAYLAND_DISPLAY names; nullptr when it cannot be reached or does
-  // not offer the protocol, or drops the connection while the toplevels are announced. Handles
-  // are given from after lastHandle, so that those of an earlier connection are not reused.
+  // not offer the protocol. A connection the compositor drops while the toplevels are announced
+  // comes back Broken(). Handles are given from after lastHandle, so that those of an earlier
+  // connection are not reused.
   static std::unique_ptr<WlToplevels> Open(HWND lastHandle = 0);
   ~WlToplevels();
   WlToplevels(const WlToplevels&) = delete;

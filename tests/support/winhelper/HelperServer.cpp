@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QWidget>
@@ -84,6 +85,16 @@ QByteArray HelperServer::Handle(const HelperCommand& command) {
   if (verb == "rename") return Rename(command);
   if (verb == "destroy") return Destroy(command);
   if (verb == "pid") return "ok " + QByteArray::number(::getpid());
+  if (verb == "forge-client-list") {
+    windows_.ForgeClientList(static_cast<std::uint32_t>(command.IntOption("count", 0)));
+    return Synced();
+  }
+  if (verb == "clipboard") {
+    // Owned by this process, which hands the text to whoever pastes it while it runs.
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(command.Option("text")));
+    SyncQt();
+    return Synced();
+  }
   if (verb == "retain") {
     // The windows outlive this process, as a client that ended with RetainPermanent leaves them.
     windows_.RetainWindows();
@@ -103,6 +114,10 @@ QByteArray HelperServer::Handle(const HelperCommand& command) {
     windows_.Raise(window);
   } else if (verb == "activate") {
     windows_.Activate(window);
+  } else if (verb == "fill") {
+    windows_.Fill(window, command.Option("property", "WM_NAME"),
+                  command.Option("type", "COMPOUND_TEXT"), command.Option("pattern"),
+                  static_cast<std::size_t>(command.IntOption("bytes", 0)));
   } else if (verb == "own" && command.Has("selection")) {
     windows_.Own(window, command.Option("selection"));
   } else {

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "platform/XReply.h"
 
@@ -136,6 +138,34 @@ void RawWindows::Activate(xcb_window_t window) {
 
 void RawWindows::Own(xcb_window_t window, const QByteArray& selection) {
   xcb_set_selection_owner(x_.Get(), window, x_.Atom(selection.constData()), XCB_CURRENT_TIME);
+}
+
+void RawWindows::Fill(xcb_window_t window, const QByteArray& property, const QByteArray& type,
+                      const QByteArray& pattern, std::size_t bytes) {
+  constexpr std::size_t kPiece = 4u << 20;
+  if (pattern.isEmpty()) return;
+  QByteArray piece;
+  while (static_cast<std::size_t>(piece.size()) < std::min(kPiece, bytes)) piece += pattern;
+  piece.truncate(static_cast<qsizetype>(std::min(kPiece, bytes)));
+  const xcb_atom_t name = x_.Atom(property.constData());
+  const xcb_atom_t kind = x_.Atom(type.constData());
+  xcb_change_property(x_.Get(), XCB_PROP_MODE_REPLACE, window, name, kind, 8, 0, nullptr);
+  for (std::size_t sent = 0; sent < bytes;) {
+    const std::size_t length = std::min(bytes - sent, static_cast<std::size_t>(piece.size()));
+    xcb_change_property(x_.Get(), XCB_PROP_MODE_APPEND, window, name, kind, 8,
+                        static_cast<std::uint32_t>(length), piece.constData());
+    sent += length;
+    // Answered piece by piece, so that the connection's buffer holds one at a time.
+    Sync();
+  }
+}
+
+void RawWindows::ForgeClientList(std::uint32_t count) {
+  std::vector<std::uint32_t> ids(count);
+  // Ids of a client that never connected: above every id the server has handed out here.
+  for (std::uint32_t i = 0; i < count; ++i) ids[i] = 0x1FE00000u + i;
+  xcb_change_property(x_.Get(), XCB_PROP_MODE_REPLACE, x_.Root(), x_.Atom("_NET_CLIENT_LIST"),
+                      XCB_ATOM_WINDOW, 32, count, ids.data());
 }
 
 void RawWindows::RetainWindows() {

@@ -52,6 +52,13 @@ class RawWindows {
   // Makes the window the owner of the selection. The server drops a client's selections as it
   // handles the client's end, whatever it keeps: the owner turning to None tells a test so.
   void Own(xcb_window_t window, const QByteArray& selection);
+  // A property as large as a hostile client makes it: the pattern repeated to `bytes` bytes, of
+  // the given type, in 8-bit units, sent in pieces a request can carry.
+  void Fill(xcb_window_t window, const QByteArray& property, const QByteArray& type,
+            const QByteArray& pattern, std::size_t bytes);
+  // The root's _NET_CLIENT_LIST replaced by `count` ids that name no window, as any client may
+  // write it.
+  void ForgeClientList(std::uint32_t count);
 
   // A round trip after everything sent so far; an error text for the first X error met, if any.
   QString Sync();

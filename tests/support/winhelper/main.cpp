@@ -8,6 +8,9 @@
 //   rename <id> [net=T] [wm=T] [wmtype=...]    map <id>    unmap <id> (withdraw)
 //   raise <id>    destroy <id>    own <id> selection=T    retain    pid -> ok <pid>    sync    quit
 //   activate <id> (asks for the window's activation as a pager does)
+//   clipboard text=T (the helper owns the clipboard, holding the text)
+//   fill <id> property=T type=T pattern=T bytes=N (an 8-bit property of N bytes, the pattern
+//   repeated) forge-client-list count=N (the root's _NET_CLIENT_LIST: N ids of no window)
 // Values marked T are percent-encoded. Each answer comes once the X server has processed the
 // command: "ok ..." or "err <text>", behind the command's tag when it had one ("#4 sync" is
 // answered "#4 ok", see HelperTag).
