@@ -13,6 +13,7 @@
 #include "Wait.h"
 #include "components/StringGrid.h"
 #include "platform/WinApi.h"
+#include "platform/WindowBackend.h"
 #include "testhide/TForm1.h"
 
 namespace {
@@ -26,6 +27,7 @@ bool UnderWine() {
 
 const QString kFirst = QStringLiteral("Quandrel helper one");
 const QString kSecond = QString::fromUtf8("Quandrel helper \xc3\xbcn\xc3\xaf \xe2\x80\x94 two");
+const QString kThird = QStringLiteral("Quandrel helper three");
 
 }  // namespace
 
@@ -40,6 +42,7 @@ class WindowServicesTest : public QObject {
   void showBringsBackAHiddenWindow();
   void moveLandsExactlyByTheOuterRectangle();
   void everyCommandOnAWindowClosedBefore();
+  void backendVerbsOnTheSystemsCalls();
 
  private:
   // The row listing the window; -1 when none does.
@@ -50,22 +53,24 @@ class WindowServicesTest : public QObject {
   QProcess helper_;
   HWND first_ = nullptr;
   HWND second_ = nullptr;
+  HWND third_ = nullptr;
   std::unique_ptr<TForm1> form_;
 };
 
 void WindowServicesTest::initTestCase() {
-  helper_.start(QStringLiteral(QUANDREL_WIN32HELPER), {kFirst, kSecond});
+  helper_.start(QStringLiteral(QUANDREL_WIN32HELPER), {kFirst, kSecond, kThird});
   QVERIFY2(helper_.waitForStarted(ScaledMs(10000)), qPrintable(helper_.errorString()));
   QStringList handles;
   QVERIFY(WaitFor(
       [&] {
         while (helper_.canReadLine()) handles << QString::fromLatin1(helper_.readLine()).trimmed();
-        return handles.size() == 2;
+        return handles.size() == 3;
       },
       ScaledMs(20000)));
   first_ = HandleOf(handles[0].toULongLong());
   second_ = HandleOf(handles[1].toULongLong());
-  QVERIFY(IsWindow(first_) && IsWindow(second_));
+  third_ = HandleOf(handles[2].toULongLong());
+  QVERIFY(IsWindow(first_) && IsWindow(second_) && IsWindow(third_));
   form_ = std::make_unique<TForm1>();
   form_->show();
   QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
@@ -218,6 +223,66 @@ void WindowServicesTest::everyCommandOnAWindowClosedBefore() {
   QVERIFY(boxes.WaitForBoxes(++expectedBoxes));
   QCOMPARE(boxes.Texts().value(expectedBoxes - 1),
            QStringLiteral("An error ocurred while trying to move the selected window"));
+}
+
+void WindowServicesTest::backendVerbsOnTheSystemsCalls() {
+  // What the rest of the program asks of the desktop through the seam (its own window, its
+  // events) stands on the same calls; each verb answers as the system does.
+  using Outcome = WindowBackend::Outcome;
+  WindowBackend& backend = WindowBackend::Current();
+  QVERIFY(backend.Can().stackingOrder && backend.Can().outerRect && backend.Can().move &&
+          backend.Can().hide);
+  QSet<quintptr> listed;
+  QVERIFY(backend.List([&](HWND window) {
+    listed.insert(HandleNumber(window));
+    return true;
+  }));
+  QVERIFY(listed.contains(HandleNumber(third_)));
+  int visits = 0;
+  QVERIFY(backend.List([&](HWND) { return ++visits < 2; }));
+  QCOMPARE(visits, 2);
+
+  std::string title;
+  QCOMPARE(backend.Title(third_, 254, title), Outcome::kDone);
+  QCOMPARE(QString::fromStdString(title), kThird);
+  // Cut on a character boundary: "Quandrel helper ü" is 18 bytes, "ü" two of them.
+  QVERIFY(IsWindow(third_));
+  SetWindowTextW(third_, L"Quandrel helper \u00fcn\u00ef");
+  QCOMPARE(backend.Title(third_, 17, title), Outcome::kDone);
+  QCOMPARE(title, std::string("Quandrel helper "));
+  QCOMPARE(backend.Title(third_, 18, title), Outcome::kDone);
+  QCOMPARE(title, std::string("Quandrel helper \xc3\xbc"));
+
+  DWORD owner = 0;
+  QCOMPARE(backend.OwnerProcess(third_, owner), Outcome::kDone);
+  QCOMPARE(static_cast<qint64>(owner), helper_.processId());
+
+  QCOMPARE(backend.Move(third_, 211, 97, 333, 222), Outcome::kDone);
+  RECT outer{};
+  QVERIFY(WaitFor([&] {
+    return backend.OuterRect(third_, outer) == Outcome::kDone && outer.left == 211 &&
+           outer.top == 97 && outer.right == 211 + 333 && outer.bottom == 97 + 222;
+  }));
+  QCOMPARE(backend.Minimize(third_), Outcome::kDone);
+  QVERIFY(WaitFor([this] { return IsIconic(third_) != FALSE; }));
+  bool wasVisible = false;
+  QCOMPARE(backend.Hide(third_, wasVisible), Outcome::kDone);
+  QVERIFY(wasVisible);
+  QVERIFY(WaitFor([this] { return IsWindowVisible(third_) == FALSE; }));
+  QCOMPARE(backend.Show(third_, wasVisible), Outcome::kDone);
+  QVERIFY(!wasVisible);
+  QVERIFY(WaitFor([this] { return IsWindowVisible(third_) != FALSE; }));
+
+  SendMessageW(third_, WM_CLOSE, 0, 0);
+  QVERIFY(WaitFor([this] { return IsWindow(third_) == FALSE; }));
+  QVERIFY(!backend.Exists(third_));
+  QCOMPARE(backend.Check(third_), Outcome::kGone);
+  QCOMPARE(backend.Title(third_, 254, title), Outcome::kGone);
+  QCOMPARE(backend.OwnerProcess(third_, owner), Outcome::kGone);
+  QCOMPARE(backend.Show(third_, wasVisible), Outcome::kGone);
+  QCOMPARE(backend.Hide(third_, wasVisible), Outcome::kGone);
+  QCOMPARE(backend.OuterRect(third_, outer), Outcome::kGone);
+  QCOMPARE(backend.Move(third_, 1, 1, 100, 100), Outcome::kGone);
 }
 
 QTEST_MAIN(WindowServicesTest)
