@@ -184,7 +184,13 @@ void EnumWindowsTest::forgedClientListListsTheSameWindows() {
   // A window the manager maps or takes away has it write its own list again.
   const HWND after = CreateManaged("after the forged list");
   QVERIFY(after != 0);
-  QCOMPARE(forged, before);
+  // The same windows; their order is the manager's stacking, which mutter may still be settling
+  // for the window just made.
+  std::vector<HWND> sortedBefore = before;
+  std::vector<HWND> sortedForged = forged;
+  std::sort(sortedBefore.begin(), sortedBefore.end());
+  std::sort(sortedForged.begin(), sortedForged.end());
+  QCOMPARE(sortedForged, sortedBefore);
 }
 
 void EnumWindowsTest::stopsWhenTheCallbackAnswersFalse() {
