@@ -8,22 +8,30 @@
 // Target: flat under churn, that is the heap in use after the last press within a small bound
 // (kFlatBoundMb) of what it was after the warm-up, as it is without churn.
 //
+// The peer under churn is a bare Qt table window fed the same titles: paint "bare" hides the form
+// and shows, after each press, what its list holds in a plain QTableWidget instead. Its growth is
+// the toolkit's own for those texts; the form's, next to it, is what the program adds. Run the two
+// one after the other (each in a process of its own) and compare the growth they print.
+//
 // Usage: bench_ChurnBench [presses [paint]]   (default 3000 presses, the warm-up 300 more; paint 0
 // hides the form, so that the list is rebuilt but never painted, which tells the list's own memory
-// from the toolkit's text caches)
+// from the toolkit's text caches; paint bare is the bare table peer)
 
 #include <malloc.h>
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QRandomGenerator>
 #include <QSize>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -108,11 +116,34 @@ struct Checkpoint {
 };
 
 bool paintList = true;
+// The bare peer: the form's texts shown in a plain table (nullptr: the form itself is shown).
+QTableWidget* bareTable = nullptr;
+
+void FeedBareTable(TForm1& form) {
+  StringGrid* grid = form.StringGrid1;
+  const int rows = grid->RowCount();
+  bareTable->setRowCount(rows);
+  for (int row = 0; row < rows; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      QTableWidgetItem* item = bareTable->item(row, col);
+      if (item == nullptr) {
+        item = new QTableWidgetItem;
+        bareTable->setItem(row, col, item);
+      }
+      item->setText(grid->Cells(col, row));
+    }
+  }
+  bareTable->viewport()->repaint();
+}
 
 void Press(TForm1& form) {
   form.RefreshButtonClick(form.RefreshButton);
   // The list is painted between presses, as it is on the screen.
-  if (paintList) form.StringGrid1->viewport()->repaint();
+  if (bareTable != nullptr) {
+    FeedBareTable(form);
+  } else if (paintList) {
+    form.StringGrid1->viewport()->repaint();
+  }
   QCoreApplication::processEvents();
 }
 
@@ -175,7 +206,8 @@ void Print(const char* title, const std::vector<Checkpoint>& checkpoints) {
 
 int main(int argc, char** argv) {
   const int presses = argc > 1 ? std::max(std::atoi(argv[1]), 1) : 3000;
-  paintList = argc <= 2 || std::atoi(argv[2]) != 0;
+  const bool bare = argc > 2 && std::string_view(argv[2]) == "bare";
+  paintList = !bare && (argc <= 2 || std::atoi(argv[2]) != 0);
   BenchSession session(QSize(1024, 768));
   if (!session.Ready()) {
     return 1;
@@ -187,6 +219,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!paintList) form->hide();
+  QTableWidget table(0, 3);
+  if (bare) {
+    // As large as the form, with the form's font, on the screen where the form was.
+    table.setFont(form->StringGrid1->font());
+    table.setGeometry(form->geometry());
+    table.verticalHeader()->hide();
+    table.show();
+    if (!QTest::qWaitForWindowExposed(&table)) return 1;
+    bareTable = &table;
+  }
   std::vector<std::unique_ptr<WindowHelper>> helpers;
   if (!StartHelpers(kHelpers, helpers)) {
     return 1;
@@ -216,7 +258,7 @@ int main(int argc, char** argv) {
   const std::vector<Checkpoint> churned = Run(*form, helpers, presses, true, ok);
 
   const double seconds = static_cast<double>(timer.elapsed()) / 1000.0;
-  Print("With churn", churned);
+  Print(bare ? "With churn (bare Qt table fed the form's texts)" : "With churn", churned);
   std::printf("churn: %d windows made and destroyed in %.1f s (%.0f a second); %.1f s without\n",
               presses + kWarmUp, seconds, (presses + kWarmUp) / seconds,
               static_cast<double>(stillMs) / 1000.0);
@@ -235,7 +277,8 @@ int main(int argc, char** argv) {
       churnGrowth, stillGrowth, churned.front().residentMb, churned.back().residentMb,
       churned.back().residentMb / churned.front().residentMb, kFlatBoundMb,
       flat ? "met" : "missed");
+  bareTable = nullptr;
   form.reset();
   helpers.clear();
-  return flat ? 0 : 2;
+  return flat || bare ? 0 : 2;
 }
