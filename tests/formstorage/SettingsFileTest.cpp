@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 
 #include "ManagerRules.h"
 #include "PlacementText.h"
@@ -20,6 +22,7 @@
 #include "RebuildWitness.h"
 #include "Wait.h"
 #include "WindowHelper.h"
+#include "XProbe.h"
 
 namespace {
 
@@ -630,8 +633,17 @@ void SettingsFileTest::pastedLineEndsStayOnTheirLine() {
   const QByteArray previous = qgetenv("DISPLAY");
   qputenv("DISPLAY", display.Name().toLocal8Bit());
   WindowHelper clipboard;
+  XProbe probe;
   qputenv("DISPLAY", previous);
   QVERIFY(clipboard.Started());
+  QVERIFY(probe.Connected());
+  const auto shownOnTheRoot = [&probe] {
+    std::set<quint32> shown;
+    for (const quint32 window : probe.RootChildrenTopFirst()) {
+      if (probe.Viewable(window)) shown.insert(window);
+    }
+    return shown;
+  };
   {
     auto program = Run(display);
     QVERIFY(program != nullptr);
@@ -642,12 +654,33 @@ void SettingsFileTest::pastedLineEndsStayOnTheirLine() {
       const std::optional<QRect> client = display.ClientRect(program->Window());
       QVERIFY(client.has_value());
       const QPoint at = client->topLeft() + field;
-      // A right click opens the field's context menu; "&Paste" is its one item on P.
+      // A right click opens the field's context menu; "&Paste" is its one item on P. The key
+      // waits for the menu: sent before the menu has the keyboard, it would go to the field.
+      const std::set<quint32> before = shownOnTheRoot();
       QCOMPARE(
           display.Xdotool({QStringLiteral("mousemove"), QString::number(at.x()),
                            QString::number(at.y()), QStringLiteral("click"), QStringLiteral("3")}),
           0);
-      QCOMPARE(display.Xdotool({QStringLiteral("key"), QStringLiteral("p")}), 0);
+      quint32 menu = 0;
+      QVERIFY2(WaitFor([&] {
+                 for (const quint32 window : shownOnTheRoot()) {
+                   if (before.count(window) == 0) menu = window;
+                 }
+                 return menu != 0;
+               }),
+               "the field's context menu did not open");
+      // Until the menu has grabbed the keyboard a key may still go to the field, which drops a
+      // letter: the key is pressed again until the menu has taken it and gone.
+      QElapsedTimer sinceKey;
+      QVERIFY2(WaitFor([&] {
+                 if (!probe.Viewable(menu)) return true;
+                 if (!sinceKey.isValid() || sinceKey.elapsed() > 250) {
+                   display.Xdotool({QStringLiteral("key"), QStringLiteral("p")});
+                   sinceKey.start();
+                 }
+                 return false;
+               }),
+               "the context menu did not take the key");
       // The clipboard may change only once the paste has taken the text. The toolkit answers a
       // ping as it reads it, maybe before the input read with it is handled; the answer to a
       // second ping, read after that, comes once the paste is done.
