@@ -43,10 +43,7 @@ void HostileDesktopTest::exitAnswersWhateverTheDesktopHolds() {
   QFETCH(QByteArray, after);
   PrivateDisplay display(QSize(1024, 768));
   QVERIFY2(display.Ready(), qPrintable(display.Error()));
-  const QByteArray previous = qgetenv("DISPLAY");
-  qputenv("DISPLAY", display.Name().toLocal8Bit());
-  WindowHelper helper;
-  qputenv("DISPLAY", previous);
+  WindowHelper helper(display.Name().toLocal8Bit());
   QVERIFY(helper.Started());
   WindowHelper::Options options;
   options.netWmName.reset();

@@ -630,9 +630,9 @@ void SettingsFileTest::pastedLineEndsStayOnTheirLine() {
   }
   PrivateDisplay& display = CommonDisplay();
   QVERIFY2(display.Ready(), qPrintable(display.Error()));
+  WindowHelper clipboard(display.Name().toLocal8Bit());
   const QByteArray previous = qgetenv("DISPLAY");
   qputenv("DISPLAY", display.Name().toLocal8Bit());
-  WindowHelper clipboard;
   XProbe probe;
   qputenv("DISPLAY", previous);
   QVERIFY(clipboard.Started());

@@ -1,6 +1,7 @@
 #include "WindowHelper.h"
 
 #include <QDeadlineTimer>
+#include <QProcessEnvironment>
 
 #include "ChildProcess.h"
 #include "HelperExchange.h"
@@ -8,6 +9,17 @@
 #include "Wait.h"
 
 WindowHelper::WindowHelper() {
+  Start(QProcessEnvironment::systemEnvironment());
+}
+
+WindowHelper::WindowHelper(const QByteArray& display) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(display));
+  Start(environment);
+}
+
+void WindowHelper::Start(const QProcessEnvironment& environment) {
+  process_.setProcessEnvironment(environment);
   process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   TieToTest(process_);
   process_.start(Program(), {});

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QString>
 #include <optional>
@@ -26,6 +27,8 @@ class WindowHelper {
   };
 
   WindowHelper();
+  // A helper on the named X display rather than on $DISPLAY.
+  explicit WindowHelper(const QByteArray& display);
   ~WindowHelper();
   WindowHelper(const WindowHelper&) = delete;
   WindowHelper& operator=(const WindowHelper&) = delete;
@@ -62,6 +65,7 @@ class WindowHelper {
   static QByteArray Encode(const QByteArray& value);
 
  private:
+  void Start(const QProcessEnvironment& environment);
   bool Ok(const QByteArray& line);
   quint32 Id(const QByteArray& line);
 

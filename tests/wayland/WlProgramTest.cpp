@@ -97,10 +97,7 @@ void WlProgramTest::theSessionChoosesThePlatformAndTheUserWins() {
 void WlProgramTest::startedBesideAnOverlongTitleStaysOnWaylandAndSaysWhy() {
   const QByteArray display = qgetenv("QUANDREL_XWAYLAND_DISPLAY");
   if (display.isEmpty()) QSKIP("the test compositor runs no XWayland");
-  const QByteArray previous = qgetenv("DISPLAY");
-  qputenv("DISPLAY", display);
-  WindowHelper x11;
-  qputenv("DISPLAY", previous);
+  WindowHelper x11(display);
   QVERIFY2(x11.Started(), x11.LastAnswer().constData());
   const QByteArray title(5000, 'L');
   QVERIFY2(x11.CreateTitled(title) != 0, x11.LastAnswer().constData());

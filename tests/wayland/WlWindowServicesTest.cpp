@@ -327,10 +327,7 @@ void WlWindowServicesTest::moveShowsTheMoveErrorBox() {
 void WlWindowServicesTest::xwaylandWindowIsListedToo() {
   const QByteArray display = qgetenv("QUANDREL_XWAYLAND_DISPLAY");
   if (display.isEmpty()) QSKIP("the test compositor runs no XWayland");
-  const QByteArray previous = qgetenv("DISPLAY");
-  qputenv("DISPLAY", display);
-  WindowHelper x11;
-  qputenv("DISPLAY", previous);
+  WindowHelper x11(display);
   QVERIFY2(x11.Started(), x11.LastAnswer().constData());
   QVERIFY(helper_->Create("Native neighbour") != 0);
   QVERIFY(x11.CreateTitled("Through XWayland") != 0);
@@ -444,10 +441,7 @@ void WlWindowServicesTest::ownerNameIsReadOncePerProcessAndListing() {
 void WlWindowServicesTest::titleThatIsNoUtf8CostsNoOtherOwner() {
   const QByteArray display = qgetenv("QUANDREL_XWAYLAND_DISPLAY");
   if (display.isEmpty()) QSKIP("the test compositor runs no XWayland");
-  const QByteArray previous = qgetenv("DISPLAY");
-  qputenv("DISPLAY", display);
-  WindowHelper x11;
-  qputenv("DISPLAY", previous);
+  WindowHelper x11(display);
   QVERIFY2(x11.Started(), x11.LastAnswer().constData());
   QVERIFY2(helper_->Create("Beside the broken title") != 0, helper_->LastAnswer().constData());
   QVERIFY(ViewShown(QStringLiteral("Beside the broken title")));
@@ -488,10 +482,7 @@ void WlWindowServicesTest::overlongTitleDropsOnlyTheListsConnection() {
   QFETCH(bool, dropped);
   const QByteArray display = qgetenv("QUANDREL_XWAYLAND_DISPLAY");
   if (display.isEmpty()) QSKIP("the test compositor runs no XWayland");
-  const QByteArray previous = qgetenv("DISPLAY");
-  qputenv("DISPLAY", display);
-  WindowHelper x11;
-  qputenv("DISPLAY", previous);
+  WindowHelper x11(display);
   QVERIFY2(x11.Started(), x11.LastAnswer().constData());
   QVERIFY(helper_->Create("Beside the long title") != 0);
   QVERIFY(ViewShown(QStringLiteral("Beside the long title")));

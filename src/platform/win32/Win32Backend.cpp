@@ -1,6 +1,7 @@
 #include "platform/win32/Win32Backend.h"
 
 #include "platform/Utf8.h"
+#include "platform/win32/Win32Text.h"
 
 namespace {
 
@@ -9,16 +10,6 @@ using Outcome = WindowBackend::Outcome;
 // What a failed call's error means for the verb.
 Outcome Failed(HWND window) {
   return IsWindow(window) == FALSE ? Outcome::kGone : Outcome::kInvalid;
-}
-
-std::string Utf8Of(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length,
-                      nullptr, nullptr);
-  return text;
 }
 
 }  // namespace
@@ -63,7 +54,7 @@ Outcome Win32Backend::Title(HWND window, std::size_t maxBytes, std::string& titl
   std::wstring wide(static_cast<std::size_t>(length) + 1, L'\0');
   const int copied = GetWindowTextW(window, wide.data(), length + 1);
   wide.resize(static_cast<std::size_t>(copied));
-  title = Utf8Of(wide);
+  title = Win32Text::Utf8(wide);
   title.resize(Utf8::CutLength(title, maxBytes));
   return Outcome::kDone;
 }

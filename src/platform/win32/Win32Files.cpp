@@ -6,26 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/win32/Win32Text.h"
+
 namespace {
-
-std::wstring Wide(const std::string& text) {
-  if (text.empty()) return {};
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  return wide;
-}
-
-std::string Narrow(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length,
-                      nullptr, nullptr);
-  return text;
-}
 
 struct HandleCloser {
   void operator()(void* handle) const {
@@ -40,7 +23,7 @@ std::string Describe(const std::string& what, DWORD code) {
   FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
-  std::string text = message != nullptr ? Narrow(message) : std::string();
+  std::string text = message != nullptr ? Win32Text::Utf8(message) : std::string();
   if (message != nullptr) LocalFree(message);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
     text.pop_back();
@@ -72,14 +55,14 @@ std::string Win32Files::RoamingAppData() {
   wchar_t* folder = nullptr;
   std::string path;
   if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &folder))) {
-    path = Narrow(folder);
+    path = Win32Text::Utf8(folder);
   }
   CoTaskMemFree(folder);
   return path;
 }
 
 std::optional<std::string> Win32Files::Read(const std::string& path) {
-  FileHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ,
+  FileHandle file(CreateFileW(Win32Text::Wide(path).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file.get() == INVALID_HANDLE_VALUE) return std::nullopt;
@@ -99,7 +82,7 @@ std::optional<std::string> Win32Files::Read(const std::string& path) {
 
 bool Win32Files::Replace(const std::string& path, const std::string& content,
                          std::string* failure) {
-  const std::wstring target = Wide(path);
+  const std::wstring target = Win32Text::Wide(path);
   const DWORD attributes = GetFileAttributesW(target.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
