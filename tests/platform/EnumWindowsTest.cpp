@@ -184,13 +184,19 @@ void EnumWindowsTest::forgedClientListListsTheSameWindows() {
   // A window the manager maps or takes away has it write its own list again.
   const HWND after = CreateManaged("after the forged list");
   QVERIFY(after != 0);
-  // The same windows; their order is the manager's stacking, which mutter may still be settling
-  // for the window just made.
-  std::vector<HWND> sortedBefore = before;
-  std::vector<HWND> sortedForged = forged;
-  std::sort(sortedBefore.begin(), sortedBefore.end());
-  std::sort(sortedForged.begin(), sortedForged.end());
-  QCOMPARE(sortedForged, sortedBefore);
+  // The same windows: every one listed before that still exists, and none that does not. Their
+  // order is the manager's stacking, which it may still be settling for the window just made, and
+  // a manager's own windows may come and go meanwhile (metacity's do).
+  for (const HWND window : before) {
+    if (probe_.Exists(window)) {
+      QVERIFY2(IndexOf(forged, window) >= 0, qPrintable(QString::number(window)));
+    }
+  }
+  for (const HWND window : forged) {
+    QVERIFY2(IndexOf(before, window) >= 0 || probe_.Exists(window),
+             qPrintable(QString::number(window)));
+  }
+  QVERIFY(IndexOf(forged, managed) >= 0);
 }
 
 void EnumWindowsTest::stopsWhenTheCallbackAnswersFalse() {

@@ -151,8 +151,16 @@ void WindowListTest::orderFollowsTheStackingOrderTopFirst() {
   QVERIFY(RowOf(lower) < RowOf(upper));
 
   // The whole list follows the server's stacking order: every row stands for a root child, each
-  // further down than the one before.
-  const auto order = probe_.RootChildrenTopFirst();
+  // further down than the one before. A manager may still restack its own windows (mutter does):
+  // the list compared is one no restack came between.
+  std::vector<quint32> order;
+  QVERIFY2(WaitFor([&] {
+             const std::vector<quint32> before = probe_.RootChildrenTopFirst();
+             Rebuild();
+             order = probe_.RootChildrenTopFirst();
+             return order == before;
+           }),
+           "the stacking order did not hold still over a rebuild");
   std::ptrdiff_t previous = -1;
   int matched = 0;
   for (int row = 0; row < form_->StringGrid1->RowCount(); ++row) {
