@@ -16,6 +16,7 @@ class IniPeerTest : public QObject {
   void readsAsThePeerReads();
   void eachReadsWhatTheOtherWrote_data();
   void eachReadsWhatTheOtherWrote();
+  void aSaveRemovesWhatKilledSavesLeft();
 
  private:
   QString PeerRead(const QString& path, const QString& section, const QString& key);
@@ -102,6 +103,32 @@ void IniPeerTest::eachReadsWhatTheOtherWrote() {
                                      QDir::toNativeSeparators(theirs).toUtf8().constData()));
   const TIniFile ini(QDir::toNativeSeparators(theirs));
   QCOMPARE(ini.ReadString(QStringLiteral("Window Position"), QStringLiteral("Value"), {}), value);
+}
+
+void IniPeerTest::aSaveRemovesWhatKilledSavesLeft() {
+  const QString path = dir_.filePath(QStringLiteral("left.ini"));
+  const QString leftover = path + QStringLiteral(".new-4242");
+  const QString another = path + QStringLiteral(".new-77");
+  for (const QString& name : {leftover, another}) {
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Window Position]\r\nhalf");
+  }
+  // One that another copy of the program is writing now: open without sharing.
+  const HANDLE writing =
+      CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(another).utf16()),
+                  GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  QVERIFY(writing != INVALID_HANDLE_VALUE);
+  {
+    TIniFile ini(QDir::toNativeSeparators(path));
+    ini.WriteString(QStringLiteral("Window Position"), QStringLiteral("Value"), "1");
+    ini.UpdateFile();
+  }
+  QVERIFY(!QFile::exists(leftover));
+  QVERIFY(QFile::exists(another));
+  CloseHandle(writing);
+  QCOMPARE(QDir(dir_.path()).entryList({QStringLiteral("left.ini*")}, QDir::Files),
+           QStringList({QStringLiteral("left.ini"), QStringLiteral("left.ini.new-77")}));
 }
 
 QTEST_GUILESS_MAIN(IniPeerTest)

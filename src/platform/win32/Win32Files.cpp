@@ -49,6 +49,24 @@ bool MakeFolders(const std::wstring& path) {
          GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
+// Removes the temporary files that killed saves left beside the file. One that another copy of
+// the program is writing now is open without sharing, and refuses to go.
+void RemoveLeftovers(const std::wstring& target) {
+  const std::wstring pattern = target + L".new-*";
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  const std::size_t cut = target.find_last_of(L"\\/");
+  const std::wstring folder =
+      cut == std::wstring::npos ? std::wstring() : target.substr(0, cut + 1);
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      DeleteFileW((folder + found.cFileName).c_str());
+    }
+  } while (FindNextFileW(search, &found) != FALSE);
+  FindClose(search);
+}
+
 }  // namespace
 
 std::string Win32Files::RoamingAppData() {
@@ -90,6 +108,7 @@ bool Win32Files::Replace(const std::string& path, const std::string& content,
   }
   if (!MakeFolders(target))
     return Fail(failure, "Cannot make the folder of " + path, GetLastError());
+  RemoveLeftovers(target);
   const std::wstring temporary = target + L".new-" + std::to_wstring(GetCurrentProcessId());
   {
     // Written through to the disk, so that the file that takes the old one's place is whole.

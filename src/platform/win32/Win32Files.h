@@ -14,7 +14,8 @@ class Win32Files {
   // the disk, which then takes the old file's place in one step (ReplaceFileW, which keeps the
   // old file's attributes and security; MoveFileExW with write-through for a new file). Missing
   // folders are made. A read-only file, a folder that may not be written or a full disk refuse:
-  // false, nothing changed, and *failure says what refused.
+  // false, nothing changed, and *failure says what refused. Temporary files that killed saves
+  // left beside the file are removed.
   static bool Replace(const std::string& path, const std::string& content,
                       std::string* failure = nullptr);
 };
