@@ -128,8 +128,12 @@ void PlacementCore::FollowState() {
 std::optional<QRect> PlacementCore::CurrentNormalOuter() {
   const HWND window = toolkit_.Handle();
   if (window == 0) return std::nullopt;
-  const OwnWindow::State state = own_.ReadState(window);
-  if (!state.exists || !state.shown || state.maximized) return std::nullopt;
+  return CurrentNormalOuter(own_.ReadState(window));
+}
+
+std::optional<QRect> PlacementCore::CurrentNormalOuter(const OwnWindow::State& state) {
+  const HWND window = toolkit_.Handle();
+  if (window == 0 || !state.exists || !state.shown || state.maximized) return std::nullopt;
   const std::optional<RECT> client = own_.ClientRect(window);
   if (!client) return std::nullopt;
   QRect outer = Geometry::Grow(*client, own_.ReadFrameExtents(window).value_or(Extents()));
@@ -198,7 +202,10 @@ void PlacementCore::Read(WINDOWPLACEMENT& placement) {
   placement.ptMinPosition = POINT{-1, -1};
   placement.ptMaxPosition = POINT{-1, -1};
   normal_.TakeBackMaximized(state.maximized, [this](const QRect& outer) { return Spans(outer); });
-  if (const std::optional<QRect> outer = CurrentNormalOuter()) normal_.Set(*outer);
+  // The state the record's show command was read from: the window manager may change it at any
+  // moment (withdrawing a window that is going, say), and a normal rectangle read after that
+  // would not belong with the show command saved.
+  if (const std::optional<QRect> outer = CurrentNormalOuter(state)) normal_.Set(*outer);
   const FrameExtents& e = Extents();
   const QRect client = toolkit_.Client();
   QRect normal = normal_.Get().value_or(

@@ -84,6 +84,8 @@ class PlacementCore {
   bool ServerAgrees();
   // The outer rectangle while the window is shown normal.
   std::optional<QRect> CurrentNormalOuter();
+  // The same for a state already read.
+  std::optional<QRect> CurrentNormalOuter(const OwnWindow::State& state);
   QRect WorkArea();
   std::vector<QRect> Monitors();
   bool Spans(const QRect& outer);
