@@ -16,6 +16,26 @@
 #include "formstorage/AtomicFile.h"
 #include "formstorage/ProfileDocument.h"
 
+namespace {
+
+#ifdef _WIN32
+// A name with any of these is a path of its own: Windows takes either slash, and a drive.
+constexpr const char* kPathMarks = "/\\:";
+constexpr char kSeparator = '\\';
+#else
+constexpr const char* kPathMarks = "/";
+constexpr char kSeparator = '/';
+#endif
+
+}  // namespace
+
+std::string ProfileFile::Resolve(const std::string& fileName) {
+  if (fileName.find_first_of(kPathMarks) != std::string::npos) {
+    return fileName;
+  }
+  return ConfigDirectory() + kSeparator + fileName;
+}
+
 #ifdef _WIN32
 
 std::string ProfileFile::ConfigDirectory() {
@@ -23,13 +43,6 @@ std::string ProfileFile::ConfigDirectory() {
   // application data, which follows the user from machine to machine.
   const std::string appData = Win32Files::RoamingAppData();
   return appData.empty() ? std::string("Quandrel") : appData + "\\Quandrel";
-}
-
-std::string ProfileFile::Resolve(const std::string& fileName) {
-  if (fileName.find_first_of("/\\:") != std::string::npos) {
-    return fileName;
-  }
-  return ConfigDirectory() + "\\" + fileName;
 }
 
 #else
@@ -94,13 +107,6 @@ std::string ProfileFile::ConfigDirectory() {
     }
   }
   return base + "/.config";
-}
-
-std::string ProfileFile::Resolve(const std::string& fileName) {
-  if (fileName.find('/') != std::string::npos) {
-    return fileName;
-  }
-  return ConfigDirectory() + "/" + fileName;
 }
 
 DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,

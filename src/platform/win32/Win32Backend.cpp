@@ -24,15 +24,15 @@ WindowBackend::Capabilities Win32Backend::Can() const {
 }
 
 bool Win32Backend::List(const std::function<bool(HWND)>& visit) {
-  auto* callback = const_cast<std::function<bool(HWND)>*>(&visit);
+  using Visit = std::function<bool(HWND)>;
   // A stop asked for by visit ends the walk with FALSE and no error; only a walk that could not
   // start leaves one.
   SetLastError(ERROR_SUCCESS);
   const BOOL walked = EnumWindows(
       [](HWND window, LPARAM param) -> BOOL {
-        return (*reinterpret_cast<std::function<bool(HWND)>*>(param))(window) ? TRUE : FALSE;
+        return (*reinterpret_cast<const Visit*>(param))(window) ? TRUE : FALSE;
       },
-      reinterpret_cast<LPARAM>(callback));
+      reinterpret_cast<LPARAM>(&visit));
   return walked != FALSE || GetLastError() == ERROR_SUCCESS;
 }
 
