@@ -6,7 +6,7 @@ import Gio from 'gi://Gio';
 import Meta from 'gi://Meta';
 import {Extension} from 'resource:///org/gnome/shell/extensions/extension.js';
 
-import {WindowService} from './windows.js';
+import {WindowService, fileIdentity} from './windows.js';
 
 export default class QuandrelWindows extends Extension {
     enable() {
@@ -16,6 +16,7 @@ export default class QuandrelWindows extends Extension {
             now: () => global.get_current_time(),
             programs: [].concat(this.metadata['quandrel-programs'] || []),
             readLink: path => GLib.file_read_link(path),
+            fileIdentity: path => fileIdentity(Gio, path),
         });
         this._service.enable();
     }

@@ -5,7 +5,7 @@ const {Gio, GLib, Meta} = imports.gi;
 const ExtensionUtils = imports.misc.extensionUtils;
 
 const Me = ExtensionUtils.getCurrentExtension();
-const {WindowService} = Me.imports.windows;
+const {WindowService, fileIdentity} = Me.imports.windows;
 
 class QuandrelWindows {
     enable() {
@@ -15,6 +15,7 @@ class QuandrelWindows {
             now: () => global.get_current_time(),
             programs: [].concat(Me.metadata['quandrel-programs'] || []),
             readLink: path => GLib.file_read_link(path),
+            fileIdentity: path => fileIdentity(Gio, path),
         });
         this._service.enable();
     }

@@ -53,13 +53,30 @@ function findWindow(display, id) {
     return display.list_all_windows().find(window => String(window.get_id()) === id) || null;
 }
 
-// shell: {Gio, GLib, Meta, display, now(), programs, readLink(path)}; programs are the absolute
-// paths of the executables allowed to call: the installed Quandrel.
+// The device and inode of the file at path, the link followed (a /proc/<pid>/exe too, when the
+// file it names has been deleted), as one string: the inode has 64 bits.
+function fileIdentity(Gio, path) {
+    const info = Gio.File.new_for_path(path).query_info('unix::device,unix::inode',
+        Gio.FileQueryInfoFlags.NONE, null);
+    const device = info.get_attribute_as_string('unix::device');
+    const inode = info.get_attribute_as_string('unix::inode');
+    if (!device || !inode)
+        throw new Error(`${path} has no device and inode`);
+    return `${device}:${inode}`;
+}
+
+var DELETED = ' (deleted)';
+
+// shell: {Gio, GLib, Meta, display, now(), programs, readLink(path), fileIdentity(path)};
+// programs are the absolute paths of the executables allowed to call: the installed Quandrel.
 var WindowService = class {
     constructor(shell) {
         this._shell = shell;
         this._exported = null;
         this._nameId = 0;
+        // What is known of each caller by its unique bus name, which the bus never gives again:
+        // its process, and the executable it was admitted with.
+        this._callers = new Map();
     }
 
     enable() {
@@ -77,19 +94,64 @@ var WindowService = class {
         if (this._exported !== null)
             this._exported.unexport();
         this._exported = null;
+        for (const caller of this._callers.values())
+            caller.connection.signal_unsubscribe(caller.subscription);
+        this._callers.clear();
+    }
+
+    // The caller's record, its process asked of the bus once; null when the bus cannot tell.
+    _caller(invocation) {
+        const {Gio, GLib} = this._shell;
+        const sender = invocation.get_sender();
+        const known = this._callers.get(sender);
+        if (known !== undefined)
+            return known;
+        const connection = invocation.get_connection();
+        let pid;
+        try {
+            const reply = connection.call_sync('org.freedesktop.DBus', '/org/freedesktop/DBus',
+                'org.freedesktop.DBus', 'GetConnectionUnixProcessID',
+                new GLib.Variant('(s)', [sender]), null, Gio.DBusCallFlags.NONE, 1000, null);
+            [pid] = reply.deep_unpack();
+        } catch (e) {
+            return null;
+        }
+        const caller = {pid, admitted: null, connection, subscription: 0};
+        // The record goes with the name.
+        caller.subscription = connection.signal_subscribe('org.freedesktop.DBus',
+            'org.freedesktop.DBus', 'NameOwnerChanged', '/org/freedesktop/DBus', sender,
+            Gio.DBusSignalFlags.NONE, (bus, from, path, iface, signal, parameters) => {
+                const [, , owner] = parameters.deep_unpack();
+                if (owner !== '' || this._callers.get(sender) !== caller)
+                    return;
+                connection.signal_unsubscribe(caller.subscription);
+                this._callers.delete(sender);
+            });
+        this._callers.set(sender, caller);
+        return caller;
     }
 
     // Whether the caller is the program: its process, as the bus tells it, runs the program's
-    // executable. Any other caller, whatever it claims, is refused.
+    // executable, by path and by device and inode (a file of the caller's own mounted over the
+    // path has the path, not the inode). A program upgraded under a running caller leaves it
+    // running the deleted file: that caller is still admitted when it runs the very file it was
+    // admitted with before, at the same path. Any other caller, whatever it claims, is refused.
     callerAllowed(invocation) {
-        const {Gio, GLib} = this._shell;
+        const {programs, readLink, fileIdentity: identity} = this._shell;
+        const caller = this._caller(invocation);
+        if (caller === null)
+            return false;
         try {
-            const reply = invocation.get_connection().call_sync('org.freedesktop.DBus',
-                '/org/freedesktop/DBus', 'org.freedesktop.DBus', 'GetConnectionUnixProcessID',
-                new GLib.Variant('(s)', [invocation.get_sender()]), null,
-                Gio.DBusCallFlags.NONE, 1000, null);
-            const [pid] = reply.deep_unpack();
-            return this._shell.programs.includes(this._shell.readLink(`/proc/${pid}/exe`));
+            const exe = `/proc/${caller.pid}/exe`;
+            const link = readLink(exe);
+            const running = identity(exe);
+            if (programs.includes(link) && identity(link) === running) {
+                caller.admitted = {path: link, running};
+                return true;
+            }
+            return link.endsWith(DELETED) && caller.admitted !== null &&
+                caller.admitted.path === link.slice(0, -DELETED.length) &&
+                caller.admitted.running === running && programs.includes(caller.admitted.path);
         } catch (e) {
             return false;
         }

@@ -66,18 +66,38 @@ check('what a window carries', listed[2],
 check('no title and no process', [listed[3].title, listed[3].pid], ['', 0]);
 check('minimized', listed[0].minimized, true);
 
-// The bus tells the caller's process; its executable decides.
-function invocation(pid) {
+// The bus tells the caller's process, once per unique name; its executable decides. pids maps
+// each sender to its process (null: a name the bus cannot tell); every question is counted, and
+// the bus's NameOwnerChanged reaches the subscriptions as it would.
+const bus = {pids: {':1.1': 1, ':1.2': 2, ':1.3': 3, ':1.9': null}, asked: [], subscriptions: new Map(), last: 0};
+const connection = {
+    call_sync: (name, path, iface, method, parameters) => {
+        const [sender] = parameters.values;
+        bus.asked.push(sender);
+        const pid = bus.pids[sender];
+        if (pid === null || pid === undefined)
+            throw new Error('no such name');
+        return {deep_unpack: () => [pid]};
+    },
+    signal_subscribe: (sender, iface, member, path, arg0, flags, callback) => {
+        bus.subscriptions.set(++bus.last, {member, arg0, callback});
+        return bus.last;
+    },
+    signal_unsubscribe: id => bus.subscriptions.delete(id),
+};
+function nameGone(name) {
+    for (const {member, arg0, callback} of [...bus.subscriptions.values()]) {
+        if (member === 'NameOwnerChanged' && arg0 === name)
+            callback(connection, 'org.freedesktop.DBus', '/org/freedesktop/DBus',
+                'org.freedesktop.DBus', member, {deep_unpack: () => [name, name, '']});
+    }
+}
+function invocation(pid, sender = `:1.${pid === null ? 9 : pid}`) {
     const answer = {error: null, value: undefined};
     return {
         answer,
-        get_sender: () => ':1.42',
-        get_connection: () => ({
-            call_sync: () => {
-                if (pid === null) throw new Error('no such name');
-                return {deep_unpack: () => [pid]};
-            },
-        }),
+        get_sender: () => sender,
+        get_connection: () => connection,
         return_dbus_error: (name, message) => {
             answer.error = name;
             answer.message = message;
@@ -87,24 +107,78 @@ function invocation(pid) {
         },
     };
 }
+// Each process's executable as /proc tells it (the link's text, the file's device and inode),
+// and the files at their paths; changed by the rows below as a system would change them.
 const links = {'/proc/1/exe': '/usr/bin/Quandrel', '/proc/2/exe': '/usr/bin/gdbus'};
+const files = {'/proc/1/exe': '8:100', '/proc/2/exe': '8:7', '/usr/bin/Quandrel': '8:100',
+    '/usr/bin/gdbus': '8:7'};
 const GLib = {Variant: function (type, values) {
     this.type = type;
     this.values = values;
 }};
 const service = new Windows.WindowService({
-    GLib, Meta, display, Gio: {DBusCallFlags: {NONE: 0}},
+    GLib, Meta, display, Gio: {DBusCallFlags: {NONE: 0}, DBusSignalFlags: {NONE: 0}},
     now: () => 1234,
     programs: ['/usr/bin/Quandrel'],
     readLink: path => {
         if (!(path in links)) throw new Error('gone');
         return links[path];
     },
+    fileIdentity: path => {
+        if (!(path in files)) throw new Error('gone');
+        return files[path];
+    },
 });
 check('the installed program may', service.callerAllowed(invocation(1)), true);
 check('another program may not', service.callerAllowed(invocation(2)), false);
 check('a process that is gone may not', service.callerAllowed(invocation(3)), false);
 check('a caller the bus cannot name may not', service.callerAllowed(invocation(null)), false);
+
+// The caller check's rows: what the system shows of the caller's executable, whether that caller
+// was admitted before on its bus name, and the verdict.
+bus.pids[':1.20'] = 20;
+bus.pids[':1.21'] = 21;
+bus.pids[':1.22'] = 22;
+bus.pids[':1.23'] = 23;
+const rows = [
+    // A file of the caller's own mounted over the installed path: the path, not the file.
+    ['another file at the installed path', ':1.20', '/usr/bin/Quandrel', '8:555', false, false],
+    ['the installed file at another path', ':1.20', '/home/u/Quandrel', '8:100', false, false],
+    ['the installed file', ':1.21', '/usr/bin/Quandrel', '8:100', false, true],
+    // The package replaced the file under the admitted caller: it runs the deleted file.
+    ['upgraded under an admitted caller', ':1.21', '/usr/bin/Quandrel (deleted)', '8:100', true,
+        true],
+    ['a deleted file that is not the one admitted', ':1.21', '/usr/bin/Quandrel (deleted)',
+        '8:556', true, false],
+    ['a deleted file of another path', ':1.21', '/tmp/Quandrel (deleted)', '8:100', true, false],
+    // Never admitted before: the deleted file cannot be told from one of the caller's own.
+    ['a deleted file at the path, never admitted', ':1.22', '/usr/bin/Quandrel (deleted)',
+        '8:557', true, false],
+    ['a path that ends so, never admitted', ':1.23', '/usr/bin/Quandrel (deleted)', '8:100',
+        false, false],
+];
+for (const [what, sender, link, running, upgraded, allowed] of rows) {
+    const pid = bus.pids[sender];
+    links[`/proc/${pid}/exe`] = link;
+    files[`/proc/${pid}/exe`] = running;
+    files['/usr/bin/Quandrel'] = upgraded ? '8:101' : '8:100';
+    check(what, service.callerAllowed(invocation(pid, sender)), allowed);
+}
+files['/usr/bin/Quandrel'] = '8:100';
+
+// The bus is asked once per name, again only for a name it has not answered, and forgets a
+// name that has gone; nothing is kept past disable.
+bus.asked.length = 0;
+for (let i = 0; i < 3; i++)
+    service.callerAllowed(invocation(1));
+service.callerAllowed(invocation(null));
+service.callerAllowed(invocation(null));
+check('the bus asked once per name it answered', bus.asked, [':1.9', ':1.9']);
+nameGone(':1.1');
+service.callerAllowed(invocation(1));
+check('and again once the name has gone', bus.asked, [':1.9', ':1.9', ':1.1']);
+check('one subscription per name', [...bus.subscriptions.values()].map(s => s.arg0).sort(),
+    [':1.1', ':1.2', ':1.20', ':1.21', ':1.22', ':1.23', ':1.3']);
 
 let call = invocation(2);
 service.MinimizeAsync(['7'], call);
@@ -127,6 +201,9 @@ check('a window that is gone', call.answer.error, Windows.NO_SUCH_WINDOW);
 call = invocation(1);
 service.ListAsync([], call);
 check('the list as one JSON string', JSON.parse(call.answer.value.values[0]).length, 4);
+
+service.disable();
+check('no subscription left by disable', bus.subscriptions.size, 0);
 
 if (failures > 0) {
     printerr(`${failures} checks failed`);

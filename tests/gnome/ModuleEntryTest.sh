@@ -12,7 +12,7 @@ work=$(mktemp -d -t quandrel-module.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 {
   cat "$source_dir/windows.js"
-  echo 'export {BUS_NAME, OBJECT_PATH, INTERFACE, WindowService, listWindows};'
+  echo 'export {BUS_NAME, OBJECT_PATH, INTERFACE, WindowService, fileIdentity, listWindows};'
 } >"$work/windows.js"
 sed "s|'resource:///org/gnome/shell/extensions/extension.js'|'./shell-extension.js'|" \
   "$source_dir/extension-module.js" >"$work/extension.js"
