@@ -136,7 +136,16 @@ png=$prefix/share/icons/hicolor/48x48/apps/$id.png
 expect_equal "the PNG icon's size" "48 48" \
   "$(od -An -j16 -N8 -tu1 "$png" | awk '{ print $1*16777216 + $2*65536 + $3*256 + $4, \
                                              $5*16777216 + $6*65536 + $7*256 + $8 }')"
-grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/$id.svg" || fail "the SVG icon is no SVG"
+# The SVG icon as the desktops' loaders take it (a dash shows an empty slot for an icon they do not
+# tell as an SVG): gdk-pixbuf and the shared MIME database's sniffing, gdk-pixbuf's thumbnailer
+# as a file manager runs it, and libmagic.
+svg=$prefix/share/icons/hicolor/scalable/apps/$id.svg
+gjs "$(dirname "$0")/IconLoaders.js" "$svg" 48 || fail "the desktops' image loaders do not take the SVG icon"
+gdk-pixbuf-thumbnailer -s 48 "$svg" "$work/thumbnail.png" 2>"$work/thumbnailer.log" || {
+  cat "$work/thumbnailer.log" >&2
+  fail "gdk-pixbuf-thumbnailer cannot read the SVG icon"
+}
+expect_equal "the SVG icon's type by its contents" "image/svg+xml" "$(file -b --mime-type "$svg")"
 
 # The entry's command starts the installed program on the test display, as a menu would run it,
 # with the entry's words; the entry names the program at the prefix it was built for, and this
