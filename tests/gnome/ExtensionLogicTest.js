@@ -1,19 +1,15 @@
-// The shell extension's shared logic under gjs, with small stand-ins for the shell's objects: the
-// list's order and filter, what each window carries, the caller check and the errors.
+// The shell extension's shared logic under gjs, with stand-ins for the shell's objects: the
+// list's order and filter, what each window carries, the caller check and the errors. The
+// stand-ins answer to every method mutter's real window and display have (mutter's typelib tells
+// them): what they do not model is recorded as called, so that logic calling the wrong method
+// fails for what it did, not for a method the stand-in lacks.
 //
-//   gjs ExtensionLogicTest.js <folder of windows.js>
+//   GI_TYPELIB_PATH=<mutter's typelibs> gjs ExtensionLogicTest.js <folder of windows.js>
 
 imports.searchPath.unshift(ARGV[0]);
 const Windows = imports.windows;
 const System = imports.system;
-
-const Meta = {
-    WindowType: {
-        NORMAL: 0, DESKTOP: 1, DOCK: 2, DIALOG: 3, MODAL_DIALOG: 4, TOOLBAR: 5, MENU: 6,
-        UTILITY: 7, SPLASHSCREEN: 8, DROPDOWN_MENU: 9, POPUP_MENU: 10, TOOLTIP: 11,
-        NOTIFICATION: 12, COMBO: 13, DND: 14, OVERRIDE_OTHER: 15,
-    },
-};
+const Meta = imports.gi.Meta;
 
 let failures = 0;
 function check(what, got, expected) {
@@ -25,10 +21,28 @@ function check(what, got, expected) {
     }
 }
 
-// A window as the shell has it; stack is its place from the bottom.
+// model as the object of type (Meta.Window, Meta.Display): its own members answer, every other
+// method of type is recorded in calls with its arguments and answers nothing; names type does not
+// have are missing, as on the real object.
+function standIn(type, model, calls) {
+    return new Proxy(model, {
+        get(target, name) {
+            if (name in target || typeof name !== 'string')
+                return target[name];
+            if (typeof type.prototype[name] !== 'function')
+                return undefined;
+            return (...args) => {
+                calls.push([name, ...args]);
+            };
+        },
+    });
+}
+
+// A window as the shell has it; stack is its place from the bottom. done holds the calls that
+// change it, in order.
 function window(id, title, type, stack, extra = {}) {
     const done = [];
-    return {
+    return standIn(Meta.Window, {
         stack, done,
         minimized: extra.minimized || false,
         get_id: () => id,
@@ -39,8 +53,8 @@ function window(id, title, type, stack, extra = {}) {
         get_frame_rect: () => extra.frame || {x: 10 * stack, y: 5, width: 300, height: 200},
         activate: time => done.push(['activate', time]),
         minimize: () => done.push(['minimize']),
-        move_frame: (user, x, y) => done.push(['move', user, x, y]),
-    };
+        move_frame: (user, x, y) => done.push(['move_frame', user, x, y]),
+    }, done);
 }
 
 const all = [
@@ -52,12 +66,29 @@ const all = [
     window(12, '', 'OVERRIDE_OTHER', 5),
     window(2 ** 40 + 3, 'Tool', 'UTILITY', 6, {minimized: true}),
 ];
-const display = {
+const displayCalls = [];
+const display = standIn(Meta.Display, {
     list_all_windows: () => all.slice(),
     sort_windows_by_stacking: windows => windows.slice().sort((a, b) => a.stack - b.stack),
-};
+}, displayCalls);
 
-const listed = Windows.listWindows(display, Meta);
+// What was done to which window (by id) and to the display since the last look.
+function doneSince() {
+    const done = {};
+    for (const w of all.filter(w => w.done.length > 0))
+        done[String(w.get_id())] = w.done.splice(0);
+    if (displayCalls.length > 0)
+        done.display = displayCalls.splice(0);
+    return done;
+}
+
+let listed = [];
+try {
+    listed = Windows.listWindows(display, Meta);
+} catch (e) {
+    check('the list', String(e), 'a list');
+}
+check('listing changes nothing', doneSince(), {});
 check('the order, top first, and the kinds listed', listed.map(w => w.id),
     [String(2 ** 40 + 3), '9', '7', '10']);
 check('what a window carries', listed[2],
@@ -180,24 +211,34 @@ check('and again once the name has gone', bus.asked, [':1.9', ':1.9', ':1.1']);
 check('one subscription per name', [...bus.subscriptions.values()].map(s => s.arg0).sort(),
     [':1.1', ':1.2', ':1.20', ':1.21', ':1.22', ':1.23', ':1.3']);
 
+doneSince();
 let call = invocation(2);
 service.MinimizeAsync(['7'], call);
 check('a refused caller gets AccessDenied', call.answer.error, Windows.ACCESS_DENIED);
-check('and nothing is done', all[0].done, []);
+check('and nothing is done', doneSince(), {});
 call = invocation(2);
 service.ListAsync([], call);
 check('nor is anything listed', [call.answer.error, call.answer.value],
     [Windows.ACCESS_DENIED, undefined]);
 
-call = invocation(1);
-service.MoveFrameAsync(['7', -150, 600], call);
-check('a move', [call.answer.error, all[0].done], [null, [['move', true, -150, 600]]]);
-call = invocation(1);
-service.ActivateAsync(['9'], call);
-check('an activation with the shell time', all[2].done, [['activate', 1234]]);
-call = invocation(1);
-service.MinimizeAsync(['99'], call);
-check('a window that is gone', call.answer.error, Windows.NO_SUCH_WINDOW);
+// Each command reaches its window alone, and a window that is gone gets nothing done.
+for (const [what, method, args, answer, done] of [
+    ['a move', 'MoveFrameAsync', ['7', -150, 600], null, {7: [['move_frame', true, -150, 600]]}],
+    ['an activation with the shell time', 'ActivateAsync', ['9'], null, {9: [['activate', 1234]]}],
+    ['a minimize', 'MinimizeAsync', [String(2 ** 40 + 3)], null,
+        {[String(2 ** 40 + 3)]: [['minimize']]}],
+    ['a minimize of a window that is gone', 'MinimizeAsync', ['99'], Windows.NO_SUCH_WINDOW, {}],
+    ['an activation of a window that is gone', 'ActivateAsync', ['99'], Windows.NO_SUCH_WINDOW, {}],
+    ['a move of a window that is gone', 'MoveFrameAsync', ['99', 1, 2], Windows.NO_SUCH_WINDOW, {}],
+    // An id is the whole number, not a prefix or a number near it.
+    ['a minimize of an id that only begins as one', 'MinimizeAsync', ['70'],
+        Windows.NO_SUCH_WINDOW, {}],
+]) {
+    call = invocation(1);
+    service[method](args, call);
+    check(`${what}: the answer`, call.answer.error, answer);
+    check(`${what}: what was done`, doneSince(), done);
+}
 call = invocation(1);
 service.ListAsync([], call);
 check('the list as one JSON string', JSON.parse(call.answer.value.values[0]).length, 4);
