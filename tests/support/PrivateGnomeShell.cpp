@@ -3,9 +3,12 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <functional>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "Wait.h"
@@ -101,27 +104,86 @@ PrivateGnomeShell::PrivateGnomeShell(const QStringList& extensionPrograms)
     error_ = QStringLiteral("gnome-shell did not start");
     return;
   }
-  QDBusConnection bus = QDBusConnection::connectToBus(BusAddress(), root);
+  // What the tests need of the shell, each named for the message of a start that does not get
+  // there: its Wayland socket, XWayland's display and the cookie its X clients show, and the name
+  // they call on the bus (the extension's, or the shell's own without it). The bus connection is
+  // made again at each look until it holds.
+  const QString needed = extensionPrograms.isEmpty() ? QStringLiteral("org.gnome.Shell")
+                                                     : QString::fromLatin1(kExtensionBusName);
   static const QRegularExpression kDisplay(QStringLiteral("Using public X11 display (:[0-9]+)"));
+  const QString busName = root;
+  bool connected = false;
+  struct Need {
+    QString what;
+    std::function<bool()> holds;
+    qint64 heldAfterMs = -1;
+  };
+  std::vector<Need> needs = {
+      {QStringLiteral("its Wayland socket"), [&] { return QFile::exists(WaylandDisplay()); }},
+      {QStringLiteral("XWayland's display in its log"),
+       [&] {
+         QFile log(root + QStringLiteral("/shell.log"));
+         if (!log.open(QIODevice::ReadOnly)) return false;
+         const QRegularExpressionMatch match = kDisplay.match(QString::fromUtf8(log.readAll()));
+         if (match.hasMatch()) xDisplay_ = match.captured(1);
+         return match.hasMatch();
+       }},
+      {QStringLiteral("XWayland's cookie"), [&] { return !XCookie().isEmpty(); }},
+      {QStringLiteral("a connection to its session bus"),
+       [&] {
+         if (!connected) {
+           QDBusConnection::disconnectFromBus(busName);
+           connected = QDBusConnection::connectToBus(BusAddress(), busName).isConnected();
+         }
+         return connected;
+       }},
+      {QStringLiteral("the name ") + needed + QStringLiteral(" on its bus"),
+       [&] {
+         return connected &&
+                QDBusConnection(busName).interface()->isServiceRegistered(needed).value();
+       }},
+  };
+  QElapsedTimer clock;
+  clock.start();
+  bool ended = false;
   const bool up = WaitFor(
       [&] {
-        if (desktop_.state() != QProcess::Running || !QFile::exists(WaylandDisplay())) return false;
-        QFile log(root + QStringLiteral("/shell.log"));
-        if (!log.open(QIODevice::ReadOnly)) return false;
-        const QRegularExpressionMatch match = kDisplay.match(QString::fromUtf8(log.readAll()));
-        if (!match.hasMatch()) return false;
-        xDisplay_ = match.captured(1);
-        if (!bus.isConnected()) return false;
-        const QString needed = extensionPrograms.isEmpty() ? QStringLiteral("org.gnome.Shell")
-                                                           : QString::fromLatin1(kExtensionBusName);
-        return bus.interface()->isServiceRegistered(needed).value();
+        ended = desktop_.state() != QProcess::Running || desktop_.waitForFinished(0);
+        if (ended) return true;
+        bool all = true;
+        for (Need& need : needs) {
+          if (need.heldAfterMs < 0 && need.holds()) need.heldAfterMs = clock.elapsed();
+          all = all && need.heldAfterMs >= 0;
+        }
+        return all;
       },
       ScaledMs(kStartMs));
-  QDBusConnection::disconnectFromBus(root);
-  if (!up) {
-    error_ = QStringLiteral("gnome-shell did not come up: ") +
-             LogTail(root + QStringLiteral("/shell.log"));
+  QDBusConnection::disconnectFromBus(busName);
+  if (ended || !up) {
+    QStringList missing;
+    QStringList held;
+    for (const Need& need : needs) {
+      if (need.heldAfterMs < 0) {
+        missing.append(need.what);
+      } else {
+        held.append(QStringLiteral("%1 after %2 ms").arg(need.what).arg(need.heldAfterMs));
+      }
+    }
+    error_ =
+        (ended ? QStringLiteral("gnome-shell ended after %1 ms").arg(clock.elapsed())
+               : QStringLiteral("gnome-shell did not come up in %1 ms").arg(clock.elapsed())) +
+        QStringLiteral("; missing: ") + missing.join(QStringLiteral(", ")) +
+        (held.isEmpty() ? QString() : QStringLiteral("; had: ") + held.join(QStringLiteral(", "))) +
+        QStringLiteral("; its log ends: ") + LogTail(root + QStringLiteral("/shell.log"));
   }
+}
+
+QString PrivateGnomeShell::XCookie() const {
+  const QStringList cookies =
+      QDir(dir_.path() + QStringLiteral("/runtime"))
+          .entryList({QStringLiteral(".mutter-Xwaylandauth.*")}, QDir::Files | QDir::Hidden);
+  return cookies.isEmpty() ? QString()
+                           : dir_.path() + QStringLiteral("/runtime/") + cookies.first();
 }
 
 PrivateGnomeShell::~PrivateGnomeShell() {
@@ -133,11 +195,6 @@ PrivateGnomeShell::~PrivateGnomeShell() {
 void PrivateGnomeShell::Enter() const {
   PrivateDesktop::Enter();
   // XWayland admits the clients that show mutter's cookie; the X clients this test starts do.
-  const QStringList cookies =
-      QDir(dir_.path() + QStringLiteral("/runtime"))
-          .entryList({QStringLiteral(".mutter-Xwaylandauth.*")}, QDir::Files | QDir::Hidden);
-  if (!cookies.isEmpty()) {
-    qputenv("XAUTHORITY",
-            (dir_.path() + QStringLiteral("/runtime/") + cookies.first()).toLocal8Bit());
-  }
+  const QString cookie = XCookie();
+  if (!cookie.isEmpty()) qputenv("XAUTHORITY", cookie.toLocal8Bit());
 }

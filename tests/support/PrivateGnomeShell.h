@@ -17,5 +17,8 @@ class PrivateGnomeShell final : public PrivateDesktop {
   void Enter() const override;
 
  private:
+  // The cookie file XWayland's clients show; empty before mutter has written it.
+  QString XCookie() const;
+
   QProcess systemBus_;
 };
