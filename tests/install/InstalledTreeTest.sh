@@ -3,8 +3,9 @@
 # AppStream metadata and both icons under the application id, the manual page, the changelog and
 # the copyright file, and nothing else; the validators
 # accept the installed entry and metadata (and reject each with a known fault put in, so that
-# their verdict counts); the entry, the metadata and the icons name each other; the entry and the
-# metadata say what the program does; the manual page matches --help; and the entry's
+# their verdict counts); the entry, the metadata and the icons name each other; the SVG icon loads
+# as the desktops load it (gdk-pixbuf by the sniffed type, the thumbnailer, libmagic); the entry
+# and the metadata say what the program does; the manual page matches --help; and the entry's
 # command starts the installed program, whose window class is the entry's StartupWMClass.
 #
 #   InstalledTreeTest.sh <build dir> <application id> <extension uuid>
