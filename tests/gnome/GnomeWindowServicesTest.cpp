@@ -80,7 +80,9 @@ void GnomeWindowServicesTest::aClosedWindowsCommandReachesNoOther() {
   const quint32 bystander = XWindow("Bystander");
   const quint32 window = XWindow("Gone before the command");
   QVERIFY(barrier != 0 && minimized != 0 && bystander != 0 && window != 0);
-  GnomeBackend backend(GnomeWindows::Open());
+  std::unique_ptr<GnomeWindows> opened = GnomeWindows::Open();
+  QVERIFY(opened);
+  GnomeBackend backend(std::move(opened));
   HWND gone = 0;
   HWND barrierHandle = 0;
   HWND minimizedHandle = 0;
