@@ -69,9 +69,9 @@ void GnomeWindowServicesTest::aClosedWindowsCommandReachesNoOther_data() {
 }
 
 // The shared suite sees the form's answer to a command on a window closed before it; here the
-// other windows stay as they were (the normal one, which the shell focuses once the closed one
-// has gone, and a minimized one, which an activation would bring back), and the backend, the
-// form's way to the shell, answers gone.
+// other windows stay as they were (a normal one, made just before the closed one, and a minimized
+// one, which an activation would bring back), and the backend, the form's way to the shell, and
+// the extension itself answer gone.
 void GnomeWindowServicesTest::aClosedWindowsCommandReachesNoOther() {
   QFETCH(FormCommand, command);
   QFETCH(int, boxes);
