@@ -80,8 +80,14 @@ class SessionManager {
       error_ = QStringLiteral("xsm ended: ") + QString::fromLocal8Bit(process_.readAll());
     }
   }
+  // Ended as a session ends (SIGTERM: a shutdown of whatever clients are left), so that xsm
+  // takes its socket in /tmp/.ICE-unix away; killed only when it does not end.
   ~SessionManager() {
-    if (process_.state() != QProcess::NotRunning) {
+    if (process_.state() == QProcess::NotRunning) {
+      return;
+    }
+    process_.terminate();
+    if (!process_.waitForFinished(DeadlineMs())) {
       process_.kill();
       process_.waitForFinished();
     }
