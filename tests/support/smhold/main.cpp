@@ -7,6 +7,7 @@
 #include <X11/ICE/ICElib.h>
 #include <X11/SM/SMlib.h>
 #include <poll.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <array>
@@ -109,7 +110,10 @@ int main() {
   std::string program = "quandrel-smhold";
   SmPropValue value{static_cast<int>(program.size()), program.data()};
   SmProp name{const_cast<char*>(SmProgram), const_cast<char*>(SmARRAY8), 1, &value};
-  SmProp user{const_cast<char*>(SmUserID), const_cast<char*>(SmARRAY8), 1, &value};
+  const passwd* account = getpwuid(getuid());
+  std::string login = account != nullptr ? account->pw_name : std::to_string(getuid());
+  SmPropValue loginValue{static_cast<int>(login.size()), login.data()};
+  SmProp user{const_cast<char*>(SmUserID), const_cast<char*>(SmARRAY8), 1, &loginValue};
   std::array<char, 1> never{SmRestartNever};
   SmPropValue hintValue{1, never.data()};
   SmProp hint{const_cast<char*>(SmRestartStyleHint), const_cast<char*>(SmCARD8), 1, &hintValue};
