@@ -107,8 +107,8 @@ void IniPeerTest::eachReadsWhatTheOtherWrote() {
 
 void IniPeerTest::aSaveRemovesWhatKilledSavesLeft() {
   const QString path = dir_.filePath(QStringLiteral("left.ini"));
-  const QString leftover = path + QStringLiteral(".new-4242");
-  const QString another = path + QStringLiteral(".new-77");
+  const QString leftover = path + QStringLiteral(".part-4242");
+  const QString another = path + QStringLiteral(".part-77");
   for (const QString& name : {leftover, another}) {
     QFile file(name);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -128,7 +128,7 @@ void IniPeerTest::aSaveRemovesWhatKilledSavesLeft() {
   QVERIFY(QFile::exists(another));
   CloseHandle(writing);
   QCOMPARE(QDir(dir_.path()).entryList({QStringLiteral("left.ini*")}, QDir::Files),
-           QStringList({QStringLiteral("left.ini"), QStringLiteral("left.ini.new-77")}));
+           QStringList({QStringLiteral("left.ini"), QStringLiteral("left.ini.part-77")}));
 }
 
 QTEST_GUILESS_MAIN(IniPeerTest)
