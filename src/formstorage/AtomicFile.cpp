@@ -167,6 +167,20 @@ void RemoveLeftovers(const std::string& directory, const std::string& base) {
   }
 }
 
+// The kernel's rule for links in shared directories (fs.protected_symlinks), kept whatever the
+// kernel is set to, since a save resolves the chain itself: in a directory that is sticky and
+// writable by everyone, a link is followed only when it belongs to the one following it or to the
+// directory's owner. Anyone may place a link there, and following another user's would write
+// wherever that user chose.
+bool MayFollow(const std::string& link, const struct stat& info) {
+  struct stat directory {};
+  if (stat(DirectoryOf(link).c_str(), &directory) != 0) {
+    return false;
+  }
+  const bool shared = (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & S_IWOTH) != 0;
+  return !shared || info.st_uid == geteuid() || info.st_uid == directory.st_uid;
+}
+
 // The name a save replaces: the path itself, or the name its chain of symbolic links ends at, so
 // that a link stays a link. A link naming a file that does not exist yet is written through, the
 // file it names made; *followed tells that a link was followed. A chain that never ends (a link to
@@ -181,6 +195,11 @@ bool SaveTarget(const std::string& path, std::string* target, bool* followed,
       // Not there (yet), or no link: whatever it is, the checks of the write judge it.
       *target = current;
       return true;
+    }
+    if (!MayFollow(current, info)) {
+      *failure = "it is a symbolic link of another user in a shared directory (" +
+                 DirectoryOf(current) + ")";
+      return false;
     }
     std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
     const ssize_t n = readlink(current.c_str(), link.data(), link.size());

@@ -1,9 +1,12 @@
 // The private-profile file functions on real files: the read rules, the write rules, refusals,
 // and damaged files.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "formstorage/AtomicFile.h"
 #include "formstorage/IniValueRules.h"
 #include "formstorage/ProfileFile.h"
 #include "formstorage/TIniFile.h"
@@ -388,6 +392,85 @@ TEST(ProfileWriteLinks, LinkToAnExistingFileReplacesThatFile) {
   EXPECT_TRUE(fs::is_symlink(dir.Path() / "q.ini"));
   EXPECT_EQ(ReadAll(dir.Path() / "target.ini"), "[S]\nk=new\n");
 }
+
+// In a directory that is sticky and writable by everyone (a shared XDG_CONFIG_HOME, a home on a
+// shared mount) anyone may place a link: a save follows one only when it is the writer's own or
+// the directory owner's, as the kernel's fs.protected_symlinks has it; another user's is refused,
+// the link and the file it names left as they were. The links are made by user nobody itself.
+struct SharedLinkCase {
+  const char* name;
+  mode_t directoryMode;
+  bool directoryNobodys;
+  bool linkNobodys;
+  bool followed;
+};
+
+class ProfileWriteSharedLinks : public testing::TestWithParam<SharedLinkCase> {};
+
+// Makes the link as the given user, in a process of its own.
+bool LinkAs(uid_t uid, gid_t gid, const fs::path& to, const fs::path& link) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const bool made = setgroups(0, nullptr) == 0 && setgid(gid) == 0 && setuid(uid) == 0 &&
+                      symlink(to.c_str(), link.c_str()) == 0;
+    _exit(made ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+TEST_P(ProfileWriteSharedLinks, FollowsOnlyWhereTheKernelsRuleWould) {
+  const SharedLinkCase& c = GetParam();
+  const passwd* nobody = getpwnam("nobody");
+  if (geteuid() != 0 || nobody == nullptr) {
+    GTEST_SKIP() << "needs root and user nobody, to make another user's link";
+  }
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+  const fs::path shared = dir.Path() / "shared";
+  fs::create_directory(shared);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  const fs::path roots = dir.Path() / "roots.ini";
+  WriteAll(roots, "first line\n");
+  const fs::path link = shared / "q.ini";
+  if (c.linkNobodys) {
+    ASSERT_TRUE(LinkAs(nobody->pw_uid, nobody->pw_gid, roots, link));
+  } else {
+    fs::create_symlink(roots, link);
+  }
+  if (c.directoryNobodys) {
+    ASSERT_EQ(chown(shared.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  }
+  ASSERT_EQ(chmod(shared.c_str(), c.directoryMode), 0);
+
+  std::string failure;
+  const bool written = AtomicFile::Replace(link.string(), "[S]\nk=v\n", &failure);
+  EXPECT_EQ(written, c.followed) << failure;
+  ASSERT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::read_symlink(link), roots);
+  EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 1);
+  if (c.followed) {
+    EXPECT_EQ(ReadAll(roots), "[S]\nk=v\n");
+  } else {
+    EXPECT_EQ(ReadAll(roots), "first line\n");
+    EXPECT_EQ(failure, "it is a symbolic link of another user in a shared directory (" +
+                           shared.string() + ")");
+    EXPECT_EQ(WritePrivateProfileStringA("S", "k", "v", link.c_str()), FALSE);
+    EXPECT_EQ(ReadAll(roots), "first line\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProfileWriteSharedLinks,
+    testing::Values(SharedLinkCase{"anotherUsersInAStickyWorldWritableDirectory", 01777, false,
+                                   true, false},
+                    SharedLinkCase{"theWritersOwn", 01777, false, false, true},
+                    SharedLinkCase{"theDirectoryOwners", 01777, true, true, true},
+                    SharedLinkCase{"anotherUsersWithoutTheStickyBit", 0777, false, true, true},
+                    SharedLinkCase{"anotherUsersInAStickyDirectoryNotEveryoneMayWrite", 01775,
+                                   false, true, true}),
+    [](const testing::TestParamInfo<SharedLinkCase>& p) { return std::string(p.param.name); });
 
 TEST(ProfileDamage, BinaryGarbageLongLinesAndNoLineEndsReadWithoutACrash) {
   TempDir dir;

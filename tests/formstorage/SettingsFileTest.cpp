@@ -3,6 +3,7 @@
 // state coming back, screen sizes and pixels per inch, refused writes, a damaged file and the
 // minimum size, and text pasted into the fields with line ends.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -124,6 +125,7 @@ class SettingsFileTest : public QObject {
   void damagedRectangleComesBackWithinReach();
   void settingsLinkStaysALink_data();
   void settingsLinkStaysALink();
+  void anotherUsersLinkInASharedDirectoryIsNotFollowed();
   void pastedLineEndsStayOnTheirLine_data();
   void pastedLineEndsStayOnTheirLine();
 
@@ -598,6 +600,56 @@ void SettingsFileTest::settingsLinkStaysALink() {
     const QString errors = QString::fromLocal8Bit(program->Output());
     QVERIFY2(errors.contains(line), qPrintable(errors));
   }
+}
+
+// In a configuration directory that is sticky and writable by everyone, user nobody has made
+// Quandrel.ini a link to a file of root's elsewhere. Root's save does not follow another user's
+// link there (the kernel's fs.protected_symlinks rule): the box, the reason on standard error,
+// the link and root's file as they were.
+void SettingsFileTest::anotherUsersLinkInASharedDirectoryIsNotFollowed() {
+  if (geteuid() != 0) {
+    QSKIP("needs root, to make user nobody's link");
+  }
+  QTemporaryDir elsewhere;
+  const QString roots = elsewhere.filePath(QStringLiteral("roots.ini"));
+  {
+    QFile file(roots);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("first line\n") == 11);
+  }
+  QVERIFY(chmod(QFile::encodeName(config_->path()).constData(), 01777) == 0);
+  QProcess link;
+  link.setProcessChannelMode(QProcess::MergedChannels);
+  link.start(QStringLiteral("setpriv"),
+             {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+              QStringLiteral("--clear-groups"), QStringLiteral("ln"), QStringLiteral("-s"), roots,
+              IniPath()});
+  QVERIFY(link.waitForFinished(ScaledMs(10000)));
+  QVERIFY2(link.exitStatus() == QProcess::NormalExit && link.exitCode() == 0,
+           link.readAll().constData());
+  struct stat made {};
+  QVERIFY(lstat(QFile::encodeName(IniPath()).constData(), &made) == 0);
+  QVERIFY(S_ISLNK(made.st_mode));
+  QVERIFY(made.st_uid != 0);
+
+  PrivateDisplay& display = CommonDisplay();
+  QVERIFY2(display.Ready(), qPrintable(display.Error()));
+  auto program = Run(display);
+  QVERIFY(program != nullptr);
+  QVERIFY(program->Exit());
+  int boxes = -1;
+  QCOMPARE(program->Finish(&boxes), 0);
+  QCOMPARE(boxes, 1);
+  QCOMPARE(QFile::symLinkTarget(IniPath()), roots);
+  QCOMPARE(ReadFile(roots), QByteArray("first line\n"));
+  QCOMPARE(QDir(config_->path())
+               .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+           QStringList{QStringLiteral("Quandrel.ini")});
+  const QString line = QStringLiteral(
+                           "Quandrel: unable to write to %1: it is a symbolic link of another "
+                           "user in a shared directory (%2)\n")
+                           .arg(IniPath(), config_->path());
+  const QString errors = QString::fromLocal8Bit(program->Output());
+  QVERIFY2(errors.contains(line), qPrintable(errors));
 }
 
 void SettingsFileTest::pastedLineEndsStayOnTheirLine_data() {
