@@ -97,7 +97,7 @@ bool WriteAll(int fd, const std::string& content) {
 // write permission bit: root could still create the temporary file there, but a directory that
 // nobody may write into refuses the write, as it does for every other user.
 // Answers false and says why in *failure when either refuses.
-bool Writable(const std::string& path, const std::string& directory, bool* exists, mode_t* mode,
+bool Writable(const std::string& path, const std::string& directory, bool* exists, struct stat* old,
               std::string* failure) {
   struct stat info {};
   *exists = stat(path.c_str(), &info) == 0;
@@ -110,7 +110,7 @@ bool Writable(const std::string& path, const std::string& directory, bool* exist
       *failure = "the file is read-only";
       return false;
     }
-    *mode = info.st_mode & 07777;
+    *old = info;
   }
   struct stat dirInfo {};
   if (stat(directory.c_str(), &dirInfo) != 0 || !S_ISDIR(dirInfo.st_mode) ||
@@ -165,6 +165,27 @@ void RemoveLeftovers(const std::string& directory, const std::string& base) {
       unlink(path.c_str());
     }
   }
+}
+
+// Gives the new file the old one's owner and group where the writer may: root may give any, a
+// user only a group of the user's own. What the writer may not give stays the writer's, as for any
+// file the writer makes; the save goes on. Answers false only for a failure of another kind.
+bool KeepOwner(int fd, const struct stat& old) {
+  struct stat made {};
+  if (fstat(fd, &made) != 0) {
+    return false;
+  }
+  if (made.st_uid == old.st_uid && made.st_gid == old.st_gid) {
+    return true;
+  }
+  if (fchown(fd, old.st_uid, old.st_gid) == 0) {
+    return true;
+  }
+  if (errno != EPERM) {
+    return false;
+  }
+  return made.st_gid == old.st_gid || fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0 ||
+         errno == EPERM;
 }
 
 // The kernel's rule for links in shared directories (fs.protected_symlinks), kept whatever the
@@ -295,8 +316,8 @@ bool AtomicFile::Replace(const std::string& path, const std::string& content,
     return false;
   }
   bool exists = false;
-  mode_t mode = 0;
-  if (!Writable(target, directory, &exists, &mode, &why)) {
+  struct stat old {};
+  if (!Writable(target, directory, &exists, &old, &why)) {
     return false;
   }
   RemoveLeftovers(directory, BaseNameOf(target));
@@ -309,7 +330,9 @@ bool AtomicFile::Replace(const std::string& path, const std::string& content,
     return false;
   }
   // The lock is held until the rename, so no clean-up takes this file for a leftover.
-  bool ok = WriteAll(fd.Get(), content) && (!exists || fchmod(fd.Get(), mode) == 0) &&
+  // The owner before the mode: a change of owner may clear the mode's set-id bits.
+  bool ok = WriteAll(fd.Get(), content) &&
+            (!exists || (KeepOwner(fd.Get(), old) && fchmod(fd.Get(), old.st_mode & 07777) == 0)) &&
             fsync(fd.Get()) == 0 && rename(temporary.c_str(), target.c_str()) == 0;
   if (!ok) {
     const int error = errno;

@@ -307,6 +307,80 @@ TEST(ProfileWriteAtomic, KeepsModeAndLeavesNoTemporaryFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }
 
+// A save by root of another user's file leaves it that user's, owner, group and mode, so that the
+// user's own next save still may write it. A writer who may not give the file away (a user saving
+// root's file that everyone may write) still saves, and the file is then the writer's, as any
+// file the writer makes.
+struct OwnerCase {
+  const char* name;
+  bool fileNobodys;   // else root's
+  bool writerNobody;  // else root
+  mode_t mode;
+  bool ownerKept;
+};
+
+class ProfileWriteOwner : public testing::TestWithParam<OwnerCase> {};
+
+// Runs the write as user nobody, in a process of its own; answers what it answered.
+BOOL WriteAs(const passwd& user, const fs::path& file, const char* value) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const bool written = setgroups(0, nullptr) == 0 && setgid(user.pw_gid) == 0 &&
+                         setuid(user.pw_uid) == 0 &&
+                         WritePrivateProfileStringA("S", "a", value, file.c_str()) == TRUE;
+    _exit(written ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+                 WEXITSTATUS(status) == 0
+             ? TRUE
+             : FALSE;
+}
+
+TEST_P(ProfileWriteOwner, KeepsTheOwnerWhereTheWriterMay) {
+  const OwnerCase& c = GetParam();
+  const passwd* found = getpwnam("nobody");
+  if (geteuid() != 0 || found == nullptr) {
+    GTEST_SKIP() << "needs root and user nobody, to own the files";
+  }
+  const passwd nobody = *found;
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+  const fs::path home = dir.Path() / "home";
+  fs::create_directory(home);
+  ASSERT_EQ(chown(home.c_str(), nobody.pw_uid, nobody.pw_gid), 0);
+  const fs::path file = home / "q.ini";
+  WriteAll(file, "[S]\na=1\n");
+  const uid_t uid = c.fileNobodys ? nobody.pw_uid : 0;
+  const gid_t gid = c.fileNobodys ? nobody.pw_gid : 0;
+  ASSERT_EQ(chown(file.c_str(), uid, gid), 0);
+  ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+
+  const BOOL written = c.writerNobody ? WriteAs(nobody, file, "2")
+                                      : WritePrivateProfileStringA("S", "a", "2", file.c_str());
+  ASSERT_EQ(written, TRUE);
+  EXPECT_EQ(ReadAll(file), "[S]\na=2\n");
+  struct stat info {};
+  ASSERT_EQ(stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, c.mode);
+  const uid_t writer = c.writerNobody ? nobody.pw_uid : 0;
+  EXPECT_EQ(info.st_uid, c.ownerKept ? uid : writer);
+  EXPECT_EQ(info.st_gid, c.ownerKept ? gid : (c.writerNobody ? nobody.pw_gid : 0));
+  EXPECT_EQ(std::distance(fs::directory_iterator(home), fs::directory_iterator()), 1);
+  if (c.fileNobodys) {
+    // The owner's own next save.
+    EXPECT_EQ(WriteAs(nobody, file, "3"), TRUE);
+    EXPECT_EQ(ReadAll(file), "[S]\na=3\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProfileWriteOwner,
+    testing::Values(OwnerCase{"rootSavesNobodysFile", true, false, 0644, true},
+                    OwnerCase{"rootSavesNobodysPrivateFile", true, false, 0600, true},
+                    OwnerCase{"nobodySavesRootsFileEveryoneMayWrite", false, true, 0666, false}),
+    [](const testing::TestParamInfo<OwnerCase>& p) { return std::string(p.param.name); });
+
 // A run killed between making its temporary file and renaming it leaves the file behind; the
 // next write removes it, but not a temporary file that another copy is writing right now (it
 // holds it locked), nor a file that only looks similar.
