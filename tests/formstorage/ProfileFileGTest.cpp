@@ -17,6 +17,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "formstorage/AtomicFile.h"
@@ -545,6 +546,130 @@ INSTANTIATE_TEST_SUITE_P(
                     SharedLinkCase{"anotherUsersInAStickyDirectoryNotEveryoneMayWrite", 01775,
                                    false, true, true}),
     [](const testing::TestParamInfo<SharedLinkCase>& p) { return std::string(p.param.name); });
+
+// A file in UTF-16 with its byte-order mark, as a Windows editor saves "Unicode": read by the same
+// rules as any other, and written back in UTF-16 in the same byte order, mark first.
+std::string Utf16File(const std::u16string& text, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char16_t unit : text) {
+    const auto high = static_cast<char>(unit >> 8);
+    const auto low = static_cast<char>(unit & 0xFF);
+    bytes += bigEndian ? high : low;
+    bytes += bigEndian ? low : high;
+  }
+  return bytes;
+}
+
+struct Utf16ReadCase {
+  const char* name;
+  std::u16string content;
+  const char* section;
+  const char* key;
+  std::string expected;
+};
+
+class ProfileReadUtf16 : public testing::TestWithParam<Utf16ReadCase> {};
+
+TEST_P(ProfileReadUtf16, ReadsByTheSameRules) {
+  const Utf16ReadCase& c = GetParam();
+  for (const bool bigEndian : {false, true}) {
+    TempDir dir;
+    const fs::path file = dir.Path() / "u.ini";
+    WriteAll(file, Utf16File(c.content, bigEndian));
+    EXPECT_EQ(Get(file, c.section, c.key, "<default>").value, c.expected)
+        << (bigEndian ? "big-endian" : "little-endian");
+    TIniFile ini(QString::fromStdString(file.string()));
+    EXPECT_EQ(ini.ReadString(QString::fromUtf8(c.section), QString::fromUtf8(c.key),
+                             QStringLiteral("<default>"))
+                  .toStdString(),
+              c.expected)
+        << (bigEndian ? "big-endian" : "little-endian");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProfileReadUtf16,
+    testing::Values(Utf16ReadCase{"plain", u"[S]\r\nk=v\r\n", "S", "k", "v"},
+                    Utf16ReadCase{"blanksAndQuotes", u"[S]\r\n  k =  'quoted value'  \r\n", "S",
+                                  "k", "quoted value"},
+                    Utf16ReadCase{"letterCase", u"[Window Position]\r\nShowCmd=3\r\n",
+                                  "window position", "SHOWCMD", "3"},
+                    Utf16ReadCase{"beyondAscii", u"[S]\r\nk=Z\u00fcrich \u20ac \U0001D11E\r\n", "S",
+                                  "k", "Z\xc3\xbcrich \xe2\x82\xac \xf0\x9d\x84\x9e"},
+                    Utf16ReadCase{"lfLines", u"[S]\na=1\nk=two words\n", "S", "k", "two words"},
+                    Utf16ReadCase{"missingKey", u"[S]\r\nj=1\r\n", "S", "k", "<default>"},
+                    Utf16ReadCase{"halfASurrogatePair", u"[S]\r\nk=a\xd800z\r\n", "S", "k",
+                                  "a\xef\xbf\xbdz"}),
+    [](const testing::TestParamInfo<Utf16ReadCase>& p) { return std::string(p.param.name); });
+
+struct Utf16WriteCase {
+  const char* name;
+  std::u16string before;
+  std::vector<std::tuple<const char*, const char*, const char*>> writes;
+  std::u16string after;
+};
+
+class ProfileWriteUtf16 : public testing::TestWithParam<Utf16WriteCase> {};
+
+TEST_P(ProfileWriteUtf16, WritesBackInTheFilesEncoding) {
+  const Utf16WriteCase& c = GetParam();
+  for (const bool bigEndian : {false, true}) {
+    TempDir dir;
+    const fs::path file = dir.Path() / "u.ini";
+    WriteAll(file, Utf16File(c.before, bigEndian));
+    for (const auto& [section, key, value] : c.writes) {
+      ASSERT_EQ(WritePrivateProfileStringA(section, key, value, file.c_str()), TRUE);
+    }
+    EXPECT_EQ(ReadAll(file), Utf16File(c.after, bigEndian))
+        << (bigEndian ? "big-endian" : "little-endian");
+    // The program's own save, through TIniFile, the same.
+    WriteAll(file, Utf16File(c.before, bigEndian));
+    {
+      TIniFile ini(QString::fromStdString(file.string()));
+      for (const auto& [section, key, value] : c.writes) {
+        if (key == nullptr) {
+          ini.EraseSection(QString::fromUtf8(section));
+        } else {
+          ini.WriteString(QString::fromUtf8(section), QString::fromUtf8(key),
+                          QString::fromUtf8(value));
+        }
+      }
+      ini.UpdateFile();
+    }
+    EXPECT_EQ(ReadAll(file), Utf16File(c.after, bigEndian))
+        << "TIniFile, " << (bigEndian ? "big-endian" : "little-endian");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProfileWriteUtf16,
+    testing::Values(
+        Utf16WriteCase{"replacesInPlace",
+                       u"[S]\r\na=1\r\nb=2\r\n",
+                       {{"S", "a", "9"}},
+                       u"[S]\r\na=9\r\nb=2\r\n"},
+        Utf16WriteCase{
+            "appendsKeyAndSection",
+            u"[Window Position]\r\nShowCmd=1\r\n",
+            {{"Window Position", "Xpos_Text", "Z\xc3\xbcrich"}, {"T", "c", "\xf0\x9d\x84\x9e"}},
+            u"[Window Position]\r\nShowCmd=1\r\nXpos_Text=Z\u00fcrich\r\n\r\n[T]\r\nc="
+            u"\U0001D11E\r\n"},
+        Utf16WriteCase{
+            "erasesASection", u"[S]\na=1\n[T]\nb=2\n", {{"S", nullptr, nullptr}}, u"[T]\nb=2\n"},
+        Utf16WriteCase{"justTheMark", u"", {{"S", "a", "1"}}, u"[S]\na=1\n"}),
+    [](const testing::TestParamInfo<Utf16WriteCase>& p) { return std::string(p.param.name); });
+
+// A file with a mark and an odd byte at its end, or nothing after the mark, reads without a crash.
+TEST(ProfileDamage, Utf16CutShortReadsWithoutACrash) {
+  TempDir dir;
+  const fs::path file = dir.Path() / "u.ini";
+  WriteAll(file, Utf16File(u"[S]\r\nk=v\r\n", false) + "x");
+  EXPECT_EQ(Get(file, "S", "k", "d").value, "v");
+  WriteAll(file, "\xFE\xFF");
+  EXPECT_EQ(Get(file, "S", "k", "d").value, "d");
+  WriteAll(file, "\xFF");
+  EXPECT_EQ(Get(file, "S", "k", "d").value, "d");
+}
 
 TEST(ProfileDamage, BinaryGarbageLongLinesAndNoLineEndsReadWithoutACrash) {
   TempDir dir;
