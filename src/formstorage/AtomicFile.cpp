@@ -97,7 +97,7 @@ bool WriteAll(int fd, const std::string& content) {
 // write permission bit: root could still create the temporary file there, but a directory that
 // nobody may write into refuses the write, as it does for every other user.
 // Answers false and says why in *failure when either refuses.
-bool Writable(const std::string& path, const std::string& directory, bool* exists, mode_t* mode,
+bool Writable(const std::string& path, const std::string& directory, bool* exists, struct stat* old,
               std::string* failure) {
   struct stat info {};
   *exists = stat(path.c_str(), &info) == 0;
@@ -110,7 +110,7 @@ bool Writable(const std::string& path, const std::string& directory, bool* exist
       *failure = "the file is read-only";
       return false;
     }
-    *mode = info.st_mode & 07777;
+    *old = info;
   }
   struct stat dirInfo {};
   if (stat(directory.c_str(), &dirInfo) != 0 || !S_ISDIR(dirInfo.st_mode) ||
@@ -167,6 +167,41 @@ void RemoveLeftovers(const std::string& directory, const std::string& base) {
   }
 }
 
+// Gives the new file the old one's owner and group where the writer may: root may give any, a
+// user only a group of the user's own. What the writer may not give stays the writer's, as for any
+// file the writer makes; the save goes on. Answers false only for a failure of another kind.
+bool KeepOwner(int fd, const struct stat& old) {
+  struct stat made {};
+  if (fstat(fd, &made) != 0) {
+    return false;
+  }
+  if (made.st_uid == old.st_uid && made.st_gid == old.st_gid) {
+    return true;
+  }
+  if (fchown(fd, old.st_uid, old.st_gid) == 0) {
+    return true;
+  }
+  if (errno != EPERM) {
+    return false;
+  }
+  return made.st_gid == old.st_gid || fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0 ||
+         errno == EPERM;
+}
+
+// The kernel's rule for links in shared directories (fs.protected_symlinks), kept whatever the
+// kernel is set to, since a save resolves the chain itself: in a directory that is sticky and
+// writable by everyone, a link is followed only when it belongs to the one following it or to the
+// directory's owner. Anyone may place a link there, and following another user's would write
+// wherever that user chose.
+bool MayFollow(const std::string& link, const struct stat& info) {
+  struct stat directory {};
+  if (stat(DirectoryOf(link).c_str(), &directory) != 0) {
+    return false;
+  }
+  const bool shared = (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & S_IWOTH) != 0;
+  return !shared || info.st_uid == geteuid() || info.st_uid == directory.st_uid;
+}
+
 // The name a save replaces: the path itself, or the name its chain of symbolic links ends at, so
 // that a link stays a link. A link naming a file that does not exist yet is written through, the
 // file it names made; *followed tells that a link was followed. A chain that never ends (a link to
@@ -181,6 +216,11 @@ bool SaveTarget(const std::string& path, std::string* target, bool* followed,
       // Not there (yet), or no link: whatever it is, the checks of the write judge it.
       *target = current;
       return true;
+    }
+    if (!MayFollow(current, info)) {
+      *failure = "it is a symbolic link of another user in a shared directory (" +
+                 DirectoryOf(current) + ")";
+      return false;
     }
     std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
     const ssize_t n = readlink(current.c_str(), link.data(), link.size());
@@ -276,8 +316,8 @@ bool AtomicFile::Replace(const std::string& path, const std::string& content,
     return false;
   }
   bool exists = false;
-  mode_t mode = 0;
-  if (!Writable(target, directory, &exists, &mode, &why)) {
+  struct stat old {};
+  if (!Writable(target, directory, &exists, &old, &why)) {
     return false;
   }
   RemoveLeftovers(directory, BaseNameOf(target));
@@ -290,7 +330,9 @@ bool AtomicFile::Replace(const std::string& path, const std::string& content,
     return false;
   }
   // The lock is held until the rename, so no clean-up takes this file for a leftover.
-  bool ok = WriteAll(fd.Get(), content) && (!exists || fchmod(fd.Get(), mode) == 0) &&
+  // The owner before the mode: a change of owner may clear the mode's set-id bits.
+  bool ok = WriteAll(fd.Get(), content) &&
+            (!exists || (KeepOwner(fd.Get(), old) && fchmod(fd.Get(), old.st_mode & 07777) == 0)) &&
             fsync(fd.Get()) == 0 && rename(temporary.c_str(), target.c_str()) == 0;
   if (!ok) {
     const int error = errno;

@@ -11,11 +11,14 @@ class AtomicFile {
   static std::optional<std::string> Read(const std::string& path);
 
   // Replaces the file's content: the new content goes to a temporary file in the same directory,
-  // which is flushed to disk, given the old file's mode and renamed over the old file; then the
+  // which is flushed to disk, given the old file's owner and group (where the writer may: root
+  // any, a user a group of the user's own) and mode, and renamed over the old file; then the
   // directory is flushed. A file reached through a symbolic link stays a link and the file it
   // names is replaced; a link naming no file yet is written through, making the file
   // it names. Missing directories of the path itself are made (private to the user), never those
-  // a link names.
+  // a link names. In a directory that is sticky and writable by everyone, a link is followed only
+  // when it is the writer's own or the directory owner's, as the kernel's fs.protected_symlinks
+  // would have it; another's is refused (the link kept).
   //
   // Answers false, with nothing changed, when the write is refused: a file without any write
   // permission bit (read-only for every user, root included, as the original platform's

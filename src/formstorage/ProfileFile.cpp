@@ -15,6 +15,7 @@
 
 #include "formstorage/AtomicFile.h"
 #include "formstorage/ProfileDocument.h"
+#include "formstorage/ProfileEncoding.h"
 
 namespace {
 
@@ -115,8 +116,10 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key, const char*
   if (fileName == nullptr) {
     return CopyOut(fallback, returned, size);
   }
-  const std::optional<std::string> content = AtomicFile::Read(ProfileFile::Resolve(fileName));
-  const ProfileDocument profile = ProfileDocument::Parse(content.value_or(std::string()));
+  const std::string content =
+      AtomicFile::Read(ProfileFile::Resolve(fileName)).value_or(std::string());
+  const ProfileDocument profile =
+      ProfileDocument::Parse(ProfileEncoding::Decode(content, ProfileEncoding::Detect(content)));
   if (section == nullptr) {
     return CopyList(profile.Sections(), returned, size);
   }
@@ -133,8 +136,9 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
     return FALSE;
   }
   const std::string path = ProfileFile::Resolve(fileName);
-  const std::optional<std::string> content = AtomicFile::Read(path);
-  ProfileDocument profile = ProfileDocument::Parse(content.value_or(std::string()));
+  const std::string content = AtomicFile::Read(path).value_or(std::string());
+  const ProfileEncoding::Kind encoding = ProfileEncoding::Detect(content);
+  ProfileDocument profile = ProfileDocument::Parse(ProfileEncoding::Decode(content, encoding));
   if (key == nullptr) {
     profile.EraseSection(section);
   } else if (value == nullptr) {
@@ -144,7 +148,8 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
   }
   // Every write goes to the file, even one that changes nothing, so that a file that may not be
   // written refuses each write the same way.
-  return AtomicFile::Replace(path, profile.Serialize()) ? TRUE : FALSE;
+  return AtomicFile::Replace(path, ProfileEncoding::Encode(profile.Serialize(), encoding)) ? TRUE
+                                                                                           : FALSE;
 }
 
 #endif

@@ -1,10 +1,11 @@
 #pragma once
 // The private-profile (INI) file functions under the names the program was written against.
 //
-// Lines are 8-bit text ("[" section "]" opens a section, key "=" value is an entry); section names
-// and keys compare without regard to letter case; CR LF, LF and a lone CR all end a line. A bare
-// file name lives in the user's configuration directory ($XDG_CONFIG_HOME, else ~/.config), the
-// place this platform gives a settings name without a directory.
+// Lines are 8-bit text ("[" section "]" opens a section, key "=" value is an entry; a file in
+// UTF-16 with its byte-order mark is read as UTF-8 and written back in UTF-16, ProfileEncoding);
+// section names and keys compare without regard to letter case; CR LF, LF and a lone CR all end a
+// line. A bare file name lives in the user's configuration directory ($XDG_CONFIG_HOME, else
+// ~/.config), the place this platform gives a settings name without a directory.
 //
 // Every write replaces the whole file atomically (AtomicFile), so a crash never leaves half a
 // file behind.

@@ -7,6 +7,7 @@
 #include "formstorage/EIniFileException.h"
 #include "formstorage/IniValueRules.h"
 #include "formstorage/ProfileDocument.h"
+#include "formstorage/ProfileEncoding.h"
 #include "formstorage/ProfileFile.h"
 
 namespace {
@@ -21,10 +22,12 @@ std::string Bytes(const QString& text) {
 }  // namespace
 
 TIniFile::TIniFile(QString fileName)
-    : fileName_(std::move(fileName)),
-      path_(ProfileFile::Resolve(Bytes(fileName_))),
-      text_(std::make_unique<ProfileDocument>(
-          ProfileDocument::Parse(AtomicFile::Read(path_).value_or(std::string())))) {}
+    : fileName_(std::move(fileName)), path_(ProfileFile::Resolve(Bytes(fileName_))) {
+  const std::string bytes = AtomicFile::Read(path_).value_or(std::string());
+  encoding_ = ProfileEncoding::Detect(bytes);
+  text_ = std::make_unique<ProfileDocument>(
+      ProfileDocument::Parse(ProfileEncoding::Decode(bytes, encoding_)));
+}
 
 TIniFile::~TIniFile() = default;
 
@@ -57,7 +60,8 @@ void TIniFile::EraseSection(const QString& section) {
 
 void TIniFile::UpdateFile() {
   std::string failure;
-  if (!AtomicFile::Replace(path_, text_->Serialize(), &failure)) {
+  if (!AtomicFile::Replace(path_, ProfileEncoding::Encode(text_->Serialize(), encoding_),
+                           &failure)) {
     // The box names the file as configured, without a directory; where it is and what refused
     // go to standard error for the user to find.
     std::fprintf(stderr, "Quandrel: unable to write to %s: %s\n", path_.c_str(), failure.c_str());

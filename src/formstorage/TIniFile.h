@@ -3,9 +3,12 @@
 #include <QString>
 #include <memory>
 
+#include "formstorage/ProfileEncoding.h"
+
 class ProfileDocument;
 
-// A settings file read once and written once. The constructor reads and parses the file; reads
+// A settings file read once and written once, in the encoding it has (ProfileEncoding). The
+// constructor reads and parses the file; reads
 // answer from that text. Writes change the text in memory by the private-profile rules, and
 // UpdateFile replaces the file with it in one atomic step, so that a save is all or nothing: a
 // refused or interrupted save leaves the old file whole.
@@ -38,5 +41,6 @@ class TIniFile {
  private:
   QString fileName_;
   std::string path_;
+  ProfileEncoding::Kind encoding_ = ProfileEncoding::Kind::Bytes;
   std::unique_ptr<ProfileDocument> text_;
 };

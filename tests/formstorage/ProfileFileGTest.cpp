@@ -1,9 +1,12 @@
 // The private-profile file functions on real files: the read rules, the write rules, refusals,
 // and damaged files.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,8 +17,10 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "formstorage/AtomicFile.h"
 #include "formstorage/IniValueRules.h"
 #include "formstorage/ProfileFile.h"
 #include "formstorage/TIniFile.h"
@@ -303,6 +308,80 @@ TEST(ProfileWriteAtomic, KeepsModeAndLeavesNoTemporaryFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }
 
+// A save by root of another user's file leaves it that user's, owner, group and mode, so that the
+// user's own next save still may write it. A writer who may not give the file away (a user saving
+// root's file that everyone may write) still saves, and the file is then the writer's, as any
+// file the writer makes.
+struct OwnerCase {
+  const char* name;
+  bool fileNobodys;   // else root's
+  bool writerNobody;  // else root
+  mode_t mode;
+  bool ownerKept;
+};
+
+class ProfileWriteOwner : public testing::TestWithParam<OwnerCase> {};
+
+// Runs the write as user nobody, in a process of its own; answers what it answered.
+BOOL WriteAs(const passwd& user, const fs::path& file, const char* value) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const bool written = setgroups(0, nullptr) == 0 && setgid(user.pw_gid) == 0 &&
+                         setuid(user.pw_uid) == 0 &&
+                         WritePrivateProfileStringA("S", "a", value, file.c_str()) == TRUE;
+    _exit(written ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+                 WEXITSTATUS(status) == 0
+             ? TRUE
+             : FALSE;
+}
+
+TEST_P(ProfileWriteOwner, KeepsTheOwnerWhereTheWriterMay) {
+  const OwnerCase& c = GetParam();
+  const passwd* found = getpwnam("nobody");
+  if (geteuid() != 0 || found == nullptr) {
+    GTEST_SKIP() << "needs root and user nobody, to own the files";
+  }
+  const passwd nobody = *found;
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+  const fs::path home = dir.Path() / "home";
+  fs::create_directory(home);
+  ASSERT_EQ(chown(home.c_str(), nobody.pw_uid, nobody.pw_gid), 0);
+  const fs::path file = home / "q.ini";
+  WriteAll(file, "[S]\na=1\n");
+  const uid_t uid = c.fileNobodys ? nobody.pw_uid : 0;
+  const gid_t gid = c.fileNobodys ? nobody.pw_gid : 0;
+  ASSERT_EQ(chown(file.c_str(), uid, gid), 0);
+  ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+
+  const BOOL written = c.writerNobody ? WriteAs(nobody, file, "2")
+                                      : WritePrivateProfileStringA("S", "a", "2", file.c_str());
+  ASSERT_EQ(written, TRUE);
+  EXPECT_EQ(ReadAll(file), "[S]\na=2\n");
+  struct stat info {};
+  ASSERT_EQ(stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, c.mode);
+  const uid_t writer = c.writerNobody ? nobody.pw_uid : 0;
+  EXPECT_EQ(info.st_uid, c.ownerKept ? uid : writer);
+  EXPECT_EQ(info.st_gid, c.ownerKept ? gid : (c.writerNobody ? nobody.pw_gid : 0));
+  EXPECT_EQ(std::distance(fs::directory_iterator(home), fs::directory_iterator()), 1);
+  if (c.fileNobodys) {
+    // The owner's own next save.
+    EXPECT_EQ(WriteAs(nobody, file, "3"), TRUE);
+    EXPECT_EQ(ReadAll(file), "[S]\na=3\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProfileWriteOwner,
+    testing::Values(OwnerCase{"rootSavesNobodysFile", true, false, 0644, true},
+                    OwnerCase{"rootSavesNobodysPrivateFile", true, false, 0600, true},
+                    OwnerCase{"nobodySavesRootsFileEveryoneMayWrite", false, true, 0666, false}),
+    [](const testing::TestParamInfo<OwnerCase>& p) { return std::string(p.param.name); });
+
 // A run killed between making its temporary file and renaming it leaves the file behind; the
 // next write removes it, but not a temporary file that another copy is writing right now (it
 // holds it locked), nor a file that only looks similar.
@@ -387,6 +466,209 @@ TEST(ProfileWriteLinks, LinkToAnExistingFileReplacesThatFile) {
   ASSERT_EQ(WritePrivateProfileStringA("S", "k", "new", (dir.Path() / "q.ini").c_str()), TRUE);
   EXPECT_TRUE(fs::is_symlink(dir.Path() / "q.ini"));
   EXPECT_EQ(ReadAll(dir.Path() / "target.ini"), "[S]\nk=new\n");
+}
+
+// In a directory that is sticky and writable by everyone (a shared XDG_CONFIG_HOME, a home on a
+// shared mount) anyone may place a link: a save follows one only when it is the writer's own or
+// the directory owner's, as the kernel's fs.protected_symlinks has it; another user's is refused,
+// the link and the file it names left as they were. The links are made by user nobody itself.
+struct SharedLinkCase {
+  const char* name;
+  mode_t directoryMode;
+  bool directoryNobodys;
+  bool linkNobodys;
+  bool followed;
+};
+
+class ProfileWriteSharedLinks : public testing::TestWithParam<SharedLinkCase> {};
+
+// Makes the link as the given user, in a process of its own.
+bool LinkAs(uid_t uid, gid_t gid, const fs::path& to, const fs::path& link) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const bool made = setgroups(0, nullptr) == 0 && setgid(gid) == 0 && setuid(uid) == 0 &&
+                      symlink(to.c_str(), link.c_str()) == 0;
+    _exit(made ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+TEST_P(ProfileWriteSharedLinks, FollowsOnlyWhereTheKernelsRuleWould) {
+  const SharedLinkCase& c = GetParam();
+  const passwd* nobody = getpwnam("nobody");
+  if (geteuid() != 0 || nobody == nullptr) {
+    GTEST_SKIP() << "needs root and user nobody, to make another user's link";
+  }
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+  const fs::path shared = dir.Path() / "shared";
+  fs::create_directory(shared);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  const fs::path roots = dir.Path() / "roots.ini";
+  WriteAll(roots, "first line\n");
+  const fs::path link = shared / "q.ini";
+  if (c.linkNobodys) {
+    ASSERT_TRUE(LinkAs(nobody->pw_uid, nobody->pw_gid, roots, link));
+  } else {
+    fs::create_symlink(roots, link);
+  }
+  if (c.directoryNobodys) {
+    ASSERT_EQ(chown(shared.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  }
+  ASSERT_EQ(chmod(shared.c_str(), c.directoryMode), 0);
+
+  std::string failure;
+  const bool written = AtomicFile::Replace(link.string(), "[S]\nk=v\n", &failure);
+  EXPECT_EQ(written, c.followed) << failure;
+  ASSERT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::read_symlink(link), roots);
+  EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 1);
+  if (c.followed) {
+    EXPECT_EQ(ReadAll(roots), "[S]\nk=v\n");
+  } else {
+    EXPECT_EQ(ReadAll(roots), "first line\n");
+    EXPECT_EQ(failure, "it is a symbolic link of another user in a shared directory (" +
+                           shared.string() + ")");
+    EXPECT_EQ(WritePrivateProfileStringA("S", "k", "v", link.c_str()), FALSE);
+    EXPECT_EQ(ReadAll(roots), "first line\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProfileWriteSharedLinks,
+    testing::Values(SharedLinkCase{"anotherUsersInAStickyWorldWritableDirectory", 01777, false,
+                                   true, false},
+                    SharedLinkCase{"theWritersOwn", 01777, false, false, true},
+                    SharedLinkCase{"theDirectoryOwners", 01777, true, true, true},
+                    SharedLinkCase{"anotherUsersWithoutTheStickyBit", 0777, false, true, true},
+                    SharedLinkCase{"anotherUsersInAStickyDirectoryNotEveryoneMayWrite", 01775,
+                                   false, true, true}),
+    [](const testing::TestParamInfo<SharedLinkCase>& p) { return std::string(p.param.name); });
+
+// A file in UTF-16 with its byte-order mark, as a Windows editor saves "Unicode": read by the same
+// rules as any other, and written back in UTF-16 in the same byte order, mark first.
+std::string Utf16File(const std::u16string& text, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char16_t unit : text) {
+    const auto high = static_cast<char>(unit >> 8);
+    const auto low = static_cast<char>(unit & 0xFF);
+    bytes += bigEndian ? high : low;
+    bytes += bigEndian ? low : high;
+  }
+  return bytes;
+}
+
+struct Utf16ReadCase {
+  const char* name;
+  std::u16string content;
+  const char* section;
+  const char* key;
+  std::string expected;
+};
+
+class ProfileReadUtf16 : public testing::TestWithParam<Utf16ReadCase> {};
+
+TEST_P(ProfileReadUtf16, ReadsByTheSameRules) {
+  const Utf16ReadCase& c = GetParam();
+  for (const bool bigEndian : {false, true}) {
+    TempDir dir;
+    const fs::path file = dir.Path() / "u.ini";
+    WriteAll(file, Utf16File(c.content, bigEndian));
+    EXPECT_EQ(Get(file, c.section, c.key, "<default>").value, c.expected)
+        << (bigEndian ? "big-endian" : "little-endian");
+    TIniFile ini(QString::fromStdString(file.string()));
+    EXPECT_EQ(ini.ReadString(QString::fromUtf8(c.section), QString::fromUtf8(c.key),
+                             QStringLiteral("<default>"))
+                  .toStdString(),
+              c.expected)
+        << (bigEndian ? "big-endian" : "little-endian");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProfileReadUtf16,
+    testing::Values(Utf16ReadCase{"plain", u"[S]\r\nk=v\r\n", "S", "k", "v"},
+                    Utf16ReadCase{"blanksAndQuotes", u"[S]\r\n  k =  'quoted value'  \r\n", "S",
+                                  "k", "quoted value"},
+                    Utf16ReadCase{"letterCase", u"[Window Position]\r\nShowCmd=3\r\n",
+                                  "window position", "SHOWCMD", "3"},
+                    Utf16ReadCase{"beyondAscii", u"[S]\r\nk=Z\u00fcrich \u20ac \U0001D11E\r\n", "S",
+                                  "k", "Z\xc3\xbcrich \xe2\x82\xac \xf0\x9d\x84\x9e"},
+                    Utf16ReadCase{"lfLines", u"[S]\na=1\nk=two words\n", "S", "k", "two words"},
+                    Utf16ReadCase{"missingKey", u"[S]\r\nj=1\r\n", "S", "k", "<default>"},
+                    Utf16ReadCase{"halfASurrogatePair", u"[S]\r\nk=a\xd800z\r\n", "S", "k",
+                                  "a\xef\xbf\xbdz"}),
+    [](const testing::TestParamInfo<Utf16ReadCase>& p) { return std::string(p.param.name); });
+
+struct Utf16WriteCase {
+  const char* name;
+  std::u16string before;
+  std::vector<std::tuple<const char*, const char*, const char*>> writes;
+  std::u16string after;
+};
+
+class ProfileWriteUtf16 : public testing::TestWithParam<Utf16WriteCase> {};
+
+TEST_P(ProfileWriteUtf16, WritesBackInTheFilesEncoding) {
+  const Utf16WriteCase& c = GetParam();
+  for (const bool bigEndian : {false, true}) {
+    TempDir dir;
+    const fs::path file = dir.Path() / "u.ini";
+    WriteAll(file, Utf16File(c.before, bigEndian));
+    for (const auto& [section, key, value] : c.writes) {
+      ASSERT_EQ(WritePrivateProfileStringA(section, key, value, file.c_str()), TRUE);
+    }
+    EXPECT_EQ(ReadAll(file), Utf16File(c.after, bigEndian))
+        << (bigEndian ? "big-endian" : "little-endian");
+    // The program's own save, through TIniFile, the same.
+    WriteAll(file, Utf16File(c.before, bigEndian));
+    {
+      TIniFile ini(QString::fromStdString(file.string()));
+      for (const auto& [section, key, value] : c.writes) {
+        if (key == nullptr) {
+          ini.EraseSection(QString::fromUtf8(section));
+        } else {
+          ini.WriteString(QString::fromUtf8(section), QString::fromUtf8(key),
+                          QString::fromUtf8(value));
+        }
+      }
+      ini.UpdateFile();
+    }
+    EXPECT_EQ(ReadAll(file), Utf16File(c.after, bigEndian))
+        << "TIniFile, " << (bigEndian ? "big-endian" : "little-endian");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProfileWriteUtf16,
+    testing::Values(
+        Utf16WriteCase{"replacesInPlace",
+                       u"[S]\r\na=1\r\nb=2\r\n",
+                       {{"S", "a", "9"}},
+                       u"[S]\r\na=9\r\nb=2\r\n"},
+        Utf16WriteCase{
+            "appendsKeyAndSection",
+            u"[Window Position]\r\nShowCmd=1\r\n",
+            {{"Window Position", "Xpos_Text", "Z\xc3\xbcrich"}, {"T", "c", "\xf0\x9d\x84\x9e"}},
+            u"[Window Position]\r\nShowCmd=1\r\nXpos_Text=Z\u00fcrich\r\n\r\n[T]\r\nc="
+            u"\U0001D11E\r\n"},
+        Utf16WriteCase{
+            "erasesASection", u"[S]\na=1\n[T]\nb=2\n", {{"S", nullptr, nullptr}}, u"[T]\nb=2\n"},
+        Utf16WriteCase{"justTheMark", u"", {{"S", "a", "1"}}, u"[S]\na=1\n"}),
+    [](const testing::TestParamInfo<Utf16WriteCase>& p) { return std::string(p.param.name); });
+
+// A file with a mark and an odd byte at its end, or nothing after the mark, reads without a crash.
+TEST(ProfileDamage, Utf16CutShortReadsWithoutACrash) {
+  TempDir dir;
+  const fs::path file = dir.Path() / "u.ini";
+  WriteAll(file, Utf16File(u"[S]\r\nk=v\r\n", false) + "x");
+  EXPECT_EQ(Get(file, "S", "k", "d").value, "v");
+  WriteAll(file, "\xFE\xFF");
+  EXPECT_EQ(Get(file, "S", "k", "d").value, "d");
+  WriteAll(file, "\xFF");
+  EXPECT_EQ(Get(file, "S", "k", "d").value, "d");
 }
 
 TEST(ProfileDamage, BinaryGarbageLongLinesAndNoLineEndsReadWithoutACrash) {

@@ -3,6 +3,7 @@
 // state coming back, screen sizes and pixels per inch, refused writes, a damaged file and the
 // minimum size, and text pasted into the fields with line ends.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <random>
@@ -124,6 +126,9 @@ class SettingsFileTest : public QObject {
   void damagedRectangleComesBackWithinReach();
   void settingsLinkStaysALink_data();
   void settingsLinkStaysALink();
+  void anotherUsersLinkInASharedDirectoryIsNotFollowed();
+  void utf16FileIsWrittenBackInUtf16_data();
+  void utf16FileIsWrittenBackInUtf16();
   void pastedLineEndsStayOnTheirLine_data();
   void pastedLineEndsStayOnTheirLine();
 
@@ -598,6 +603,123 @@ void SettingsFileTest::settingsLinkStaysALink() {
     const QString errors = QString::fromLocal8Bit(program->Output());
     QVERIFY2(errors.contains(line), qPrintable(errors));
   }
+}
+
+// In a configuration directory that is sticky and writable by everyone, user nobody has made
+// Quandrel.ini a link to a file of root's elsewhere. Root's save does not follow another user's
+// link there (the kernel's fs.protected_symlinks rule): the box, the reason on standard error,
+// the link and root's file as they were.
+void SettingsFileTest::anotherUsersLinkInASharedDirectoryIsNotFollowed() {
+  if (geteuid() != 0) {
+    QSKIP("needs root, to make user nobody's link");
+  }
+  QTemporaryDir elsewhere;
+  const QString roots = elsewhere.filePath(QStringLiteral("roots.ini"));
+  {
+    QFile file(roots);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("first line\n") == 11);
+  }
+  QVERIFY(chmod(QFile::encodeName(config_->path()).constData(), 01777) == 0);
+  QProcess link;
+  link.setProcessChannelMode(QProcess::MergedChannels);
+  link.start(QStringLiteral("setpriv"),
+             {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+              QStringLiteral("--clear-groups"), QStringLiteral("ln"), QStringLiteral("-s"), roots,
+              IniPath()});
+  QVERIFY(link.waitForFinished(ScaledMs(10000)));
+  QVERIFY2(link.exitStatus() == QProcess::NormalExit && link.exitCode() == 0,
+           link.readAll().constData());
+  struct stat made {};
+  QVERIFY(lstat(QFile::encodeName(IniPath()).constData(), &made) == 0);
+  QVERIFY(S_ISLNK(made.st_mode));
+  QVERIFY(made.st_uid != 0);
+
+  PrivateDisplay& display = CommonDisplay();
+  QVERIFY2(display.Ready(), qPrintable(display.Error()));
+  auto program = Run(display);
+  QVERIFY(program != nullptr);
+  QVERIFY(program->Exit());
+  int boxes = -1;
+  QCOMPARE(program->Finish(&boxes), 0);
+  QCOMPARE(boxes, 1);
+  QCOMPARE(QFile::symLinkTarget(IniPath()), roots);
+  QCOMPARE(ReadFile(roots), QByteArray("first line\n"));
+  QCOMPARE(QDir(config_->path())
+               .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+           QStringList{QStringLiteral("Quandrel.ini")});
+  const QString line = QStringLiteral(
+                           "Quandrel: unable to write to %1: it is a symbolic link of another "
+                           "user in a shared directory (%2)\n")
+                           .arg(IniPath(), config_->path());
+  const QString errors = QString::fromLocal8Bit(program->Output());
+  QVERIFY2(errors.contains(line), qPrintable(errors));
+}
+
+void SettingsFileTest::utf16FileIsWrittenBackInUtf16_data() {
+  QTest::addColumn<bool>("bigEndian");
+  QTest::newRow("UTF-16 LE") << false;
+  QTest::newRow("UTF-16 BE") << true;
+}
+
+// A Quandrel.ini saved as UTF-16 with its byte-order mark (a Windows editor's "Unicode") is read,
+// its fields shown, and written back in UTF-16 in the same byte order, its line ends kept: one
+// encoding and one [Window Position] in the file.
+void SettingsFileTest::utf16FileIsWrittenBackInUtf16() {
+  QFETCH(bool, bigEndian);
+  const QString text = ExampleFile(QSize(1024, 768), 96, QRect(150, 100, 600, 400))
+                           .replace(QStringLiteral("Xpos_Text=0"), QStringLiteral("Xpos_Text=77"))
+                           .replace(QStringLiteral("YPos_Text=0"), QStringLiteral("YPos_Text=88"))
+                           .replace(QStringLiteral("Visible=1"), QStringLiteral("Visible=0"))
+                           .replace(u'\n', QStringLiteral("\r\n"));
+  const auto encode = [&](const QString& from) {
+    QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (const QChar c : from) {
+      const char high = static_cast<char>(c.unicode() >> 8);
+      const char low = static_cast<char>(c.unicode() & 0xFF);
+      bytes += bigEndian ? high : low;
+      bytes += bigEndian ? low : high;
+    }
+    return bytes;
+  };
+  {
+    QFile file(IniPath());
+    const QByteArray bytes = encode(text);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+  }
+  PrivateDisplay& display = CommonDisplay();
+  QVERIFY2(display.Ready(), qPrintable(display.Error()));
+  auto program = Run(display);
+  QVERIFY(program != nullptr);
+  QVERIFY(program->Exit());
+  QCOMPARE(program->Finish(nullptr), 0);
+
+  const QByteArray saved = ReadFile(IniPath());
+  QVERIFY2(saved.startsWith(bigEndian ? "\xFE\xFF" : "\xFF\xFE"),
+           saved.left(40).toHex().constData());
+  QVERIFY(saved.size() % 2 == 0);
+  QString decoded;
+  for (qsizetype i = 2; i + 1 < saved.size(); i += 2) {
+    const auto first = static_cast<unsigned char>(saved[i]);
+    const auto second = static_cast<unsigned char>(saved[i + 1]);
+    decoded +=
+        QChar(static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first));
+  }
+  // Written back whole in UTF-16: the same text as an encoding of what was decoded.
+  QCOMPARE(encode(decoded), saved);
+  const QByteArray content = decoded.toUtf8();
+  // Every character of it one the program writes here: no bytes of another encoding read as
+  // UTF-16.
+  QVERIFY2(
+      std::all_of(decoded.cbegin(), decoded.cend(),
+                  [](QChar c) { return c.unicode() >= 0x20 || c == u'\r' || c == u'\n'; }) &&
+          std::all_of(decoded.cbegin(), decoded.cend(), [](QChar c) { return c.unicode() < 0x80; }),
+      qPrintable(decoded.left(200)));
+  QCOMPARE(SectionsOf(content),
+           (QStringList{QStringLiteral("[Window Position]"),
+                        QStringLiteral("[Window Position.HeaderControl1_Sections]")}));
+  QCOMPARE(Value(content, QStringLiteral("Xpos_Text")), QStringLiteral("77\r"));
+  QCOMPARE(Value(content, QStringLiteral("YPos_Text")), QStringLiteral("88\r"));
+  QCOMPARE(Value(content, QStringLiteral("Visible")), QStringLiteral("1\r"));
 }
 
 void SettingsFileTest::pastedLineEndsStayOnTheirLine_data() {

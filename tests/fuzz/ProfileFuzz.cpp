@@ -1,6 +1,7 @@
 // Feeds arbitrary settings files and arguments to the private-profile functions and the text
 // model: no read or write may touch memory outside its buffer (the sanitizers watch), lists and
-// values stay inside the size asked for, and the text model writes back what it read.
+// values stay inside the size asked for, and the text model writes back what it read (and a UTF-16
+// file's text what it read).
 //
 // Built with clang's -fsanitize=fuzzer it is a libFuzzer target; otherwise its own main runs
 // every file of the corpus directories it is given, each as it is and in a fixed series of
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "formstorage/ProfileDocument.h"
+#include "formstorage/ProfileEncoding.h"
 #include "formstorage/ProfileFile.h"
 
 namespace {
@@ -97,6 +99,14 @@ void Exercise(const std::uint8_t* data, std::size_t size) {
   const std::string once = ProfileDocument::Parse(std::string(content)).Serialize();
   if (ProfileDocument::Parse(once).Serialize() != once) {
     Fail("text model does not write back what it read");
+  }
+
+  // A UTF-16 file's text, read and written back, reads the same again.
+  const std::string bytes(content);
+  const ProfileEncoding::Kind kind = ProfileEncoding::Detect(bytes);
+  const std::string text = ProfileEncoding::Decode(bytes, kind);
+  if (ProfileEncoding::Decode(ProfileEncoding::Encode(text, kind), kind) != text) {
+    Fail("a UTF-16 text written back does not read the same");
   }
 
   const std::string file = TemporaryFile();

@@ -39,6 +39,7 @@ quint32 QuandrelProcess::Start() {
   environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome_);
   environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  environment.insert(extra_);
   process_.setProcessEnvironment(environment);
   process_.setProcessChannelMode(QProcess::SeparateChannels);
   process_.setStandardOutputFile(QProcess::nullDevice());

@@ -5,6 +5,7 @@
 // found by their caption and dismissed with Enter.
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -16,6 +17,9 @@ class QuandrelProcess {
   ~QuandrelProcess();
   QuandrelProcess(const QuandrelProcess&) = delete;
   QuandrelProcess& operator=(const QuandrelProcess&) = delete;
+
+  // Sets a variable of the program's environment for the next Start.
+  void SetEnvironment(const QString& name, const QString& value) { extra_.insert(name, value); }
 
   // Starts the program and waits until the window manager manages its main window (shown or
   // iconified); answers the main window's id, 0 when it did not come.
@@ -47,6 +51,7 @@ class QuandrelProcess {
   QString configHome_;
   QTemporaryDir runtime_;
   QProcess process_;
+  QProcessEnvironment extra_;
   quint32 window_ = 0;
   QByteArray output_;
 };

@@ -17,9 +17,13 @@ class IniPeerTest : public QObject {
   void eachReadsWhatTheOtherWrote_data();
   void eachReadsWhatTheOtherWrote();
   void aSaveRemovesWhatKilledSavesLeft();
+  void utf16FileAsThePeerKeepsIt_data();
+  void utf16FileAsThePeerKeepsIt();
 
  private:
   QString PeerRead(const QString& path, const QString& section, const QString& key);
+  // Through the peer's wide function, which reads a UTF-16 file's characters as they are.
+  QString PeerReadW(const QString& path, const QString& section, const QString& key);
   QTemporaryDir dir_;
 };
 
@@ -29,6 +33,16 @@ QString IniPeerTest::PeerRead(const QString& path, const QString& section, const
                            buffer.data(), static_cast<DWORD>(buffer.size()),
                            QDir::toNativeSeparators(path).toUtf8().constData());
   return QString::fromUtf8(buffer.data());
+}
+
+QString IniPeerTest::PeerReadW(const QString& path, const QString& section, const QString& key) {
+  std::array<wchar_t, 2048> buffer{};
+  GetPrivateProfileStringW(
+      reinterpret_cast<const wchar_t*>(section.utf16()),
+      reinterpret_cast<const wchar_t*>(key.utf16()), L"<default>", buffer.data(),
+      static_cast<DWORD>(buffer.size()),
+      reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()));
+  return QString::fromWCharArray(buffer.data());
 }
 
 void IniPeerTest::readsAsThePeerReads_data() {
@@ -107,8 +121,8 @@ void IniPeerTest::eachReadsWhatTheOtherWrote() {
 
 void IniPeerTest::aSaveRemovesWhatKilledSavesLeft() {
   const QString path = dir_.filePath(QStringLiteral("left.ini"));
-  const QString leftover = path + QStringLiteral(".new-4242");
-  const QString another = path + QStringLiteral(".new-77");
+  const QString leftover = path + QStringLiteral(".part-4242");
+  const QString another = path + QStringLiteral(".part-77");
   for (const QString& name : {leftover, another}) {
     QFile file(name);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -128,7 +142,81 @@ void IniPeerTest::aSaveRemovesWhatKilledSavesLeft() {
   QVERIFY(QFile::exists(another));
   CloseHandle(writing);
   QCOMPARE(QDir(dir_.path()).entryList({QStringLiteral("left.ini*")}, QDir::Files),
-           QStringList({QStringLiteral("left.ini"), QStringLiteral("left.ini.new-77")}));
+           QStringList({QStringLiteral("left.ini"), QStringLiteral("left.ini.part-77")}));
+}
+
+void IniPeerTest::utf16FileAsThePeerKeepsIt_data() {
+  QTest::addColumn<bool>("bigEndian");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("section");
+  QTest::addColumn<QString>("key");
+  const QString text = QString::fromUtf8(
+      "[Window Position]\r\nShowCmd=3\r\n  Xpos_Text =  'Z\xc3\xbcrich'  \r\n\r\n[Other]\r\n"
+      "k=\xe2\x82\xac\r\n");
+  for (const bool bigEndian : {false, true}) {
+    const char* order = bigEndian ? "BE" : "LE";
+    QTest::addRow("%s, a number", order) << bigEndian << text << "Window Position"
+                                         << "ShowCmd";
+    QTest::addRow("%s, blanks, quotes, beyond ASCII", order)
+        << bigEndian << text << "window position"
+        << "XPOS_TEXT";
+    QTest::addRow("%s, second section", order) << bigEndian << text << "Other"
+                                               << "k";
+    QTest::addRow("%s, missing key", order) << bigEndian << text << "Other"
+                                            << "missing";
+  }
+}
+
+// A UTF-16 file with its byte-order mark, as Windows' own profile functions read and write it:
+// both read it alike, each reads what the other wrote into it, and it stays UTF-16 in its byte
+// order.
+void IniPeerTest::utf16FileAsThePeerKeepsIt() {
+  QFETCH(bool, bigEndian);
+  QFETCH(QString, text);
+  QFETCH(QString, section);
+  QFETCH(QString, key);
+  const QByteArray mark = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+  const QString path = dir_.filePath(QStringLiteral("unicode.ini"));
+  {
+    QByteArray bytes = mark;
+    for (const QChar c : text) {
+      const char high = static_cast<char>(c.unicode() >> 8);
+      const char low = static_cast<char>(c.unicode() & 0xFF);
+      bytes += bigEndian ? high : low;
+      bytes += bigEndian ? low : high;
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+  }
+  const auto startsWithMark = [&] {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(2) == mark;
+  };
+  {
+    const TIniFile ini(QDir::toNativeSeparators(path));
+    QCOMPARE(ini.ReadString(section, key, QStringLiteral("<default>")),
+             PeerReadW(path, section, key));
+  }
+  const QString ours = QString::fromUtf8("Fen\xc3\xaatre \xe2\x80\x94 \xf0\x9d\x84\x9e");
+  {
+    TIniFile ini(QDir::toNativeSeparators(path));
+    ini.WriteString(section, QStringLiteral("Ours"), ours);
+    ini.UpdateFile();
+  }
+  QVERIFY(startsWithMark());
+  QCOMPARE(PeerReadW(path, section, QStringLiteral("Ours")), ours);
+  const QString theirs = QString::fromUtf8("\xc3\xa9t\xc3\xa9 \xe2\x82\xac");
+  QVERIFY(WritePrivateProfileStringW(
+      reinterpret_cast<const wchar_t*>(section.utf16()), L"Theirs",
+      reinterpret_cast<const wchar_t*>(theirs.utf16()),
+      reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16())));
+  QVERIFY(startsWithMark());
+  const TIniFile ini(QDir::toNativeSeparators(path));
+  QCOMPARE(ini.ReadString(section, QStringLiteral("Theirs"), {}), theirs);
+  QCOMPARE(ini.ReadString(section, QStringLiteral("Ours"), {}), ours);
+  QCOMPARE(ini.ReadString(section, key, QStringLiteral("<default>")),
+           PeerReadW(path, section, key));
 }
 
 QTEST_GUILESS_MAIN(IniPeerTest)

@@ -42,6 +42,7 @@ class SettingsTest : public QObject {
 
  private slots:
   void savedInTheRoamingApplicationData();
+  void aStartTakesTheWholeCopyAKilledSaveLeft();
 
  private:
   // Starts the program and waits for its window.
@@ -131,6 +132,60 @@ void SettingsTest::savedInTheRoamingApplicationData() {
   QCOMPARE(QRect(QPoint(restored.left, restored.top), QPoint(restored.right, restored.bottom)),
            QRect(QPoint(moved.left, moved.top), QPoint(moved.right, moved.bottom)));
   Close(again, window);
+}
+
+// A save killed on an earlier version could leave no Quandrel.ini, only the whole new copy
+// Quandrel.ini.new-<id> beside where it was. The next start takes that copy: the window comes
+// where the copy says, and the save that follows leaves Quandrel.ini and no copy.
+void SettingsTest::aStartTakesTheWholeCopyAKilledSaveLeft() {
+  const QString folder = QString::fromStdString(ProfileFile::ConfigDirectory());
+  const QString path = folder + QStringLiteral("\\Quandrel.ini");
+  const QString copy = path + QStringLiteral(".new-792");
+  QFile::remove(path);
+  QFile::remove(copy);
+  QProcess first;
+  HWND window = Start(first);
+  QVERIFY2(window != nullptr, "the program's window did not show");
+  RECT outer{};
+  QVERIFY(GetWindowRect(window, &outer));
+  Close(first, window);
+  RECT area{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  // Somewhere the program would not put the window by itself, in workspace coordinates.
+  const RECT placed{area.left + 61, area.top + 47, area.left + 61 + (outer.right - outer.left),
+                    area.top + 47 + (outer.bottom - outer.top)};
+  const QString normPos = QStringLiteral("%1,%2,%3,%4")
+                              .arg(placed.left - area.left)
+                              .arg(placed.top - area.top)
+                              .arg(placed.right - area.left)
+                              .arg(placed.bottom - area.top);
+  {
+    TIniFile ini(path);
+    const QString screen = QStringLiteral("NormPos(%1x%2)")
+                               .arg(GetSystemMetrics(SM_CXSCREEN))
+                               .arg(GetSystemMetrics(SM_CYSCREEN));
+    ini.WriteString(QStringLiteral("Window Position"), screen, normPos);
+    ini.WriteString(QStringLiteral("Window Position"), QStringLiteral("NormPos"), normPos);
+    ini.UpdateFile();
+  }
+  QVERIFY(QFile::rename(path, copy));
+
+  QProcess again;
+  window = Start(again);
+  QVERIFY2(window != nullptr, "the program's window did not show the second time");
+  RECT restored{};
+  WaitFor([&] {
+    return GetWindowRect(window, &restored) && restored.left == placed.left &&
+           restored.top == placed.top;
+  });
+  QCOMPARE(QRect(QPoint(restored.left, restored.top), QPoint(restored.right, restored.bottom)),
+           QRect(QPoint(placed.left, placed.top), QPoint(placed.right, placed.bottom)));
+  Close(again, window);
+  QVERIFY(QFile::exists(path));
+  QVERIFY(!QFile::exists(copy));
+  const TIniFile ini(path);
+  QCOMPARE(ini.ReadString(QStringLiteral("Window Position"), QStringLiteral("NormPos"), {}),
+           normPos);
 }
 
 QTEST_GUILESS_MAIN(SettingsTest)

@@ -3,7 +3,10 @@
 #include <shlobj.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/Win32Text.h"
@@ -36,35 +39,122 @@ bool Fail(std::string* failure, const std::string& what, DWORD code) {
   return false;
 }
 
+Win32Files::CallWatcher callWatcher = nullptr;
+
+void Watch(const char* call) {
+  if (callWatcher != nullptr) callWatcher(call);
+}
+
+constexpr const wchar_t* kUnfinished = L".part-";
+constexpr const wchar_t* kWhole = L".new-";
+
 // Makes the folders above path that are missing.
 bool MakeFolders(const std::wstring& path) {
   const std::size_t cut = path.find_last_of(L"\\/");
   if (cut == std::wstring::npos || cut == 0) return true;
   const std::wstring folder = path.substr(0, cut);
   if (folder.size() == 2 && folder[1] == L':') return true;
+  Watch("GetFileAttributesW");
   const DWORD attributes = GetFileAttributesW(folder.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   if (!MakeFolders(folder)) return false;
+  Watch("CreateDirectoryW");
   return CreateDirectoryW(folder.c_str(), nullptr) != FALSE ||
          GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
-// Removes the temporary files that killed saves left beside the file. One that another copy of
-// the program is writing now is open without sharing, and refuses to go.
-void RemoveLeftovers(const std::wstring& target) {
-  const std::wstring pattern = target + L".new-*";
+std::wstring FolderOf(const std::wstring& target) {
+  const std::size_t cut = target.find_last_of(L"\\/");
+  return cut == std::wstring::npos ? std::wstring() : target.substr(0, cut + 1);
+}
+
+std::wstring BaseNameOf(const std::wstring& target) {
+  const std::size_t cut = target.find_last_of(L"\\/");
+  return cut == std::wstring::npos ? target : target.substr(cut + 1);
+}
+
+// Whether name is the file's base name, then marker, then a process id.
+bool IsTemporary(const std::wstring& name, const std::wstring& base, const wchar_t* marker) {
+  const std::wstring prefix = base + marker;
+  if (name.size() <= prefix.size() || _wcsnicmp(name.c_str(), prefix.c_str(), prefix.size()) != 0) {
+    return false;
+  }
+  for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+    if (name[i] < L'0' || name[i] > L'9') return false;
+  }
+  return true;
+}
+
+// Calls visit with the full path and the find data of each temporary file of the kind marker
+// names beside target.
+template <typename Visit>
+void ForEachTemporary(const std::wstring& target, const wchar_t* marker, Visit visit) {
+  const std::wstring folder = FolderOf(target);
+  const std::wstring base = BaseNameOf(target);
+  const std::wstring pattern = target + marker + L"*";
   WIN32_FIND_DATAW found{};
+  Watch("FindFirstFileW");
   const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
-  const std::size_t cut = target.find_last_of(L"\\/");
-  const std::wstring folder =
-      cut == std::wstring::npos ? std::wstring() : target.substr(0, cut + 1);
-  do {
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-      DeleteFileW((folder + found.cFileName).c_str());
+  for (;;) {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+        IsTemporary(found.cFileName, base, marker)) {
+      visit(folder + found.cFileName, found);
     }
-  } while (FindNextFileW(search, &found) != FALSE);
+    Watch("FindNextFileW");
+    if (FindNextFileW(search, &found) == FALSE) break;
+  }
   FindClose(search);
+}
+
+// Removes the temporary files that killed saves left beside the file. One that another copy of
+// the program is writing now is open without sharing, and refuses to go. A whole copy goes only
+// while the file itself is there: without the file it is the settings' only copy.
+void RemoveLeftovers(const std::wstring& target) {
+  const auto remove = [](const std::wstring& path, const WIN32_FIND_DATAW&) {
+    Watch("DeleteFileW");
+    DeleteFileW(path.c_str());
+  };
+  ForEachTemporary(target, kUnfinished, remove);
+  Watch("GetFileAttributesW");
+  if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    ForEachTemporary(target, kWhole, remove);
+  }
+}
+
+// The whole copies that killed saves left beside the missing file, the newest first.
+std::vector<std::wstring> WholeCopies(const std::wstring& target) {
+  std::vector<std::pair<FILETIME, std::wstring>> copies;
+  ForEachTemporary(target, kWhole, [&](const std::wstring& path, const WIN32_FIND_DATAW& found) {
+    copies.emplace_back(found.ftLastWriteTime, path);
+  });
+  std::stable_sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) {
+    return CompareFileTime(&a.first, &b.first) > 0;
+  });
+  std::vector<std::wstring> paths;
+  for (auto& copy : copies) paths.push_back(std::move(copy.second));
+  return paths;
+}
+
+FileHandle OpenToRead(const std::wstring& path) {
+  Watch("CreateFileW");
+  return FileHandle(CreateFileW(path.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// Renames the open file in one step of the file system. The new name is a full path: Wine takes a
+// bare name as relative to the current folder, not to the file's own.
+bool RenameOpenFile(HANDLE file, const std::wstring& to) {
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + to.size() * sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = TRUE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(to.size() * sizeof(wchar_t));
+  std::memcpy(info->FileName, to.c_str(), info->FileNameLength);
+  Watch("SetFileInformationByHandle");
+  return SetFileInformationByHandle(file, FileRenameInfo, info,
+                                    static_cast<DWORD>(buffer.size())) != FALSE;
 }
 
 }  // namespace
@@ -80,14 +170,31 @@ std::string Win32Files::RoamingAppData() {
 }
 
 std::optional<std::string> Win32Files::Read(const std::string& path) {
-  FileHandle file(CreateFileW(Win32Text::Wide(path).c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const std::wstring target = Win32Text::Wide(path);
+  FileHandle file = OpenToRead(target);
+  if (file.get() == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND) {
+    // One that another copy of the program still holds open is not a leftover, and refuses.
+    for (const std::wstring& copy : WholeCopies(target)) {
+      // Not over a file that another copy of the program made meanwhile: that one is newer.
+      Watch("MoveFileExW");
+      if (MoveFileExW(copy.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != FALSE ||
+          GetLastError() == ERROR_ALREADY_EXISTS) {
+        file = OpenToRead(target);
+        break;
+      }
+      // A folder that may not be written keeps the copy under its name; it is read all the same.
+      if (GetLastError() == ERROR_ACCESS_DENIED) {
+        file = OpenToRead(copy);
+        if (file.get() != INVALID_HANDLE_VALUE) break;
+      }
+    }
+  }
   if (file.get() == INVALID_HANDLE_VALUE) return std::nullopt;
   std::string content;
   std::vector<char> buffer(64 * 1024);
   for (;;) {
     DWORD read = 0;
+    Watch("ReadFile");
     if (ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr) ==
         FALSE) {
       return std::nullopt;
@@ -101,6 +208,7 @@ std::optional<std::string> Win32Files::Read(const std::string& path) {
 bool Win32Files::Replace(const std::string& path, const std::string& content,
                          std::string* failure) {
   const std::wstring target = Win32Text::Wide(path);
+  Watch("GetFileAttributesW");
   const DWORD attributes = GetFileAttributesW(target.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
@@ -109,34 +217,47 @@ bool Win32Files::Replace(const std::string& path, const std::string& content,
   if (!MakeFolders(target))
     return Fail(failure, "Cannot make the folder of " + path, GetLastError());
   RemoveLeftovers(target);
-  const std::wstring temporary = target + L".new-" + std::to_wstring(GetCurrentProcessId());
-  {
-    // Written through to the disk, so that the file that takes the old one's place is whole.
-    FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
-    if (file.get() == INVALID_HANDLE_VALUE) {
-      return Fail(failure, "Cannot write beside " + path, GetLastError());
-    }
-    DWORD written = 0;
-    const bool whole = WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()),
-                                 &written, nullptr) != FALSE &&
-                       written == content.size() && FlushFileBuffers(file.get()) != FALSE;
-    if (!whole) {
-      const DWORD code = GetLastError();
-      file.reset();
-      DeleteFileW(temporary.c_str());
-      return Fail(failure, "Cannot write " + path, code);
-    }
+  const std::wstring process = std::to_wstring(GetCurrentProcessId());
+  std::wstring name = target + kUnfinished + process;
+  const DWORD kept =
+      exists ? attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE)
+             : 0;
+  // Open without sharing until it holds the file's name: no clean-up or start of another copy of
+  // the program takes it for a leftover meanwhile.
+  Watch("CreateFileW");
+  FileHandle file(CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
+                              (kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL) | FILE_FLAG_WRITE_THROUGH,
+                              nullptr));
+  if (file.get() == INVALID_HANDLE_VALUE) {
+    return Fail(failure, "Cannot write beside " + path, GetLastError());
   }
-  const bool replaced =
-      exists ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                            REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != FALSE
-             : MoveFileExW(temporary.c_str(), target.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
-  if (!replaced) {
+  DWORD written = 0;
+  Watch("WriteFile");
+  bool done = WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written,
+                        nullptr) != FALSE &&
+              written == content.size();
+  if (done) {
+    Watch("FlushFileBuffers");
+    done = FlushFileBuffers(file.get()) != FALSE;
+  }
+  const std::wstring whole = target + kWhole + process;
+  if (done && RenameOpenFile(file.get(), whole)) {
+    name = whole;
+    done = RenameOpenFile(file.get(), target);
+  } else {
+    done = false;
+  }
+  if (!done) {
     const DWORD code = GetLastError();
-    DeleteFileW(temporary.c_str());
-    return Fail(failure, "Cannot replace " + path, code);
+    file.reset();
+    DeleteFileW(name.c_str());
+    return Fail(failure, "Cannot write " + path, code);
   }
+  Watch("CloseHandle");
+  file.reset();
   return true;
+}
+
+void Win32Files::SetCallWatcher(CallWatcher watcher) {
+  callWatcher = watcher;
 }
