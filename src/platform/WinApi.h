@@ -138,9 +138,10 @@ DWORD GetWindowThreadProcessId(HWND window, DWORD* processId);
 //         CloseHandle(s);
 //   - processId == 0: every process is listed at the call, ascending, and every entry gets its
 //     name (one read per entry walked: slower).
-// A name is the target of /proc/PID/exe (a full path, " (deleted)" dropped), else the first
-// word of /proc/PID/cmdline, else /proc/PID/comm, cut to 259 bytes on a UTF-8 boundary; empty
-// when none is readable. Of the other fields only dwSize (kept) and th32ProcessID are set.
+// A name is the target of /proc/PID/exe (a full path, " (deleted)" dropped), cut to 259 bytes on
+// a UTF-8 boundary; empty where the link cannot be read (another user's process): the command
+// line and comm, which the process writes itself, are never taken for its executable. Of the other
+// fields only dwSize (kept) and th32ProcessID are set.
 HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD processId);
 // FALSE with ERROR_INVALID_PARAMETER when entry->dwSize < 296, ERROR_INVALID_HANDLE for a handle
 // that names no open snapshot (0 included), ERROR_NO_MORE_FILES past the last entry.
