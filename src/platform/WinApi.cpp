@@ -27,6 +27,9 @@ bool Record(Outcome outcome) {
     case Outcome::kNotOffered:
       LastError::Set(ERROR_CALL_NOT_IMPLEMENTED);
       return false;
+    case Outcome::kRefused:
+      LastError::Set(ERROR_ACCESS_DENIED);
+      return false;
   }
   return false;
 }
@@ -126,9 +129,9 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM /*lParam*/
 }
 
 BOOL CloseWindow(HWND window) {
-  // Closing a top-level window minimizes it, as the original does.
+  // Closing a top-level window minimizes it, as the original does, and says when it did not.
   WindowBackend* backend = For(window);
-  return backend != nullptr && Record(backend->Minimize(window)) ? TRUE : FALSE;
+  return backend != nullptr && Record(backend->MinimizeConfirmed(window)) ? TRUE : FALSE;
 }
 
 BOOL GetWindowRect(HWND window, RECT* rect) {

@@ -96,6 +96,7 @@ inline constexpr UINT WM_SYSCOMMAND = 0x0112;
 inline constexpr WPARAM SC_MINIMIZE = 0xF020;
 
 inline constexpr DWORD ERROR_SUCCESS = 0;
+inline constexpr DWORD ERROR_ACCESS_DENIED = 5;
 inline constexpr DWORD ERROR_INVALID_HANDLE = 6;
 inline constexpr DWORD ERROR_NO_MORE_FILES = 18;
 inline constexpr DWORD ERROR_INVALID_PARAMETER = 87;
@@ -137,9 +138,10 @@ DWORD GetWindowThreadProcessId(HWND window, DWORD* processId);
 //         CloseHandle(s);
 //   - processId == 0: every process is listed at the call, ascending, and every entry gets its
 //     name (one read per entry walked: slower).
-// A name is the target of /proc/PID/exe (a full path, " (deleted)" dropped), else the first
-// word of /proc/PID/cmdline, else /proc/PID/comm, cut to 259 bytes on a UTF-8 boundary; empty
-// when none is readable. Of the other fields only dwSize (kept) and th32ProcessID are set.
+// A name is the target of /proc/PID/exe (a full path, " (deleted)" dropped), cut to 259 bytes on
+// a UTF-8 boundary; empty where the link cannot be read (another user's process): the command
+// line and comm, which the process writes itself, are never taken for its executable. Of the other
+// fields only dwSize (kept) and th32ProcessID are set.
 HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD processId);
 // FALSE with ERROR_INVALID_PARAMETER when entry->dwSize < 296, ERROR_INVALID_HANDLE for a handle
 // that names no open snapshot (0 included), ERROR_NO_MORE_FILES past the last entry.
@@ -148,7 +150,8 @@ BOOL Process32Next(HANDLE snapshot, PROCESSENTRY32* entry);
 BOOL CloseHandle(HANDLE handle);
 
 // The window commands below cost one round trip to the X server each and never wait for the
-// window manager or the window's own program; a vanished window sets ERROR_INVALID_WINDOW_HANDLE.
+// window's own program, nor for the window manager but where CloseWindow says so; a vanished
+// window sets ERROR_INVALID_WINDOW_HANDLE.
 //
 // SW_SHOW: a withdrawn window is mapped; a normal one is mapped, raised and activated
 // (_NET_ACTIVE_WINDOW as a pager); an iconic one stays iconic. SW_HIDE withdraws the window.
@@ -158,7 +161,12 @@ BOOL ShowWindow(HWND window, int command);
 // WM_SYSCOMMAND with SC_MINIMIZE asks the window manager to iconify the window (ICCCM
 // WM_CHANGE_STATE); every message answers 0.
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// Iconifies as above; nonzero when the window exists.
+// Iconifies as above and tells whether the desktop minimized the window: FALSE with
+// ERROR_ACCESS_DENIED where the window manager refused (a window whose _NET_WM_ALLOWED_ACTIONS
+// leave minimize out and that is still not iconic once the manager has had a moment to answer),
+// ERROR_CALL_NOT_IMPLEMENTED where no window manager runs, ERROR_INVALID_WINDOW_HANDLE where the
+// window is gone. A withdrawn or override-redirect window, which no manager iconifies, is asked
+// all the same and answers nonzero.
 BOOL CloseWindow(HWND window);
 // The outer rectangle, frame (_NET_FRAME_EXTENTS) and border included, in screen coordinates.
 BOOL GetWindowRect(HWND window, RECT* rect);

@@ -31,6 +31,7 @@ class WindowBackend {
     kGone,        // the window does not exist (or no longer)
     kInvalid,     // the desktop refused the request's values
     kNotOffered,  // the desktop has no such request (what Can() says it cannot do)
+    kRefused,     // the desktop would not do it to this window
   };
 
   virtual ~WindowBackend() = default;
@@ -59,7 +60,12 @@ class WindowBackend {
   virtual Outcome Show(HWND window, bool& wasVisible) = 0;
   // Withdraws the window (Can().hide).
   virtual Outcome Hide(HWND window, bool& wasVisible) = 0;
+  // Asks the desktop to minimize the window; done once asked.
   virtual Outcome Minimize(HWND window) = 0;
+  // Minimizes the window and tells whether the desktop did: kRefused where it would not minimize
+  // this window, kNotOffered where it minimizes none. Where a desktop tells nothing of the kind,
+  // done once asked.
+  virtual Outcome MinimizeConfirmed(HWND window) { return Minimize(window); }
   // The outer rectangle, frame included, in screen coordinates (Can().outerRect).
   virtual Outcome OuterRect(HWND window, RECT& outer) = 0;
   // Puts the outer rectangle's top-left at (left, top) with that outer size, frame included

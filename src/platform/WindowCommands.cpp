@@ -1,10 +1,14 @@
 #include "platform/WindowCommands.h"
 
+#include <algorithm>
+
+#include "platform/IconicWait.h"
 #include "platform/RootMessage.h"
 #include "platform/ServerTime.h"
 #include "platform/WmState.h"
 #include "platform/XConnection.h"
 #include "platform/XFailure.h"
+#include "platform/XProperty.h"
 #include "platform/XReply.h"
 
 WindowCommands::Result WindowCommands::Show(const XConnection& x, xcb_window_t window,
@@ -73,4 +77,35 @@ WindowBackend::Outcome WindowCommands::Iconify(const XConnection& x, xcb_window_
   const XReply attributes(xcb_get_window_attributes_reply, x.Get(),
                           xcb_get_window_attributes(x.Get(), window));
   return attributes ? WindowBackend::Outcome::kDone : XFailure::Of(attributes.Error());
+}
+
+WindowBackend::Outcome WindowCommands::IconifyConfirmed(const XConnection& x, xcb_window_t window) {
+  xcb_connection_t* c = x.Get();
+  const XAtoms& atoms = x.Atoms();
+  // EWMH names a few dozen actions; a longer list is no manager's.
+  constexpr std::uint32_t kMostActions = 64;
+  const xcb_get_window_attributes_cookie_t attributesCookie = xcb_get_window_attributes(c, window);
+  const xcb_get_property_cookie_t stateCookie = WmState::Send(x, window);
+  const xcb_get_property_cookie_t actionsCookie =
+      XProperty::Send(c, window, atoms.netWmAllowedActions, XCB_ATOM_ATOM, kMostActions);
+  const xcb_get_window_attributes_cookie_t rootCookie = xcb_get_window_attributes(c, x.Root());
+  const XReply attributes(xcb_get_window_attributes_reply, c, attributesCookie);
+  const WmState::Result state = WmState::Receive(x, stateCookie);
+  const XProperty actions(c, actionsCookie);
+  const XReply root(xcb_get_window_attributes_reply, c, rootCookie);
+  if (!attributes || state.windowGone) return XFailure::Of(attributes.Error());
+  // A window manager is the one client that redirects the root's substructure.
+  if (root && (root->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) == 0) {
+    return WindowBackend::Outcome::kNotOffered;
+  }
+  if (state.state == IcccmState::Iconic) return WindowBackend::Outcome::kDone;
+  const std::span<const std::uint32_t> allowed = actions.Values32();
+  const bool disallowed =
+      state.state == IcccmState::Normal && actions.Type() == XCB_ATOM_ATOM &&
+      std::find(allowed.begin(), allowed.end(), atoms.netWmActionMinimize) == allowed.end();
+  if (!disallowed) return Iconify(x, window);
+  IconicWait wait(x, window, attributes->your_event_mask);
+  RootMessage::Send(x, window, atoms.wmChangeState,
+                    {static_cast<std::uint32_t>(IcccmState::Iconic), 0, 0, 0, 0});
+  return wait.Await(kAnswerMs);
 }

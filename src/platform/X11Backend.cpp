@@ -112,6 +112,12 @@ WindowBackend::Outcome X11Backend::Minimize(HWND window) {
   return WindowCommands::Iconify(*x, window);
 }
 
+WindowBackend::Outcome X11Backend::MinimizeConfirmed(HWND window) {
+  const XConnection* x = Connect();
+  if (x == nullptr) return Outcome::kGone;
+  return WindowCommands::IconifyConfirmed(*x, window);
+}
+
 WindowBackend::Outcome X11Backend::OuterRect(HWND window, RECT& outer) {
   const XConnection* x = Connect();
   if (x == nullptr) return Outcome::kGone;

@@ -20,6 +20,7 @@ class X11Backend final : public WindowBackend {
   Outcome Show(HWND window, bool& wasVisible) override;
   Outcome Hide(HWND window, bool& wasVisible) override;
   Outcome Minimize(HWND window) override;
+  Outcome MinimizeConfirmed(HWND window) override;
   Outcome OuterRect(HWND window, RECT& outer) override;
   Outcome Move(HWND window, int left, int top, int width, int height) override;
 

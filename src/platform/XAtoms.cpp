@@ -8,7 +8,7 @@
 
 XAtoms XAtoms::Intern(xcb_connection_t* connection) {
   XAtoms atoms;
-  const std::array<std::pair<const char*, xcb_atom_t*>, 18> names{{
+  const std::array<std::pair<const char*, xcb_atom_t*>, 20> names{{
       {"WM_STATE", &atoms.wmState},
       {"WM_CHANGE_STATE", &atoms.wmChangeState},
       {"UTF8_STRING", &atoms.utf8String},
@@ -27,6 +27,8 @@ XAtoms XAtoms::Intern(xcb_connection_t* connection) {
       {"_NET_REQUEST_FRAME_EXTENTS", &atoms.netRequestFrameExtents},
       {"_NET_WORKAREA", &atoms.netWorkarea},
       {"_NET_CURRENT_DESKTOP", &atoms.netCurrentDesktop},
+      {"_NET_WM_ALLOWED_ACTIONS", &atoms.netWmAllowedActions},
+      {"_NET_WM_ACTION_MINIMIZE", &atoms.netWmActionMinimize},
   }};
   std::array<xcb_intern_atom_cookie_t, names.size()> cookies{};
   for (std::size_t i = 0; i < names.size(); ++i) {

@@ -22,6 +22,8 @@ struct XAtoms {
   xcb_atom_t netRequestFrameExtents = XCB_ATOM_NONE;
   xcb_atom_t netWorkarea = XCB_ATOM_NONE;
   xcb_atom_t netCurrentDesktop = XCB_ATOM_NONE;
+  xcb_atom_t netWmAllowedActions = XCB_ATOM_NONE;
+  xcb_atom_t netWmActionMinimize = XCB_ATOM_NONE;
 
   static XAtoms Intern(xcb_connection_t* connection);
 };

@@ -2,6 +2,8 @@
 // storage reads and writes them, the width limits, dragging dividers, and the section texts.
 #include <QMetaEnum>
 #include <QMetaProperty>
+#include <QPainter>
+#include <QPixmap>
 #include <QSignalSpy>
 #include <QtTest>
 #include <memory>
@@ -40,6 +42,25 @@ std::pair<int, int> InkColumns(const QImage& image, int from, int to, const QCol
     }
   }
   return {first, last};
+}
+
+// The ink columns of the text as the toolkit draws it alone, with the font, in a box of the given
+// size, aligned as given: where the text would stand at a margin of 0.
+std::pair<int, int> ReferenceInk(const QFont& font, const QString& text, QSize box,
+                                 Qt::Alignment alignment, const QColor& background,
+                                 const QColor& ink) {
+  QPixmap picture(box);
+  picture.fill(background);
+  {
+    QPainter painter(&picture);
+    painter.setFont(font);
+    painter.setPen(ink);
+    QTextOption option(alignment | Qt::AlignVCenter);
+    option.setWrapMode(QTextOption::NoWrap);
+    painter.drawText(QRectF(QPointF(0, 0), QSizeF(box)), text, option);
+  }
+  const QImage image = picture.toImage().copy(0, 0, box.width(), kHeight - 2);
+  return InkColumns(image, 0, box.width(), background);
 }
 
 }  // namespace
@@ -399,13 +420,18 @@ void HeaderControlTest::sectionTextFollowsItsAlignment() {
   QVERIFY(first > 100);
   const int textWidth = last - first + 1;
   QVERIFY(textWidth > 30);
-  if (where == "left") {
-    QVERIFY2(first - 100 <= 6, qPrintable(QString::number(first)));
-  } else if (where == "right") {
-    QVERIFY2(300 - last <= 8, qPrintable(QString::number(last)));
-  } else {
-    QVERIFY2(std::abs((first + last) / 2 - 200) <= 2, qPrintable(QString::number(first)));
-  }
+  // The text stands in the section less a margin of 4 pixels on either side, to the pixel: as the
+  // toolkit draws it in a box that wide, moved in by the section's left edge and the margin.
+  constexpr int kMargin = 4;
+  const Qt::Alignment aligned = where == "left"    ? Qt::AlignLeft | Qt::AlignAbsolute
+                                : where == "right" ? Qt::AlignRight | Qt::AlignAbsolute
+                                                   : Qt::AlignHCenter;
+  const auto [refFirst, refLast] =
+      ReferenceInk(header_->font(), section->Text(), QSize(200 - 2 * kMargin, kHeight), aligned,
+                   face, header_->palette().color(QPalette::Active, QPalette::ButtonText));
+  QVERIFY(refFirst >= 0);
+  QCOMPARE(first, 100 + kMargin + refFirst);
+  QCOMPARE(last, 100 + kMargin + refLast);
   // An owner-drawn section leaves its text to its owner.
   section->SetStyle(HeaderSection::hsOwnerDraw);
   const QImage ownerDrawn = header_->grab().toImage().copy(0, 0, image.width(), kHeight - 2);

@@ -7,6 +7,7 @@
 #include <QtTest>
 #include <optional>
 
+#include "Centring.h"
 #include "ModalBoxCatcher.h"
 #include "Wait.h"
 #include "XProbe.h"
@@ -27,17 +28,6 @@ class MessageBoxesTest : public QObject {
 namespace {
 
 enum Kind { Message, Error, Exception };
-
-QPoint OffCentre(const QRect& outer, const QRect& screen) {
-  // Doubled, so that an odd size's half pixel counts exactly.
-  return (outer.topLeft() * 2 + QPoint(outer.width(), outer.height())) -
-         (screen.topLeft() * 2 + QPoint(screen.width(), screen.height()));
-}
-
-// Within the half pixel an odd difference of sizes leaves on either axis.
-bool Centred(const QPoint& off) {
-  return std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1;
-}
 
 }  // namespace
 
@@ -99,7 +89,7 @@ void MessageBoxesTest::boxFrameIsCentredOnTheScreen() {
     // box placed for a frame it has not got yet stands a pixel off until its own frame comes.
     WaitFor([&] {
       outer = probe_.OuterGeometry(id);
-      return outer && Centred(OffCentre(*outer, screen));
+      return outer && Centring::Centred(Centring::DoubledOffset(*outer, screen));
     });
   });
   if (kind == Message) {
@@ -112,8 +102,8 @@ void MessageBoxesTest::boxFrameIsCentredOnTheScreen() {
   QCOMPARE(catcher.Count(), 1);
   QVERIFY2(failure.isEmpty(), qPrintable(failure));
   QVERIFY(outer.has_value());
-  const QPoint off = OffCentre(*outer, screen);
-  QVERIFY2(Centred(off),
+  const QPoint off = Centring::DoubledOffset(*outer, screen);
+  QVERIFY2(Centring::Centred(off),
            qPrintable(QStringLiteral("frame %1,%2 %3x%4 off centre by %5,%6 half pixels")
                           .arg(outer->x())
                           .arg(outer->y())

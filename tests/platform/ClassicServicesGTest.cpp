@@ -82,6 +82,10 @@ class ToldBackend final : public WindowBackend {
     calls.emplace_back("Minimize");
     return outcome;
   }
+  Outcome MinimizeConfirmed(HWND) override {
+    calls.emplace_back("MinimizeConfirmed");
+    return outcome;
+  }
   Outcome OuterRect(HWND, RECT& outer) override {
     calls.emplace_back("OuterRect");
     outer = RECT{1, 2, 3, 4};
@@ -120,7 +124,7 @@ struct Command {
 
 const Command kCommands[] = {
     {"ShowWindow", "Show", [] { return ShowWindow(7, SW_SHOW) != FALSE; }},
-    {"CloseWindow", "Minimize", [] { return CloseWindow(7) != FALSE; }},
+    {"CloseWindow", "MinimizeConfirmed", [] { return CloseWindow(7) != FALSE; }},
     {"GetWindowRect", "OuterRect",
      [] {
        RECT rect{};
@@ -142,7 +146,8 @@ TEST_F(ClassicServices, EachOutcomeBecomesItsLastError) {
     DWORD error;
   } outcomes[] = {{Outcome::kGone, ERROR_INVALID_WINDOW_HANDLE},
                   {Outcome::kInvalid, ERROR_INVALID_PARAMETER},
-                  {Outcome::kNotOffered, ERROR_CALL_NOT_IMPLEMENTED}};
+                  {Outcome::kNotOffered, ERROR_CALL_NOT_IMPLEMENTED},
+                  {Outcome::kRefused, ERROR_ACCESS_DENIED}};
   for (const Command& command : kCommands) {
     for (const auto& [outcome, error] : outcomes) {
       told_->outcome = outcome;
@@ -296,7 +301,10 @@ TEST_F(ClassicServices, OnlyTheMinimizeSystemCommandIsCarriedOut) {
   for (const auto& [message, wParam, minimizes] : cases) {
     told_->calls.clear();
     EXPECT_EQ(SendMessageA(7, message, wParam, 0), 0);
-    EXPECT_EQ(told_->calls.size(), minimizes ? 1u : 0u) << wParam;
+    // Asked only: a minimize says nothing, so it waits for no confirmation.
+    EXPECT_EQ(told_->calls,
+              minimizes ? std::vector<std::string>{"Minimize"} : std::vector<std::string>{})
+        << wParam;
     // The program's own window takes the plain command only.
     told_->own.minimizesPosted.clear();
     const bool plain = message == WM_SYSCOMMAND && wParam == SC_MINIMIZE;

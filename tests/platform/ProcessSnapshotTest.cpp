@@ -1,6 +1,8 @@
 // The ToolHelp process walk over /proc: finding a process and its executable, reading names only
 // where asked, and its failure paths.
 
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -44,6 +46,43 @@ Walk WalkAll(DWORD processId) {
   return walk;
 }
 
+// The walk's name for the process as a child of this test sees it, run as the user uid: a plain
+// user may not read another user's /proc/PID/exe. "no child" when the child could not run so.
+QByteArray ExeNameAs(uid_t uid, DWORD pid) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "no child";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(uid, uid, uid) != 0 ||
+        ::setresuid(uid, uid, uid) != 0) {
+      ::_exit(2);
+    }
+    const QByteArray name = ExeNameOf(pid);
+    const bool written = ::write(fds[1], name.constData(), static_cast<std::size_t>(name.size())) ==
+                         static_cast<ssize_t>(name.size());
+    ::_exit(written ? 0 : 3);
+  }
+  ::close(fds[1]);
+  QByteArray name;
+  char buffer[512];
+  for (ssize_t n; child > 0 && (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
+    name.append(buffer, static_cast<qsizetype>(n));
+  }
+  ::close(fds[0]);
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    return "no child";
+  }
+  return name;
+}
+
+QByteArray CommandLineOf(qint64 pid) {
+  QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 }  // namespace
 
 class ProcessSnapshotTest : public QObject {
@@ -58,7 +97,8 @@ class ProcessSnapshotTest : public QObject {
   void dropsTheDeletedMark();
   void deletedMarkParsing_data();
   void deletedMarkParsing();
-  void cmdlineAndCommParsing();
+  void anotherUsersProcessIsNamedOnlyByTheSystem();
+  void longNamesAreCutOnACharacterBoundary();
   void refusesAShortEntry();
   void missingServicesGiveNoSnapshot();
   void aFailingWalkThrowsToTheCaller();
@@ -160,12 +200,30 @@ void ProcessSnapshotTest::deletedMarkParsing() {
   QCOMPARE(QByteArray(stripped.data(), static_cast<qsizetype>(stripped.size())), expected);
 }
 
-void ProcessSnapshotTest::cmdlineAndCommParsing() {
-  using namespace std::string_view_literals;
-  QCOMPARE(ProcessName::FirstArgument("/bin/app\0--flag\0"sv), "/bin/app"sv);
-  QCOMPARE(ProcessName::FirstArgument("app with spaces\0"sv), "app with spaces"sv);
-  QCOMPARE(ProcessName::FirstArgument(""sv), ""sv);
-  QCOMPARE(ProcessName::TrimComm("kworker/0:1\n"sv), "kworker/0:1"sv);
+// A process of root's whose command line names another program: to root the walk names the
+// executable it runs; to a plain user, who may not read the executable's link, it names nothing
+// rather than what the process wrote of itself.
+void ProcessSnapshotTest::anotherUsersProcessIsNamedOnlyByTheSystem() {
+  if (::geteuid() != 0) QSKIP("only root can start a child as another user");
+  const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+  QVERIFY(!sleep.isEmpty());
+  QProcess claimer;
+  TieToTest(claimer);
+  claimer.start(QStringLiteral("bash"),
+                {QStringLiteral("-c"), QStringLiteral("exec -a /usr/bin/firefox sleep 600")});
+  QVERIFY(claimer.waitForStarted());
+  const qint64 pid = claimer.processId();
+  QVERIFY(WaitFor([&] { return CommandLineOf(pid).startsWith("/usr/bin/firefox"); }));
+
+  QCOMPARE(QString::fromUtf8(ExeNameOf(static_cast<DWORD>(pid))),
+           QFileInfo(sleep).canonicalFilePath());
+  // nobody, as Debian has it.
+  QCOMPARE(ExeNameAs(65534, static_cast<DWORD>(pid)), QByteArray());
+  claimer.kill();
+  claimer.waitForFinished();
+}
+
+void ProcessSnapshotTest::longNamesAreCutOnACharacterBoundary() {
   // A name longer than the entry's field is cut on a character boundary.
   const std::string longName = std::string(258, 'a') + "é";
   QCOMPARE(ProcessName::FitLength(longName, 260), std::size_t{258});

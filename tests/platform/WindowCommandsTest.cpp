@@ -32,6 +32,7 @@ class WindowCommandsTest : public QObject {
   void showActivatesANormalWindow();
   void showLeavesAnIconicWindowIconic();
   void minimizeAndCloseIconify();
+  void closeTellsWhenTheManagerDoesNotMinimize();
   void commandsOnADestroyedWindow();
   void rectIsTheOuterFrame();
   void moveKeepsTheOuterSize_data();
@@ -146,6 +147,39 @@ void WindowCommandsTest::minimizeAndCloseIconify() {
   QVERIFY(WaitFor([&] { return probe_.WmState(marker) == IcccmState::Iconic; }));
   QCOMPARE(probe_.WmState(untouched), IcccmState::Normal);
   QVERIFY(probe_.Viewable(untouched));
+}
+
+// A window its manager says it will not minimize: Close says whether the manager minimized it all
+// the same, as some do, or left it as it was.
+void WindowCommandsTest::closeTellsWhenTheManagerDoesNotMinimize() {
+  WindowHelper::Options options;
+  options.netWmName = QByteArray("not to be minimized");
+  options.minimizable = false;
+  const HWND window = helper_->Create(options);
+  QVERIFY(window != 0);
+  // A toolbar, which mutter leaves without a frame.
+  QVERIFY(WaitFor(
+      [&] { return probe_.WmState(window) == IcccmState::Normal && probe_.Viewable(window); }));
+  QCOMPARE(probe_.Allows(window, "_NET_WM_ACTION_MINIMIZE"), std::optional<bool>(false));
+
+  SetLastError(0);
+  const BOOL closed = CloseWindow(window);
+  if (ManagerRules::IconifiesAgainstItsAllowedActions()) {
+    QCOMPARE(closed, TRUE);
+    QCOMPARE(GetLastError(), DWORD{0});
+    // Confirmed: iconic already, not only once the manager gets round to it.
+    QCOMPARE(probe_.WmState(window), IcccmState::Iconic);
+    return;
+  }
+  QCOMPARE(closed, FALSE);
+  QCOMPARE(GetLastError(), ERROR_ACCESS_DENIED);
+  // A later minimize of another window shows that the manager has handled the first request.
+  const HWND marker = CreateFramed("marker");
+  QVERIFY(marker != 0);
+  SendMessageA(marker, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  QVERIFY(WaitFor([&] { return probe_.WmState(marker) == IcccmState::Iconic; }));
+  QCOMPARE(probe_.WmState(window), IcccmState::Normal);
+  QVERIFY(probe_.Viewable(window));
 }
 
 void WindowCommandsTest::commandsOnADestroyedWindow() {

@@ -6,10 +6,12 @@
 #include <optional>
 
 #include "ModalBoxCatcher.h"
+#include "ProtocolLog.h"
 #include "Wait.h"
 #include "WindowHelper.h"
 #include "WlWindowHelper.h"
 #include "XProbe.h"
+#include "platform/WinApi.h"
 #include "testhide/TForm1.h"
 
 namespace {
@@ -19,11 +21,23 @@ const QString kCloseError =
 const QString kMoveError =
     QStringLiteral("An error ocurred while trying to move the selected window");
 
+// The requests that went out on windows of the Plasma window management protocol, by name, but
+// the destroy of a window's object once the window has gone.
+QList<QByteArray> WindowRequests(const QList<ProtocolLog::Message>& messages) {
+  QList<QByteArray> names;
+  for (const ProtocolLog::Message& message : messages) {
+    if (message.sent && message.interface == "org_kde_plasma_window" && message.name != "destroy") {
+      names.append(message.name);
+    }
+  }
+  return names;
+}
+
 }  // namespace
 
 DesktopServicesTest::DesktopServicesTest(bool selected, PrivateDesktop& desktop,
-                                         const QString& backend)
-    : selected_(selected), desktop_(desktop), backend_(backend) {}
+                                         const QString& backend, const ProtocolLog* log)
+    : selected_(selected), desktop_(desktop), backend_(backend), log_(log) {}
 
 DesktopServicesTest::~DesktopServicesTest() = default;
 
@@ -211,8 +225,13 @@ void DesktopServicesTest::commandOnAClosedWindow() {
     const std::vector<quint32> clients = probe_->ClientList();
     return std::find(clients.begin(), clients.end(), window) == clients.end();
   }));
+  const qint64 mark = log_ != nullptr ? log_->Mark() : 0;
   ModalBoxCatcher boxes;
+  SetLastError(ERROR_SUCCESS);
   Run(command);
+  // Told gone, where nothing is shown too, and nothing asked of any window in its place.
+  QCOMPARE(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+  if (log_ != nullptr) QCOMPARE(WindowRequests(log_->Since(mark)), QList<QByteArray>{});
   if (box.isEmpty()) {
     QCOMPARE(boxes.Count(), 0);
   } else {

@@ -14,6 +14,7 @@
 #include "FormCommands.h"
 #include "PrivateDesktop.h"
 
+class ProtocolLog;
 class QTemporaryDir;
 class TForm1;
 class WindowHelper;
@@ -24,8 +25,11 @@ class DesktopServicesTest : public QObject {
   Q_OBJECT
 
  public:
-  // selected: whether the desktop's backend was chosen at start-up; backend names it.
-  DesktopServicesTest(bool selected, PrivateDesktop& desktop, const QString& backend);
+  // selected: whether the desktop's backend was chosen at start-up; backend names it. A desktop
+  // whose backend acts on windows through Wayland requests gives the log of this process's own
+  // connections, the witness of what went out.
+  DesktopServicesTest(bool selected, PrivateDesktop& desktop, const QString& backend,
+                      const ProtocolLog* log = nullptr);
   ~DesktopServicesTest() override;
 
  private slots:
@@ -54,6 +58,7 @@ class DesktopServicesTest : public QObject {
   bool selected_;
   PrivateDesktop& desktop_;
   QString backend_;
+  const ProtocolLog* log_;
   std::unique_ptr<QTemporaryDir> config_;
   std::unique_ptr<WlWindowHelper> helper_;
   std::unique_ptr<WindowHelper> x11_;

@@ -57,3 +57,7 @@ bool ManagerRules::HoldsNewWindowsAtTheOrigin() {
 bool ManagerRules::RaisesOnlyTheFocusedWindow() {
   return ManagerIsOneOf({"fluxbox"});
 }
+
+bool ManagerRules::IconifiesAgainstItsAllowedActions() {
+  return ManagerIsOneOf({"fluxbox", "xfwm4", "marco", "metacity"});
+}

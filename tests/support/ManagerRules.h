@@ -51,4 +51,8 @@ bool HoldsNewWindowsAtTheOrigin();
 // (or none does); a pager's activation raises any window.
 bool RaisesOnlyTheFocusedWindow();
 
+// fluxbox, xfwm4, marco and metacity iconify a window on its client's or a pager's request even
+// where they leave minimize out of its allowed actions; openbox, kwin, icewm and mutter do not.
+bool IconifiesAgainstItsAllowedActions();
+
 }  // namespace ManagerRules

@@ -99,8 +99,8 @@ void Stop(pid_t& pid) {
 }  // namespace
 
 PrivateDisplay::PrivateDisplay(QSize size, int dotsPerInch, const std::vector<QRect>& heads,
-                               Heads kind) {
-  Start(size, dotsPerInch, heads, kind);
+                               Heads kind, Manager manager) {
+  Start(size, dotsPerInch, heads, kind, manager);
 }
 
 PrivateDisplay::~PrivateDisplay() {
@@ -154,8 +154,8 @@ QString PrivateDisplay::StartServer(std::vector<std::string> arguments,
   return QStringLiteral(":") + QString::fromStdString(number);
 }
 
-void PrivateDisplay::Start(QSize size, int dotsPerInch, const std::vector<QRect>& heads,
-                           Heads kind) {
+void PrivateDisplay::Start(QSize size, int dotsPerInch, const std::vector<QRect>& heads, Heads kind,
+                           Manager manager) {
   const std::string screen =
       std::to_string(size.width()) + "x" + std::to_string(size.height()) + "x24";
   const std::vector<std::string> xvfb{"Xvfb", "-screen", "0", screen, "-nolisten", "tcp"};
@@ -194,12 +194,14 @@ void PrivateDisplay::Start(QSize size, int dotsPerInch, const std::vector<QRect>
       return;
     }
   }
-  wm_ = Spawn({std::string(QUANDREL_SOURCE_DIR) + "/scripts/wm"},
-              {"DISPLAY=" + name_.toStdString()}, -1, SIGKILL);
-  QString notReady;
-  if (!WaitForWindowManager(*x_, ScaledMs(kStartTimeoutMs), &notReady)) {
-    error_ = notReady + QStringLiteral(" on ") + name_;
-    return;
+  if (manager == Manager::Started) {
+    wm_ = Spawn({std::string(QUANDREL_SOURCE_DIR) + "/scripts/wm"},
+                {"DISPLAY=" + name_.toStdString()}, -1, SIGKILL);
+    QString notReady;
+    if (!WaitForWindowManager(*x_, ScaledMs(kStartTimeoutMs), &notReady)) {
+      error_ = notReady + QStringLiteral(" on ") + name_;
+      return;
+    }
   }
   // Set once the window manager is up: openbox clears the resources as it starts.
   if (dotsPerInch > 0) {

@@ -28,12 +28,15 @@ class PrivateDisplay {
   // RandR, which sees the first screen only, tells one monitor: window managers that learn the
   // monitors from RandR alone see one. RandR 1.5 monitors on one Xvfb screen are seen by all.
   enum class Heads { Xinerama, Randr };
+  // Whether the display gets its window manager; None is a bare X server, where no one frames,
+  // iconifies or activates a window.
+  enum class Manager { Started, None };
 
   // dotsPerInch > 0 puts "Xft.dpi" into the root's resources, as a desktop does to set the
   // toolkit's dots per inch. Heads (rectangles side by side within size) make a display of
   // several monitors, told as kind says; the window manager starts with them in place.
   explicit PrivateDisplay(QSize size, int dotsPerInch = 0, const std::vector<QRect>& heads = {},
-                          Heads kind = Heads::Xinerama);
+                          Heads kind = Heads::Xinerama, Manager manager = Manager::Started);
   ~PrivateDisplay();
   PrivateDisplay(const PrivateDisplay&) = delete;
   PrivateDisplay& operator=(const PrivateDisplay&) = delete;
@@ -76,7 +79,8 @@ class PrivateDisplay {
   int Xdotool(const QStringList& arguments);
 
  private:
-  void Start(QSize size, int dotsPerInch, const std::vector<QRect>& heads, Heads kind);
+  void Start(QSize size, int dotsPerInch, const std::vector<QRect>& heads, Heads kind,
+             Manager manager);
   // Starts an X server with -displayfd and the arguments; answers its display name, empty when
   // it gave none.
   QString StartServer(std::vector<std::string> arguments, const std::string& hostDisplay,

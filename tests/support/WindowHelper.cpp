@@ -74,6 +74,7 @@ quint32 WindowHelper::Create(const Options& options) {
           " h=" + QByteArray::number(options.geometry.height());
   line += " gravity=" + QByteArray(options.staticGravity ? "static" : "nw");
   line += " pid=" + QByteArray(options.setPid ? "1" : "0");
+  if (!options.minimizable) line += " minimizable=0";
   return Id(line);
 }
 

@@ -24,6 +24,9 @@ class WindowHelper {
     QRect geometry{100, 100, 200, 150};
     bool staticGravity = false;  // else NorthWest
     bool setPid = true;          // _NET_WM_PID
+    // Else a toolbar whose _MOTIF_WM_HINTS offer every function but minimize: no manager allows
+    // minimizing it.
+    bool minimizable = true;
   };
 
   WindowHelper();

@@ -118,6 +118,13 @@ bool XProbe::Supports(const char* hint) {
   return std::find(supported.begin(), supported.end(), wanted) != supported.end();
 }
 
+std::optional<bool> XProbe::Allows(quint32 window, const char* action) {
+  const std::vector<quint32> allowed =
+      x_.Values32(window, "_NET_WM_ALLOWED_ACTIONS", XCB_ATOM_ATOM, 1u << 10);
+  if (allowed.empty()) return std::nullopt;
+  return std::find(allowed.begin(), allowed.end(), x_.Atom(action)) != allowed.end();
+}
+
 bool XProbe::Managed(quint32 window) {
   if (WmState(window) != IcccmState::Normal || !Viewable(window) ||
       (!FrameExtents(window).has_value() && Supports("_NET_FRAME_EXTENTS"))) {

@@ -49,6 +49,9 @@ class XProbe {
   quint32 SelectionOwner(const char* selection);
   // Whether the window manager lists the hint (an atom name) in _NET_SUPPORTED.
   bool Supports(const char* hint);
+  // Whether the window's _NET_WM_ALLOWED_ACTIONS list the action (an atom name); nullopt when the
+  // window has no such list.
+  std::optional<bool> Allows(quint32 window, const char* action);
   // The window manager has taken the window in and is done with it: WM_STATE Normal, viewable,
   // its frame announced in _NET_FRAME_EXTENTS where the manager announces frames at all, and
   // no longer held where the manager keeps a window it frames (see ManagerRules).

@@ -14,6 +14,7 @@
 
 #include "components/MessageBoxes.h"
 #include "components/TApplication.h"
+#include "support/Centring.h"
 #include "support/FormFixture.h"
 #include "support/ModalBoxCatcher.h"
 #include "support/Wait.h"
@@ -262,27 +263,20 @@ void StartupTest::boxesAreCentredAndClosedByEnterAndEsc() {
   QStringList buttons;
   bool hasIcon = false;
   QPoint offCentre;
-  QPoint tolerance;
   ModalBoxCatcher watcher(static_cast<Qt::Key>(key), [&](QMessageBox* box) {
     seenCaption = box->windowTitle();
     for (QAbstractButton* b : box->buttons()) {
       buttons << b->text();
     }
     hasIcon = box->icon() != QMessageBox::NoIcon;
-    // The box is placed before the window manager frames it, so it may be off by the frame's
-    // thickness: the frame the manager really gives it, once the manager has said so.
+    // The box re-centres itself once the manager has framed it and its own frame is known, which
+    // may come after this catch: wait for the place it settles in, then judge the last place seen.
     const auto id = static_cast<quint32>(box->winId());
-    if (probe_.Supports("_NET_FRAME_EXTENTS")) {
-      WaitFor([&] { return probe_.FrameExtents(id).has_value(); });
-    }
-    const FrameExtents frame = probe_.FrameExtents(id).value_or(FrameExtents{});
-    tolerance = QPoint((frame.left + frame.right) / 2 + 1, (frame.top + frame.bottom) / 2 + 1);
     const QRect screen = box->screen()->geometry();
-    // The box re-centres itself once its own frame is known, which may come after this catch:
-    // wait for the place it settles in, then judge the last place seen.
     WaitFor([&] {
-      offCentre = probe_.OuterGeometry(id).value_or(QRect()).center() - screen.center();
-      return std::abs(offCentre.x()) <= tolerance.x() && std::abs(offCentre.y()) <= tolerance.y();
+      const std::optional<QRect> outer = probe_.OuterGeometry(id);
+      offCentre = outer ? Centring::DoubledOffset(*outer, screen) : QPoint(9999, 9999);
+      return Centring::Centred(offCentre);
     });
   });
   const QString text = QStringLiteral("Some text");
@@ -298,12 +292,11 @@ void StartupTest::boxesAreCentredAndClosedByEnterAndEsc() {
   QCOMPARE(seenCaption, caption);
   QCOMPARE(buttons, QStringList{QStringLiteral("OK")});
   QCOMPARE(hasIcon, icon);
-  QVERIFY2(std::abs(offCentre.x()) <= tolerance.x() && std::abs(offCentre.y()) <= tolerance.y(),
-           qPrintable(QStringLiteral("off centre by %1,%2, allowed %3,%4")
-                          .arg(offCentre.x())
-                          .arg(offCentre.y())
-                          .arg(tolerance.x())
-                          .arg(tolerance.y())));
+  // To the half pixel an odd difference of sizes leaves.
+  QVERIFY2(
+      Centring::Centred(offCentre),
+      qPrintable(
+          QStringLiteral("off centre by %1,%2 half pixels").arg(offCentre.x()).arg(offCentre.y())));
 }
 
 int main(int argc, char** argv) {

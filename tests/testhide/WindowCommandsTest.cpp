@@ -81,6 +81,8 @@ class WindowCommandsTest : public QObject, public FormFixture {
   void closeRebuildsAndSelectsTheRowAbove();
   void closeScrollsTheRowAboveIntoView();
   void closeNeverSelectsBeyondTheLastRow();
+  void closeSaysWhenTheManagerDoesNotMinimize_data();
+  void closeSaysWhenTheManagerDoesNotMinimize();
   void commandOnAVanishedWindowChangesNothing_data();
   void commandOnAVanishedWindowChangesNothing();
   void showMapsAHiddenWindowActiveAtItsPlace_data();
@@ -321,6 +323,54 @@ void WindowCommandsTest::closeNeverSelectsBeyondTheLastRow() {
   QCOMPARE(boxes.Count(), 0);
   QVERIFY2(form_->StringGrid1->RowCount() - 1 < row - 1, "the rebuilt list ends above row - 1");
   QCOMPARE(form_->StringGrid1->Row(), form_->StringGrid1->RowCount() - 1);
+}
+
+void WindowCommandsTest::closeSaysWhenTheManagerDoesNotMinimize_data() {
+  QTest::addColumn<Via>("via");
+  QTest::newRow("Close button") << Via::CloseButton;
+  QTest::newRow("Close in the popup menu") << Via::ClosePopup;
+}
+
+// A window whose manager leaves minimize out of its allowed actions: some managers minimize it all
+// the same, and Close goes on as for any window; under the others it stays as it was, and Close
+// says so with the code of a refusal, the list and the selection kept.
+void WindowCommandsTest::closeSaysWhenTheManagerDoesNotMinimize() {
+  QFETCH(Via, via);
+  const quint32 other = MakeWindow("Beside the kept one");
+  WindowHelper::Options options;
+  options.netWmName = QByteArray("Not to be minimized");
+  options.minimizable = false;
+  const quint32 kept = helper_->Create(options);
+  const quint32 marker = MakeMarker();
+  QVERIFY(other != 0 && kept != 0 && marker != 0);
+  // A toolbar, which mutter leaves without a frame.
+  QVERIFY(Managed(other) && InNormalState(kept) && WaitFor([&] { return probe_.Viewable(kept); }));
+  QCOMPARE(probe_.Allows(kept, "_NET_WM_ACTION_MINIMIZE"), std::optional<bool>(false));
+  Rebuild();
+  QVERIFY(Select(kept));
+  const QStringList handles = Handles();
+  const int row = form_->StringGrid1->Row();
+
+  ModalBoxCatcher boxes;
+  QVERIFY(Run(via));
+  if (ManagerRules::IconifiesAgainstItsAllowedActions()) {
+    QVERIFY2(boxes.Count() == 0, qPrintable(boxes.Texts().join(u'|')));
+    QCOMPARE(probe_.WmState(kept), IcccmState::Iconic);
+    QCOMPARE(form_->StringGrid1->Row(), std::max(row - 1, 0));
+    return;
+  }
+  QCOMPARE(boxes.Count(), 1);
+  const ModalBoxCatcher::Box& box = boxes.Boxes().front();
+  QCOMPARE(box.text, kCloseMessage + QStringLiteral("5"));
+  QCOMPARE(box.caption, QStringLiteral("Quandrel"));
+  QCOMPARE(box.icon, QMessageBox::NoIcon);
+  QVERIFY(box.okPressed);
+  QCOMPARE(Handles(), handles);
+  QCOMPARE(form_->StringGrid1->Row(), row);
+  QVERIFY(Barrier(marker));
+  QCOMPARE(probe_.WmState(kept), IcccmState::Normal);
+  QVERIFY(probe_.Viewable(kept));
+  QCOMPARE(boxes.Count(), 1);
 }
 
 void WindowCommandsTest::commandOnAVanishedWindowChangesNothing_data() {

@@ -21,13 +21,15 @@
 #include "WindowHelper.h"
 #include "WlWindowHelper.h"
 #include "platform/PlatformSeams.h"
+#include "platform/WinApi.h"
 #include "platform/wayland/WaylandSession.h"
 #include "testhide/TForm1.h"
 
 namespace {
 
-const QString kCloseError =
-    QStringLiteral("There was a problem closeing the selected window. Error code : 1400");
+const QString kCloseMessage =
+    QStringLiteral("There was a problem closeing the selected window. Error code : ");
+const QString kCloseError = kCloseMessage + QStringLiteral("1400");
 const QString kMoveError =
     QStringLiteral("An error ocurred while trying to move the selected window");
 
@@ -38,28 +40,17 @@ bool ViewShown(const QString& title) {
   return WaitFor([&] { return SwayProbe::View(title).has_value(); });
 }
 
-// The ids of the toplevel handles the log saw titled so, and the ids set_minimized went out for.
-QList<quint32> HandlesTitled(const QList<ProtocolLog::Message>& messages, const QString& title) {
-  QList<quint32> ids;
-  const QByteArray printed = '"' + title.toUtf8() + '"';
-  for (const ProtocolLog::Message& message : messages) {
-    if (!message.sent && message.interface == "zwlr_foreign_toplevel_handle_v1" &&
-        message.name == "title" && message.arguments == printed && !ids.contains(message.id)) {
-      ids.append(message.id);
-    }
-  }
-  return ids;
-}
-
-QList<quint32> MinimizeRequests(const QList<ProtocolLog::Message>& messages) {
-  QList<quint32> ids;
+// The requests that went out on toplevel handles, by name ("activate", "set_minimized"...), but
+// the destroy of a handle whose toplevel has closed.
+QList<QByteArray> HandleRequests(const QList<ProtocolLog::Message>& messages) {
+  QList<QByteArray> names;
   for (const ProtocolLog::Message& message : messages) {
     if (message.sent && message.interface == "zwlr_foreign_toplevel_handle_v1" &&
-        message.name == "set_minimized") {
-      ids.append(message.id);
+        message.name != "destroy") {
+      names.append(message.name);
     }
   }
-  return ids;
+  return names;
 }
 
 }  // namespace
@@ -232,17 +223,18 @@ void WlWindowServicesTest::showActivatesTheSelectedWindow() {
 
 void WlWindowServicesTest::minimizeAndCloseLeaveTheWindowListed_data() {
   QTest::addColumn<FormCommand>("command");
-  QTest::newRow("Minimize") << FormCommand::Minimize;
-  QTest::newRow("Close") << FormCommand::Close;
+  QTest::addColumn<QString>("box");  // empty: no box
+  QTest::newRow("Minimize") << FormCommand::Minimize << QString();
+  QTest::newRow("Close") << FormCommand::Close << kCloseMessage + QStringLiteral("120");
 }
 
-// sway ignores a request to minimize (it has no minimized state), so the request itself is
-// witnessed in the program's protocol log: set_minimized went out once, on the handle of the
-// selected window. Then what the program makes of it: no error, the window neither closed nor
-// lost from the list, and after Close the row above selected.
+// sway has no minimized state: it takes the protocol's set_minimized and does nothing. So the
+// program asks nothing of it, as the protocol log witnesses, and Close, which tells its outcome,
+// says that the desktop has no minimize, the list and the selection kept; Minimize says nothing.
+// The window is neither closed nor lost from the list.
 void WlWindowServicesTest::minimizeAndCloseLeaveTheWindowListed() {
   QFETCH(FormCommand, command);
-  const qint64 start = log_.Mark();
+  QFETCH(QString, box);
   QVERIFY(helper_->Create("Older one") != 0);
   QVERIFY(ViewShown(QStringLiteral("Older one")));
   QVERIFY(helper_->Create("Minimize me") != 0);
@@ -251,17 +243,21 @@ void WlWindowServicesTest::minimizeAndCloseLeaveTheWindowListed() {
   const int row = RowTitled(QStringLiteral("Minimize me"));
   QVERIFY(row >= 0);
   form_->StringGrid1->SetRow(row);
-  const QList<quint32> handles = HandlesTitled(log_.Since(start), QStringLiteral("Minimize me"));
-  QCOMPARE(handles.size(), 1);
-  QCOMPARE(HandlesTitled(log_.Since(start), QStringLiteral("Older one")).size(), 1);
+  const int rows = form_->StringGrid1->RowCount();
   const qint64 beforeCommand = log_.Mark();
   ModalBoxCatcher boxes;
+  SetLastError(ERROR_SUCCESS);
   Run(command);
-  QCOMPARE(MinimizeRequests(log_.Since(beforeCommand)), handles);
-  QCOMPARE(boxes.Count(), 0);
-  if (command == FormCommand::Close) {
-    QCOMPARE(form_->StringGrid1->Row(), qMax(0, RowTitled(QStringLiteral("Minimize me")) - 1));
+  QCOMPARE(GetLastError(), ERROR_CALL_NOT_IMPLEMENTED);
+  QCOMPARE(HandleRequests(log_.Since(beforeCommand)), QList<QByteArray>{});
+  if (box.isEmpty()) {
+    QCOMPARE(boxes.Count(), 0);
+  } else {
+    QVERIFY(boxes.WaitForBoxes(1));
+    QCOMPARE(boxes.Texts(), QStringList{box});
   }
+  QCOMPARE(form_->StringGrid1->RowCount(), rows);
+  QCOMPARE(form_->StringGrid1->Row(), row);
   QVERIFY(SwayProbe::View(QStringLiteral("Minimize me")).has_value());
   Rebuild();
   QVERIFY(RowTitled(QStringLiteral("Minimize me")) >= 0);
@@ -289,8 +285,13 @@ void WlWindowServicesTest::commandOnAClosedWindow() {
   const int rows = form_->StringGrid1->RowCount();
   QVERIFY(helper_->Destroy(window));
   QVERIFY(WaitFor([] { return !SwayProbe::View(QStringLiteral("Gone before the command")); }));
+  const qint64 beforeCommand = log_.Mark();
   ModalBoxCatcher boxes;
+  SetLastError(ERROR_SUCCESS);
   Run(command);
+  // Told gone, even where nothing is shown, and nothing asked of any window in its place.
+  QCOMPARE(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+  QCOMPARE(HandleRequests(log_.Since(beforeCommand)), QList<QByteArray>{});
   if (box.isEmpty()) {
     QCOMPARE(boxes.Count(), 0);
   } else {

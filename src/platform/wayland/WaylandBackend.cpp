@@ -24,7 +24,9 @@ constexpr int kOwnersSlot = 1;
 }  // namespace
 
 WaylandBackend::WaylandBackend(std::unique_ptr<WlToplevels> toplevels)
-    : toplevels_(std::move(toplevels)), owners_(std::make_unique<SwayOwners>()) {
+    : toplevels_(std::move(toplevels)),
+      owners_(std::make_unique<SwayOwners>()),
+      minimizes_(!owners_->Connected()) {
   // Broken from the start, it is told as a break while running is, and the list works again
   // once a later connection does.
   if (toplevels_->Broken()) Broke();
@@ -177,6 +179,7 @@ WindowBackend::Outcome WaylandBackend::Hide(HWND window, bool& /*wasVisible*/) {
 
 WindowBackend::Outcome WaylandBackend::Minimize(HWND window) {
   if (Current(window) == nullptr) return Outcome::kGone;
+  if (!minimizes_) return Outcome::kNotOffered;
   return toplevels_->Minimize(window) ? Outcome::kDone : Outcome::kGone;
 }
 

@@ -62,4 +62,7 @@ class WaylandBackend final : public WindowBackend {
   bool listing_ = false;
   // The break of the running connection has been told; set again when a new one works.
   bool told_ = false;
+  // sway, whose IPC answered at the start, has no minimized state: it takes the protocol's
+  // request to minimize and does nothing.
+  bool minimizes_ = true;
 };

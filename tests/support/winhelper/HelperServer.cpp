@@ -36,6 +36,7 @@ RawWindowOptions OptionsFrom(const HelperCommand& command) {
   options.height = command.IntOption("h", options.height);
   options.staticGravity = command.Option("gravity") == "static";
   options.setPid = command.FlagOption("pid", true);
+  options.minimizable = command.FlagOption("minimizable", true);
   return options;
 }
 }  // namespace

@@ -14,6 +14,9 @@ constexpr std::uint32_t kPSize = 1u << 3;
 constexpr std::uint32_t kUSPosition = 1u << 0;
 constexpr std::uint32_t kUSSize = 1u << 1;
 constexpr std::uint32_t kPWinGravity = 1u << 9;
+// _MOTIF_WM_HINTS: the functions field is valid; resize, move, maximize and close.
+constexpr std::uint32_t kMwmHintsFunctions = 1u << 0;
+constexpr std::uint32_t kMwmFunctionsButMinimize = (1u << 1) | (1u << 2) | (1u << 4) | (1u << 5);
 }  // namespace
 
 RawWindows::RawWindows() = default;
@@ -75,6 +78,16 @@ xcb_window_t RawWindows::Create(const RawWindowOptions& options) {
     const std::uint32_t pid = static_cast<std::uint32_t>(::getpid());
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, x_.Atom("_NET_WM_PID"), XCB_ATOM_CARDINAL,
                         32, 1, &pid);
+  }
+  if (!options.minimizable) {
+    // flags, functions, decorations, input mode, status
+    const std::array<std::uint32_t, 5> motif{kMwmHintsFunctions, kMwmFunctionsButMinimize, 0, 0, 0};
+    const xcb_atom_t atom = x_.Atom("_MOTIF_WM_HINTS");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom, atom, 32, motif.size(),
+                        motif.data());
+    const xcb_atom_t toolbar = x_.Atom("_NET_WM_WINDOW_TYPE_TOOLBAR");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, x_.Atom("_NET_WM_WINDOW_TYPE"),
+                        XCB_ATOM_ATOM, 32, 1, &toolbar);
   }
   if (options.mapped) Map(window);
   return window;

@@ -22,6 +22,10 @@ struct RawWindowOptions {
   int height = 150;
   bool staticGravity = false;  // else NorthWest, both declared in WM_NORMAL_HINTS
   bool setPid = true;          // _NET_WM_PID
+  // Without it, the window is one that managers leave minimize out of the allowed actions of:
+  // _MOTIF_WM_HINTS offers every function but minimize (which icewm, mutter, fluxbox, xfwm4,
+  // marco and metacity heed), and its type is a toolbar (which openbox and kwin never minimize).
+  bool minimizable = true;
 };
 
 class RawWindows {
