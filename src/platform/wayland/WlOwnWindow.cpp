@@ -42,9 +42,9 @@ std::optional<RECT> WlOwnWindow::ClientRect(HWND window) {
 }
 
 RECT WlOwnWindow::WorkArea() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr) return RECT{0, 0, 0, 0};
-  return RECT{0, 0, screen->size().width(), screen->size().height()};
+  // In the unit of every other rectangle of the placement: the stored ones, the window's.
+  const std::optional<POINT> size = ScreenSize();
+  return RECT{0, 0, size->x, size->y};
 }
 
 std::optional<POINT> WlOwnWindow::ScreenSize() {
