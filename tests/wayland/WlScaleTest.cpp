@@ -93,7 +93,7 @@ void WlScaleTest::savedSizeComesBackAtTheOutputsScale() {
   const QString path = config.path() + QStringLiteral("/Quandrel.ini");
 
   // A first start opens the form whole, at its designed size.
-  int ratio = 0;
+  double ratio = 0;
   {
     WaylandProgram program(config.path(), Session(compositor));
     std::optional<QSize> content;
@@ -108,10 +108,11 @@ void WlScaleTest::savedSizeComesBackAtTheOutputsScale() {
     QCOMPARE(program.Finish(), 0);
     const QByteArray saved = Read(path);
     const std::optional<int> pixelsPerInch = Integer(saved, "PixelsPerInch");
-    QVERIFY2(pixelsPerInch && *pixelsPerInch % 96 == 0 && *pixelsPerInch >= 96, saved.constData());
-    ratio = *pixelsPerInch / 96;
-    // The toolkit draws at whole multiples of the output's scale, at least that scale.
-    QVERIFY2(ratio >= scale.toDouble() && ratio < scale.toDouble() + 1, saved.constData());
+    QVERIFY2(pixelsPerInch, saved.constData());
+    ratio = *pixelsPerInch / 96.0;
+    // The toolkit draws at the output's scale, or at the whole multiple above it where it knows
+    // no fractional one.
+    QVERIFY2(ratio > scale.toDouble() - 0.01 && ratio < scale.toDouble() + 1, saved.constData());
     const std::optional<QRect> normal = NormPos(saved);
     QVERIFY2(normal && normal->size() == kDesigned * ratio, saved.constData());
   }
@@ -119,14 +120,14 @@ void WlScaleTest::savedSizeComesBackAtTheOutputsScale() {
   // A size saved at this scale comes back as saved, and is saved again unchanged.
   const QSize wanted(620, 420);
   const QByteArray normPos = QStringLiteral("NormPos=10,20,%1,%2")
-                                 .arg(10 + wanted.width() * ratio)
-                                 .arg(20 + wanted.height() * ratio)
+                                 .arg(10 + qRound(wanted.width() * ratio))
+                                 .arg(20 + qRound(wanted.height() * ratio))
                                  .toLatin1();
   {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[Window Position]\nShowCmd=1\nPixelsPerInch=" + QByteArray::number(96 * ratio) +
-               "\n" + normPos + "\n");
+    file.write("[Window Position]\nShowCmd=1\nPixelsPerInch=" +
+               QByteArray::number(qRound(96 * ratio)) + "\n" + normPos + "\n");
   }
   WaylandProgram program(config.path(), Session(compositor));
   std::optional<QSize> content;
