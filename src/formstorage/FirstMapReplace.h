@@ -32,20 +32,25 @@ class FirstMapReplace {
   // paint waited behind that answer.
   void FirstShow(std::vector<QRect> monitors) { monitorsAtShow_ = std::move(monitors); }
   // The program placed the window there; before its first map, that is the place to hold to.
-  void Placed(const QRect& outer);
+  // asPlaced: the top-left the toolkit's request gives, a pixel off where the toolkit's logical
+  // pixels at a fractional scale reach no pixel at the place (only the desktop puts it there).
+  void Placed(const QRect& outer, const QPoint& asPlaced);
   bool MappedOnce() const { return mappedOnce_; }
 
-  // The first map: the place to hold to, when the window may not be there (it is not wholly on
-  // a monitor). The monitors are read only where the first show did not read them.
+  // The first map: the place to hold to, when the window may not be there (the toolkit could
+  // not reach it, or it is not wholly on a monitor). The monitors are read only where the first
+  // show did not read them.
   std::optional<QRect> Mapped(const std::function<std::vector<QRect>()>& readMonitors);
   // Where the window is to go once more: nullopt where the manager has not placed it yet (kwin
   // holds a window it frames at the root's origin for a moment, and the place it is given next
   // is the manager's own), where it is maximized, where it is there already or where it was
-  // moved since.
-  static std::optional<QRect> Again(const QRect& wanted, const Reading& reading);
+  // moved since; a window still where the toolkit's request put it, a pixel off, was not moved.
+  std::optional<QRect> Again(const QRect& wanted, const Reading& reading) const;
 
  private:
   std::optional<QRect> placeOnceMapped_;
+  // Where the toolkit's request put the window, when that is not the place asked for.
+  std::optional<QPoint> offBy_;
   std::optional<std::vector<QRect>> monitorsAtShow_;
   bool mappedOnce_ = false;
 };

@@ -7,6 +7,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "platform/DevicePixels.h"
 #include "platform/WindowBackend.h"
 
 FormPlacement::FormPlacement(QWidget* form)
@@ -23,21 +24,25 @@ HWND FormPlacement::Handle() const {
 QRect FormPlacement::Client() const {
   const qreal ratio = form_->devicePixelRatioF();
   const QRect logical = form_->geometry();
-  return QRect(qRound(logical.x() * ratio), qRound(logical.y() * ratio),
-               qRound(logical.width() * ratio), qRound(logical.height() * ratio));
+  return QRect(DevicePixels::FromLogical(logical.x(), ratio),
+               DevicePixels::FromLogical(logical.y(), ratio),
+               DevicePixels::FromLogical(logical.width(), ratio),
+               DevicePixels::FromLogical(logical.height(), ratio));
 }
 
 QPoint FormPlacement::FramePosition() const {
   const qreal ratio = form_->devicePixelRatioF();
-  return QPoint(qRound(form_->x() * ratio), qRound(form_->y() * ratio));
+  return QPoint(DevicePixels::FromLogical(form_->x(), ratio),
+                DevicePixels::FromLogical(form_->y(), ratio));
 }
 
 void FormPlacement::PlaceClient(const QRect& client) {
   // Outer rectangles are in the screen's pixels, the toolkit's geometry in its logical pixels.
   const qreal ratio = form_->devicePixelRatioF();
-  form_->setGeometry(qRound(client.x() / ratio), qRound(client.y() / ratio),
-                     std::max(1, qRound(client.width() / ratio)),
-                     std::max(1, qRound(client.height() / ratio)));
+  form_->setGeometry(DevicePixels::ToLogical(client.x(), ratio),
+                     DevicePixels::ToLogical(client.y(), ratio),
+                     std::max(1, DevicePixels::ToLogical(client.width(), ratio)),
+                     std::max(1, DevicePixels::ToLogical(client.height(), ratio)));
 }
 
 void FormPlacement::SetMinimumClient(const QSize& logical) {

@@ -33,12 +33,25 @@ void PlacementCore::ApplyMinimum() {
 
 void PlacementCore::Place(const QRect& outer) {
   normal_.Placed(outer, Spans(outer));
-  firstMap_.Placed(outer);
   // The client goes inside the frame the window manager draws.
   const FrameExtents& e = frame_.Extents();
-  toolkit_.PlaceClient(QRect(outer.left() + e.left, outer.top() + e.top,
-                             std::max(1, outer.width() - e.left - e.right),
-                             std::max(1, outer.height() - e.top - e.bottom)));
+  const QRect client(outer.left() + e.left, outer.top() + e.top,
+                     std::max(1, outer.width() - e.left - e.right),
+                     std::max(1, outer.height() - e.top - e.bottom));
+  // The outer top-left the toolkit's request gives.
+  const QPoint asPlaced =
+      Geometry::AsPlaced(client.topLeft(), toolkit_.Ratio()) - QPoint(e.left, e.top);
+  const HWND window = toolkit_.Handle();
+  if (asPlaced != outer.topLeft() && firstMap_.MappedOnce() && window != 0 &&
+      own_.TellsPosition()) {
+    // The toolkit would put it a pixel off; the desktop puts a managed window exactly, and the
+    // toolkit hears where it went. Both asked at once, the toolkit's request could come last.
+    settle_.Placed(client);
+    own_.MoveOuter(window, Geometry::ToRect(outer));
+    return;
+  }
+  firstMap_.Placed(outer, asPlaced);
+  toolkit_.PlaceClient(client);
   settle_.Placed(toolkit_.Client());
 }
 
@@ -101,7 +114,7 @@ OwnWindow::Changes PlacementCore::FollowFirstMap() {
   // A move the replies were read after is among the events that came in with them.
   const OwnWindow::Changes later = own_.ProcessEvents();
   reading.configuredSinceMap = own_.ConfiguredSinceFirstMap(window);
-  if (const std::optional<QRect> again = FirstMapReplace::Again(*wanted, reading)) {
+  if (const std::optional<QRect> again = firstMap_.Again(*wanted, reading)) {
     own_.MoveOuter(window, Geometry::ToRect(*again));
   }
   return later;

@@ -11,7 +11,9 @@
 //  2. First-size settle (FirstSizeSettle): placed before its frame was known, the window is
 //     placed again once the frame arrives, unless someone else sized it meanwhile.
 //  3. Re-place after the first map (FirstMapReplace): a window the manager did not put where it
-//     was placed, and that is not wholly on a monitor, is asked for its place once more.
+//     was placed, and that is not wholly on a monitor, is asked for its place once more; so is
+//     one the toolkit put a pixel off, at a fractional scale where no logical pixel reaches the
+//     place. Once mapped, such a place is asked of the desktop alone.
 //  4. Unmaximize from the start (UnmaximizeFromStart): a window shown maximized before its first
 //     map gets its normal rectangle when it is first made normal.
 //  Throughout:

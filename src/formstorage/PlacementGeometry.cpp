@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/DevicePixels.h"
+
 QRect PlacementGeometry::Grow(const RECT& client, const FrameExtents& extents) {
   return QRect(QPoint(client.left - extents.left, client.top - extents.top),
                QPoint(client.right + extents.right - 1, client.bottom + extents.bottom - 1));
@@ -32,6 +34,11 @@ bool PlacementGeometry::SpansWorkArea(const QRect& outer, const QRect& workArea,
                                       const FrameExtents& extents) {
   const int border = std::max(0, extents.left + extents.right);
   return outer.width() >= workArea.width() - border || outer.height() >= workArea.height() - border;
+}
+
+QPoint PlacementGeometry::AsPlaced(const QPoint& point, double ratio) {
+  return QPoint(DevicePixels::FromLogical(DevicePixels::ToLogical(point.x(), ratio), ratio),
+                DevicePixels::FromLogical(DevicePixels::ToLogical(point.y(), ratio), ratio));
 }
 
 bool PlacementGeometry::FillsWorkArea(const QRect& outer, const QRect& workArea) {

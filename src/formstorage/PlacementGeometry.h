@@ -21,6 +21,9 @@ class PlacementGeometry {
   // fluxbox's maximized frame falls short of the work area by its side borders' width, in both
   // directions (a full run saved NormPos=0,0,698,746 on a 1024 x 748 work area).
   static bool SpansWorkArea(const QRect& outer, const QRect& workArea, const FrameExtents& extents);
+  // Where the toolkit, placing in its logical pixels at this device pixel ratio, puts a point
+  // of the screen: the point itself, or a pixel beside it where no logical pixel is that point.
+  static QPoint AsPlaced(const QPoint& point, double ratio);
   // Whether the outer rectangle fills the work area both ways.
   static bool FillsWorkArea(const QRect& outer, const QRect& workArea);
 };

@@ -14,6 +14,7 @@
 #include "formstorage/ItemCollection.h"
 #include "formstorage/PublishedProperties.h"
 #include "formstorage/TIniFile.h"
+#include "platform/DevicePixels.h"
 #include "platform/WindowPlacement.h"
 
 namespace {
@@ -149,8 +150,10 @@ QRect TFormStorage::DesignedOuter() const {
     return form_->ToScreen(designed.toRect());
   }
   const qreal ratio = form_->devicePixelRatioF();
-  return QRect(qRound(form_->x() * ratio), qRound(form_->y() * ratio),
-               qRound(form_->width() * ratio), qRound(form_->height() * ratio));
+  return QRect(DevicePixels::FromLogical(form_->x(), ratio),
+               DevicePixels::FromLogical(form_->y(), ratio),
+               DevicePixels::FromLogical(form_->width(), ratio),
+               DevicePixels::FromLogical(form_->height(), ratio));
 }
 
 QString TFormStorage::ScreenSuffix() const {

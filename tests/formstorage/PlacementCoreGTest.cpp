@@ -14,6 +14,7 @@
 
 #include "formstorage/PlacementCore.h"
 #include "formstorage/PlacementToolkit.h"
+#include "platform/DevicePixels.h"
 #include "platform/OwnWindow.h"
 
 namespace {
@@ -77,22 +78,27 @@ class ToldDesktop final : public OwnWindow {
   void ResizeClient(HWND, int width, int height) override { resizes.emplace_back(width, height); }
 };
 
-// The toolkit's side: what it was last asked for is what it holds.
+// The toolkit's side: what it was last asked for is what it holds, placed in its logical pixels
+// at its ratio to the screen's, a pixel off where none of them is the one asked for.
 class ToldToolkit final : public PlacementToolkit {
  public:
   QRect client;
   QSize minimum;
   std::vector<QRect> placed;
+  double ratio = 1.0;
 
   HWND Handle() const override { return kWindow; }
   QRect Client() const override { return client; }
   QPoint FramePosition() const override { return client.topLeft(); }
   void PlaceClient(const QRect& rect) override {
-    client = rect;
+    client =
+        QRect(QPoint(DevicePixels::FromLogical(DevicePixels::ToLogical(rect.x(), ratio), ratio),
+                     DevicePixels::FromLogical(DevicePixels::ToLogical(rect.y(), ratio), ratio)),
+              rect.size());
     placed.push_back(rect);
   }
   void SetMinimumClient(const QSize& logical) override { minimum = logical; }
-  double Ratio() const override { return 1.0; }
+  double Ratio() const override { return ratio; }
 };
 
 struct Scenario {
@@ -257,6 +263,56 @@ const Row kRows[] = {
        other.desktop.configuredSinceMap = true;
        other.Announce({.mapped = true});
        EXPECT_TRUE(other.desktop.moves.empty());
+     }},
+    {"BetweenLogicalPixelsAtTheMap",
+     "at 1.5 a stored place no logical pixel reaches: the toolkit puts the window a pixel off, "
+     "and once mapped it is asked for the place itself, though the manager told of a configure",
+     [](Scenario& s) {
+       s.toolkit.ratio = 1.5;
+       // Its client at 103, 88: between logical 68 and 69 (102, 104) and 58 and 59 (87, 89).
+       const QRect stored(98, 59, 595, 359);
+       s.Show();
+       s.core.Place(stored);
+       EXPECT_EQ(s.toolkit.client.topLeft(), QPoint(104, 89));
+       s.desktop.client = s.toolkit.client;
+       s.desktop.configuredSinceMap = true;
+       s.Announce({.mapped = true});
+       EXPECT_EQ(s.desktop.moves, std::vector<QRect>{stored});
+       // Moved by the user since the map: left where the user put it.
+       Scenario other;
+       other.toolkit.ratio = 1.5;
+       other.Show();
+       other.core.Place(stored);
+       other.desktop.client = Inner(QRect(300, 200, 595, 359), kFrame);
+       other.desktop.configuredSinceMap = true;
+       other.Announce({.mapped = true});
+       EXPECT_TRUE(other.desktop.moves.empty());
+     }},
+    {"BetweenLogicalPixelsOnceMapped",
+     "at 1.5, placed again once mapped (the frame came only then) where no logical pixel "
+     "reaches: the desktop places it, the toolkit is not asked",
+     [](Scenario& s) {
+       s.toolkit.ratio = 1.5;
+       s.desktop.answersExtents = false;
+       const QRect stored(98, 59, 595, 359);
+       s.Show();
+       s.core.Place(stored);
+       s.desktop.client = s.toolkit.client;
+       s.desktop.extents = kFrame;
+       s.Announce({.extents = true, .mapped = true});
+       EXPECT_EQ(s.desktop.moves, std::vector<QRect>{stored});
+       EXPECT_EQ(s.toolkit.placed.size(), 2u);
+       // Where a logical pixel reaches it, the toolkit places it as at any scale.
+       Scenario reached;
+       reached.toolkit.ratio = 1.5;
+       reached.desktop.answersExtents = false;
+       reached.Show();
+       reached.core.Place(QRect(99, 60, 595, 359));
+       reached.desktop.client = reached.toolkit.client;
+       reached.desktop.extents = kFrame;
+       reached.Announce({.extents = true, .mapped = true});
+       EXPECT_TRUE(reached.desktop.moves.empty());
+       EXPECT_EQ(reached.toolkit.client, Inner(QRect(99, 60, 595, 359), kFrame));
      }},
     {"MinimumSizeRefused",
      "minimum size refused by a pager: the minimum is asked for once per size given",

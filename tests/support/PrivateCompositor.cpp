@@ -10,7 +10,7 @@
 #include "ChildProcess.h"
 #include "Wait.h"
 
-PrivateCompositor::PrivateCompositor() {
+PrivateCompositor::PrivateCompositor(const QByteArray& extra) {
   const QString uid = qEnvironmentVariable("QUANDREL_WAYLAND_UID", QStringLiteral("65534"));
   const QString runtime = dir_.path() + QStringLiteral("/runtime");
   const QString config = dir_.path() + QStringLiteral("/sway.conf");
@@ -19,7 +19,8 @@ PrivateCompositor::PrivateCompositor() {
                                          QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup |
                                          QFile::ExeGroup);
   QFile file(config);
-  if (!dir_.isValid() || !file.open(QIODevice::WriteOnly) || file.write("xwayland disable\n") < 0) {
+  const QByteArray text = "xwayland disable\n" + extra;
+  if (!dir_.isValid() || !file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
     error_ = QStringLiteral("cannot write the configuration");
     return;
   }

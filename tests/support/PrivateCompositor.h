@@ -10,7 +10,8 @@
 
 class PrivateCompositor {
  public:
-  PrivateCompositor();
+  // config: lines added to the compositor's configuration (an output's mode and scale, say).
+  explicit PrivateCompositor(const QByteArray& config = QByteArray());
   ~PrivateCompositor();
   PrivateCompositor(const PrivateCompositor&) = delete;
   PrivateCompositor& operator=(const PrivateCompositor&) = delete;

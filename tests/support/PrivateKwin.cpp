@@ -16,7 +16,9 @@ constexpr int kStartMs = 30000;
 
 }  // namespace
 
-PrivateKwin::PrivateKwin(bool permissionChecks, const QString& dataHome) : PrivateDesktop(kSocket) {
+PrivateKwin::PrivateKwin(bool permissionChecks, const QString& dataHome, const QSize& size,
+                         const QString& scale)
+    : PrivateDesktop(kSocket) {
   const QString runtime = dir_.path() + QStringLiteral("/runtime");
   const QString home = dir_.path() + QStringLiteral("/home");
   const QString binary = dir_.path() + QStringLiteral("/quandrel_kwin_wayland");
@@ -55,11 +57,13 @@ PrivateKwin::PrivateKwin(bool permissionChecks, const QString& dataHome) : Priva
   desktop_.setProcessChannelMode(QProcess::MergedChannels);
   desktop_.setStandardOutputFile(dir_.path() + QStringLiteral("/kwin.log"));
   TieToTest(desktop_);
-  desktop_.start(
-      binary,
-      {QStringLiteral("--virtual"), QStringLiteral("--no-lockscreen"), QStringLiteral("--socket"),
-       QString::fromLatin1(kSocket), QStringLiteral("--width"), QStringLiteral("1024"),
-       QStringLiteral("--height"), QStringLiteral("768"), QStringLiteral("--xwayland"), tell});
+  QStringList arguments{QStringLiteral("--virtual"), QStringLiteral("--no-lockscreen"),
+                        QStringLiteral("--socket"),  QString::fromLatin1(kSocket),
+                        QStringLiteral("--width"),   QString::number(size.width()),
+                        QStringLiteral("--height"),  QString::number(size.height())};
+  if (!scale.isEmpty()) arguments << QStringLiteral("--scale") << scale;
+  arguments << QStringLiteral("--xwayland") << tell;
+  desktop_.start(binary, arguments);
   if (!desktop_.waitForStarted(ScaledMs(kStartMs))) {
     error_ = QStringLiteral("kwin_wayland did not start");
     return;

@@ -8,6 +8,7 @@
 // program with -child) on a display of its own, and reads what the child reports of its layout.
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -120,6 +121,8 @@ class HiDpiTest : public QObject {
  private slots:
   void formOpensWholeAndScaled_data();
   void formOpensWholeAndScaled();
+  void storedPlaceBetweenLogicalPixelsComesBackExactly_data();
+  void storedPlaceBetweenLogicalPixelsComesBackExactly();
 
  private:
   // Starts the child on the display; answers its main window, 0 when none came.
@@ -180,10 +183,11 @@ void HiDpiTest::formOpensWholeAndScaled() {
   QProcess child;
   const quint32 window = StartChild(child, display, config.path(), scaleFactor, picture);
   QVERIFY2(window != 0, "the form's window did not come");
-  // The toolkit sizes the client in its logical pixels: a screen pixel of rounding.
+  // The toolkit sizes the client in its logical pixels: a screen pixel of rounding. Its place is
+  // exact, though no logical pixel be there.
   QVERIFY2(WaitFor([&] {
              const auto outer = display.OuterRect(window);
-             return outer && Near(*outer, expected);
+             return outer && outer->topLeft() == expected.topLeft() && Near(*outer, expected);
            }),
            qPrintable(QStringLiteral("outer %1, expected %2")
                           .arg(Describe(display.OuterRect(window)), Describe(expected))));
@@ -284,6 +288,97 @@ void HiDpiTest::formOpensWholeAndScaled() {
   again.write("report\n");
   QVERIFY(again.waitForFinished(DeadlineMs()));
   QCOMPARE(again.exitCode(), 0);
+}
+
+void HiDpiTest::storedPlaceBetweenLogicalPixelsComesBackExactly_data() {
+  QTest::addColumn<QByteArray>("scaleFactor");  // QT_SCALE_FACTOR, none when empty
+  QTest::addColumn<int>("dotsPerInch");         // Xft.dpi, none when 0
+  QTest::addColumn<double>("scale");
+  QTest::newRow("QT_SCALE_FACTOR=1.25") << QByteArray("1.25") << 0 << 1.25;
+  QTest::newRow("QT_SCALE_FACTOR=1.5") << QByteArray("1.5") << 0 << 1.5;
+  QTest::newRow("QT_SCALE_FACTOR=1.75") << QByteArray("1.75") << 0 << 1.75;
+  QTest::newRow("Xft.dpi 144") << QByteArray() << 144 << 1.5;
+  QTest::newRow("QT_SCALE_FACTOR=2") << QByteArray("2") << 0 << 2.0;
+}
+
+// At a fractional scale most screen pixels are no logical pixel's, and at twice the scale every
+// other one: a window the user moved there comes back there all the same, and is saved so again.
+void HiDpiTest::storedPlaceBetweenLogicalPixelsComesBackExactly() {
+  QFETCH(QByteArray, scaleFactor);
+  QFETCH(int, dotsPerInch);
+  QFETCH(double, scale);
+  PrivateDisplay display(QSize(2560, 1600), dotsPerInch);
+  QVERIFY2(display.Ready(), qPrintable(display.Error()));
+  QTemporaryDir config;
+  QVERIFY(config.isValid());
+  const QString picture = config.filePath(QStringLiteral("grid.png"));
+
+  // The frame the manager draws at this scale, and the size the form has when it ends after a
+  // start as designed: a size the manager and the toolkit keep.
+  QProcess first;
+  const quint32 window = StartChild(first, display, config.path(), scaleFactor, picture);
+  QVERIFY2(window != 0, "the form's window did not come");
+  const std::optional<QRect> outer = display.OuterRect(window);
+  const std::optional<QRect> client = display.ClientRect(window);
+  QVERIFY(outer && client);
+  const QPoint frame = client->topLeft() - outer->topLeft();
+  first.write("report\n");
+  QVERIFY(first.waitForFinished(DeadlineMs()));
+  QCOMPARE(first.exitCode(), 0);
+  double ratio = 0;
+  for (const QStringList& words : Lines(first.readAllStandardOutput())) {
+    if (words[0] == u"ratio") ratio = words[1].toDouble();
+  }
+  QCOMPARE(ratio, scale);
+  QSize size;
+  {
+    QFile ini(config.filePath(QStringLiteral("Quandrel.ini")));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QByteArray saved = ini.readAll();
+    const QRegularExpressionMatch normal =
+        QRegularExpression(QStringLiteral("\nNormPos=(-?\\d+),(-?\\d+),(-?\\d+),(-?\\d+)\n"))
+            .match(QString::fromLatin1(saved));
+    QVERIFY2(normal.hasMatch(), saved.constData());
+    size = QSize(normal.captured(3).toInt() - normal.captured(1).toInt(),
+                 normal.captured(4).toInt() - normal.captured(2).toInt());
+  }
+
+  // A place whose client lies between two logical pixels, both ways.
+  const auto reached = [&](int pixel) {
+    const int below = static_cast<int>(std::floor(pixel / ratio));
+    return qRound(below * ratio) == pixel || qRound((below + 1) * ratio) == pixel;
+  };
+  QPoint place(99, 58);
+  while (reached(place.x() + frame.x())) place.rx() += 1;
+  while (reached(place.y() + frame.y())) place.ry() += 1;
+  const QRect stored(place, size);
+  const QRect area = display.WorkArea();
+  const QByteArray normPos = QStringLiteral("NormPos=%1,%2,%3,%4\n")
+                                 .arg(stored.left() - area.left())
+                                 .arg(stored.top() - area.top())
+                                 .arg(stored.left() + stored.width() - area.left())
+                                 .arg(stored.top() + stored.height() - area.top())
+                                 .toLatin1();
+  {
+    QFile ini(config.filePath(QStringLiteral("Quandrel.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[Window Position]\nShowCmd=1\nPixelsPerInch=" +
+              QByteArray::number(qRound(96 * scale)) + "\n" + normPos);
+  }
+
+  QProcess again;
+  const quint32 restored = StartChild(again, display, config.path(), scaleFactor, picture);
+  QVERIFY2(restored != 0, "the form's window did not come again");
+  QVERIFY2(WaitFor([&] { return display.OuterRect(restored) == stored; }),
+           qPrintable(QStringLiteral("restored at %1, stored %2")
+                          .arg(Describe(display.OuterRect(restored)), Describe(stored))));
+  again.write("report\n");
+  QVERIFY(again.waitForFinished(DeadlineMs()));
+  QCOMPARE(again.exitCode(), 0);
+  QFile ini(config.filePath(QStringLiteral("Quandrel.ini")));
+  QVERIFY(ini.open(QIODevice::ReadOnly));
+  const QByteArray saved = ini.readAll();
+  QVERIFY2(saved.contains("\n" + normPos), saved.constData());
 }
 
 int main(int argc, char** argv) {

@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "platform/DevicePixels.h"
+
 QWindow* WlOwnWindow::Find(HWND window) {
   if (window == 0) return nullptr;
   for (QWindow* candidate : QGuiApplication::topLevelWindows()) {
@@ -35,30 +37,32 @@ std::optional<RECT> WlOwnWindow::ClientRect(HWND window) {
   if (own == nullptr) return std::nullopt;
   const qreal ratio = own->devicePixelRatio();
   const QRect logical = own->geometry();
-  const int left = qRound(logical.x() * ratio);
-  const int top = qRound(logical.y() * ratio);
-  return RECT{left, top, left + qRound(logical.width() * ratio),
-              top + qRound(logical.height() * ratio)};
+  const int left = DevicePixels::FromLogical(logical.x(), ratio);
+  const int top = DevicePixels::FromLogical(logical.y(), ratio);
+  return RECT{left, top, left + DevicePixels::FromLogical(logical.width(), ratio),
+              top + DevicePixels::FromLogical(logical.height(), ratio)};
 }
 
 RECT WlOwnWindow::WorkArea() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr) return RECT{0, 0, 0, 0};
-  return RECT{0, 0, screen->size().width(), screen->size().height()};
+  // In the unit of every other rectangle of the placement: the stored ones, the window's.
+  const std::optional<POINT> size = ScreenSize();
+  return RECT{0, 0, size->x, size->y};
 }
 
 std::optional<POINT> WlOwnWindow::ScreenSize() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return POINT{0, 0};
   const qreal ratio = screen->devicePixelRatio();
-  return POINT{qRound(screen->size().width() * ratio), qRound(screen->size().height() * ratio)};
+  return POINT{DevicePixels::FromLogical(screen->size().width(), ratio),
+               DevicePixels::FromLogical(screen->size().height(), ratio)};
 }
 
 void WlOwnWindow::ResizeClient(HWND window, int width, int height) {
   QWindow* own = Find(window);
   if (own == nullptr) return;
   const qreal ratio = own->devicePixelRatio();
-  own->resize(std::max(1, qRound(width / ratio)), std::max(1, qRound(height / ratio)));
+  own->resize(std::max(1, DevicePixels::ToLogical(width, ratio)),
+              std::max(1, DevicePixels::ToLogical(height, ratio)));
 }
 
 bool WlOwnWindow::PostMinimize(HWND window) {

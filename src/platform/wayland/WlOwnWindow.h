@@ -14,7 +14,7 @@ class WlOwnWindow final : public OwnWindow {
   State ReadState(HWND window) override;
   // Where the toolkit assumes the window is, in the screen's pixels.
   std::optional<RECT> ClientRect(HWND window) override;
-  // The primary screen, in the toolkit's logical pixels.
+  // The primary screen, in device pixels as ScreenSize.
   RECT WorkArea() override;
   // The primary screen in device pixels.
   std::optional<POINT> ScreenSize() override;
