@@ -26,6 +26,38 @@ constexpr int kDesignedFontPixels = 11;
 constexpr int kPanelHeight = 46;
 constexpr int kHeaderHeight = 19;
 
+// On Windows a snapshot holds every process whatever it is asked for, and costs about as much as a
+// listing of the windows: one of all processes (process 0; naming one with the module flag fails
+// for elevated and protected processes) serves the owner lookups of a whole rebuild. Elsewhere a
+// snapshot taken for one process reads that process alone, and each lookup takes its own.
+#ifdef _WIN32
+constexpr bool kSnapshotPerRebuild = true;
+#else
+constexpr bool kSnapshotPerRebuild = false;
+#endif
+
+HANDLE TakeProcessSnapshot(DWORD processId) {
+  return kSnapshotPerRebuild ? CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0)
+                             : CreateToolhelp32Snapshot(TH32CS_SNAPALL, processId);
+}
+
+// The rebuild's shared snapshot, where there is one, for as long as its listing runs.
+class ListingSnapshot {
+ public:
+  explicit ListingSnapshot(HANDLE& shared) : shared_(shared) {
+    if (kSnapshotPerRebuild) shared_ = TakeProcessSnapshot(0);
+  }
+  ~ListingSnapshot() {
+    if (shared_ != nullptr) CloseHandle(shared_);
+    shared_ = nullptr;
+  }
+  ListingSnapshot(const ListingSnapshot&) = delete;
+  ListingSnapshot& operator=(const ListingSnapshot&) = delete;
+
+ private:
+  HANDLE& shared_;
+};
+
 }  // namespace
 
 // The pictures live in a static library, whose resource initializer the linker would drop; the
@@ -176,7 +208,10 @@ void TForm1::RefreshButtonClick(QObject* /*Sender*/) {
   StringGrid1->Cols(1).Clear();
   StringGrid1->Cols(2).Clear();
   StringGrid1->SetRowCount(0);
-  EnumWindows(EnumWindowsProc, reinterpret_cast<LPARAM>(this));
+  {
+    const ListingSnapshot processes(FProcesses);
+    EnumWindows(EnumWindowsProc, reinterpret_cast<LPARAM>(this));
+  }
   WindowOps->setPanelEnabled(true);
   if (StringGrid1->Cells(1, StringGrid1->RowCount() - 1).isEmpty()) {
     StringGrid1->SetRowCount(StringGrid1->RowCount() - 1);
@@ -198,8 +233,7 @@ std::string TForm1::GetProcessExeName(DWORD processId) {
   std::string result;
   HANDLE snapshot = nullptr;
   try {
-    // Naming the process lets the snapshot read only that entry's executable name.
-    snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPALL, processId);
+    snapshot = FProcesses != nullptr ? FProcesses : TakeProcessSnapshot(processId);
     PROCESSENTRY32 entry{};
     entry.dwSize = sizeof(PROCESSENTRY32);
     bool more = Process32First(snapshot, &entry) != FALSE;
@@ -214,7 +248,7 @@ std::string TForm1::GetProcessExeName(DWORD processId) {
   } catch (...) {
     MessageBoxes::ShowMessage(QStringLiteral("Can not determine executable name for this process"));
   }
-  CloseHandle(snapshot);
+  if (snapshot != FProcesses) CloseHandle(snapshot);
   return result;
 }
 

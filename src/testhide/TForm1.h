@@ -60,6 +60,9 @@ class TForm1 : public TForm, public Ui::TForm1 {
   void WatchServiceEvents();
 
   bool FListUpdating = false;
+  // The snapshot of the processes that the owner lookups of the running rebuild share; none
+  // outside a rebuild, or where each lookup takes its own.
+  HANDLE FProcesses = nullptr;
 };
 
 // The main form, for as long as it exists.

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "ModalBoxCatcher.h"
+#include "SnapshotCounter.h"
 #include "Wait.h"
 #include "components/StringGrid.h"
 #include "platform/WinApi.h"
@@ -100,8 +101,13 @@ bool WindowServicesTest::Select(HWND window) {
 }
 
 void WindowServicesTest::listsEveryWindowWithTitleHandleAndOwner() {
+  // The owners of a rebuild come from one snapshot of the processes, however many rows it has.
+  SnapshotCounter snapshots;
+  QVERIFY(snapshots.Counting());
   form_->RefreshButton->click();
   StringGrid* grid = form_->StringGrid1;
+  QVERIFY(grid->RowCount() >= 4);
+  QCOMPARE(snapshots.Count(), 1);
   for (const auto& [window, title] : {std::pair{first_, kFirst}, std::pair{second_, kSecond}}) {
     const int row = RowOf(window);
     QVERIFY2(row >= 0, qPrintable(title));
