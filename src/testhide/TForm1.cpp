@@ -26,36 +26,57 @@ constexpr int kDesignedFontPixels = 11;
 constexpr int kPanelHeight = 46;
 constexpr int kHeaderHeight = 19;
 
-// On Windows a snapshot holds every process whatever it is asked for, and costs about as much as a
-// listing of the windows: one of all processes (process 0; naming one with the module flag fails
-// for elevated and protected processes) serves the owner lookups of a whole rebuild. Elsewhere a
-// snapshot taken for one process reads that process alone, and each lookup takes its own.
+// On Windows a snapshot holds every process whatever it is asked for, and each step of its walk
+// maps it anew: the processes of one snapshot of them all (process 0; naming one with the module
+// flag fails for elevated and protected processes), walked once, serve the owner lookups of a
+// whole rebuild. Elsewhere a snapshot taken for one process reads that process alone, and each
+// lookup walks its own.
 #ifdef _WIN32
-constexpr bool kSnapshotPerRebuild = true;
+constexpr bool kProcessesPerRebuild = true;
 #else
-constexpr bool kSnapshotPerRebuild = false;
+constexpr bool kProcessesPerRebuild = false;
 #endif
 
 HANDLE TakeProcessSnapshot(DWORD processId) {
-  return kSnapshotPerRebuild ? CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0)
-                             : CreateToolhelp32Snapshot(TH32CS_SNAPALL, processId);
+  return kProcessesPerRebuild ? CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0)
+                              : CreateToolhelp32Snapshot(TH32CS_SNAPALL, processId);
 }
 
-// The rebuild's shared snapshot, where there is one, for as long as its listing runs.
-class ListingSnapshot {
+// Whether the entry is the process's; its name is then the result ("< Unknown >" for none).
+bool Matches(const PROCESSENTRY32& entry, DWORD processId, std::string& result) {
+  if (entry.th32ProcessID != processId) return false;
+  const std::size_t length = strnlen(entry.szExeFile, sizeof(entry.szExeFile));
+  result = length > 0 ? std::string(entry.szExeFile, length) : std::string("< Unknown >");
+  return true;
+}
+
+// The processes of the rebuild's one snapshot, where there is one, for as long as its listing
+// runs. A snapshot that cannot be read whole leaves each lookup to take its own.
+class RebuildProcesses {
  public:
-  explicit ListingSnapshot(HANDLE& shared) : shared_(shared) {
-    if (kSnapshotPerRebuild) shared_ = TakeProcessSnapshot(0);
+  explicit RebuildProcesses(std::optional<std::vector<PROCESSENTRY32>>& shared) : shared_(shared) {
+    if (!kProcessesPerRebuild) return;
+    const HANDLE snapshot = TakeProcessSnapshot(0);
+    try {
+      std::vector<PROCESSENTRY32> entries;
+      PROCESSENTRY32 entry{};
+      entry.dwSize = sizeof(PROCESSENTRY32);
+      for (BOOL more = Process32First(snapshot, &entry); more != FALSE;
+           more = Process32Next(snapshot, &entry)) {
+        entries.push_back(entry);
+      }
+      shared_ = std::move(entries);
+    } catch (...) {
+      shared_.reset();
+    }
+    CloseHandle(snapshot);
   }
-  ~ListingSnapshot() {
-    if (shared_ != nullptr) CloseHandle(shared_);
-    shared_ = nullptr;
-  }
-  ListingSnapshot(const ListingSnapshot&) = delete;
-  ListingSnapshot& operator=(const ListingSnapshot&) = delete;
+  ~RebuildProcesses() { shared_.reset(); }
+  RebuildProcesses(const RebuildProcesses&) = delete;
+  RebuildProcesses& operator=(const RebuildProcesses&) = delete;
 
  private:
-  HANDLE& shared_;
+  std::optional<std::vector<PROCESSENTRY32>>& shared_;
 };
 
 }  // namespace
@@ -209,7 +230,7 @@ void TForm1::RefreshButtonClick(QObject* /*Sender*/) {
   StringGrid1->Cols(2).Clear();
   StringGrid1->SetRowCount(0);
   {
-    const ListingSnapshot processes(FProcesses);
+    const RebuildProcesses processes(FProcesses);
     EnumWindows(EnumWindowsProc, reinterpret_cast<LPARAM>(this));
   }
   WindowOps->setPanelEnabled(true);
@@ -231,24 +252,28 @@ std::string TForm1::GetWindowOwnerName(HWND handle) {
 
 std::string TForm1::GetProcessExeName(DWORD processId) {
   std::string result;
+  const bool ownSnapshot = !FProcesses.has_value();
   HANDLE snapshot = nullptr;
   try {
-    snapshot = FProcesses != nullptr ? FProcesses : TakeProcessSnapshot(processId);
-    PROCESSENTRY32 entry{};
-    entry.dwSize = sizeof(PROCESSENTRY32);
-    bool more = Process32First(snapshot, &entry) != FALSE;
-    while (more) {
-      if (entry.th32ProcessID == processId) {
-        const std::size_t length = strnlen(entry.szExeFile, sizeof(entry.szExeFile));
-        result = length > 0 ? std::string(entry.szExeFile, length) : std::string("< Unknown >");
-        break;
+    if (!ownSnapshot) {
+      for (const PROCESSENTRY32& entry : *FProcesses) {
+        if (Matches(entry, processId, result)) break;
       }
-      more = Process32Next(snapshot, &entry) != FALSE;
+    } else {
+      // Elsewhere than on Windows, naming the process lets the snapshot read only that entry's
+      // executable name.
+      snapshot = TakeProcessSnapshot(processId);
+      PROCESSENTRY32 entry{};
+      entry.dwSize = sizeof(PROCESSENTRY32);
+      bool more = Process32First(snapshot, &entry) != FALSE;
+      while (more && !Matches(entry, processId, result)) {
+        more = Process32Next(snapshot, &entry) != FALSE;
+      }
     }
   } catch (...) {
     MessageBoxes::ShowMessage(QStringLiteral("Can not determine executable name for this process"));
   }
-  if (snapshot != FProcesses) CloseHandle(snapshot);
+  if (ownSnapshot) CloseHandle(snapshot);
   return result;
 }
 
