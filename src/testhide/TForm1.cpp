@@ -364,6 +364,15 @@ void TForm1::ShowButtonClick(QObject* /*Sender*/) {
     return;
   }
   ShowWindow(record->WindowHandle, SW_SHOW);
+#ifdef _WIN32
+  // The system's SW_SHOW activates only a window it makes visible: one already shown stays where
+  // it is, however covered. It goes to the foreground and to the top of the order (which Wine's
+  // X11 driver passes on to the window manager); a minimized one stays minimized.
+  if (IsIconic(record->WindowHandle) == FALSE) {
+    SetForegroundWindow(record->WindowHandle);
+    BringWindowToTop(record->WindowHandle);
+  }
+#endif
 }
 
 void TForm1::MinButtonClick(QObject* /*Sender*/) {

@@ -8,10 +8,12 @@
 #include <QSet>
 #include <QtTest>
 #include <memory>
+#include <tuple>
 
 #include "ModalBoxCatcher.h"
 #include "SnapshotCounter.h"
 #include "Wait.h"
+#include "XWitness.h"
 #include "components/StringGrid.h"
 #include "platform/WinApi.h"
 #include "platform/WindowBackend.h"
@@ -39,6 +41,7 @@ class WindowServicesTest : public QObject {
   void initTestCase();
   void cleanupTestCase();
   void listsEveryWindowWithTitleHandleAndOwner();
+  void showBringsACoveredWindowToTheFrontActive();
   void minimizeCloseAndShowActOnTheSelectedWindow();
   void showBringsBackAHiddenWindow();
   void moveLandsExactlyByTheOuterRectangle();
@@ -141,6 +144,39 @@ void WindowServicesTest::listsEveryWindowWithTitleHandleAndOwner() {
   }
   QVERIFY(rows.contains(QSet<quintptr>(before).intersect(after)));
   QVERIFY(QSet<quintptr>(before).unite(after).contains(rows));
+}
+
+void WindowServicesTest::showBringsACoveredWindowToTheFrontActive() {
+  XWitness x;
+  if (!x.Ready()) QSKIP("No X server to witness the window manager (not under Wine)");
+  const quint32 xFirst = XWitness::XWindowOf(first_);
+  const quint32 xSecond = XWitness::XWindowOf(second_);
+  const quint32 xForm = XWitness::XWindowOf(HandleOf(form_->winId()));
+  QVERIFY(xFirst != 0 && xSecond != 0 && xForm != 0);
+  // Each in turn, covered by the other (the helper made the second after the first), and the
+  // form, where the click comes from, active above both.
+  for (const auto& [window, shown, other] :
+       {std::tuple{first_, xFirst, xSecond}, std::tuple{second_, xSecond, xFirst}}) {
+    QVERIFY2(Select(window), "the window is not listed");
+    form_->activateWindow();
+    QVERIFY(WaitFor([&] { return x.ActiveWindow() == xForm; }));
+    QVERIFY2(WaitFor([&] { return x.StackedAbove(other, shown); }),
+             "the window is not covered to begin with");
+    QVERIFY(IsWindowVisible(window) != FALSE);
+    form_->ShowButton->click();
+    QVERIFY2(WaitFor([&] {
+               const std::vector<quint32> order = x.StackingTopFirst();
+               return !order.empty() && order.front() == shown;
+             }),
+             "the window did not come to the top of the window manager's stacking order");
+    QVERIFY(WaitFor([&] { return GetForegroundWindow() == window; }));
+    QVERIFY(IsIconic(window) == FALSE);
+    // Wine 8's X11 driver leaves the input focus of a managed window to the window manager and
+    // asks it for none: the manager's active window is then still the form's. Any other is wrong.
+    const quint32 active = x.ActiveWindow();
+    QVERIFY2(active == shown || active == xForm,
+             qPrintable(QStringLiteral("active X window 0x%1").arg(active, 0, 16)));
+  }
 }
 
 void WindowServicesTest::minimizeCloseAndShowActOnTheSelectedWindow() {
