@@ -1,10 +1,10 @@
 // Times the window list's full rebuild on Windows (TForm1::RefreshButtonClick: EnumWindows, and
-// per window IsWindow, GetWindowTextA and GetWindowThreadProcessId, the owners from the rebuild's
-// one process snapshot) against two bare listings in the same process, of the same windows of the
-// tests' Win32 helper, at 100 and at 1000 windows:
+// per window GetWindowThreadProcessId, which also tells that the window still exists, and
+// GetWindowTextA, the owners from the rebuild's one process snapshot) against two bare listings in
+// the same process, of the same windows of the tests' Win32 helper, at 100 and at 1000 windows:
 //   - bare: one process snapshot, walked once, and EnumWindows with GetWindowTextA per window;
-//   - same calls: the same with the rebuild's other two questions per window, IsWindow and
-//     GetWindowThreadProcessId, each of which is a round trip to the window server as the title is.
+//   - same calls: the same with GetWindowThreadProcessId per window too, which an owner listing
+//     cannot do without; each is a round trip to the window server.
 // Built by the `windows` preset and run under Wine, in a session like the Windows tests' (a
 // display with openbox, a prefix and its wineserver):
 //
@@ -69,11 +69,11 @@ int SameCallsListing() {
   CloseHandle(snapshot);
   EnumWindows(
       [](HWND window, LPARAM count) -> BOOL {
-        if (IsWindow(window) == FALSE) return TRUE;
+        DWORD process = 0;
+        if (GetWindowThreadProcessId(window, &process) == 0) return TRUE;
         std::array<char, 255> title{};
         GetWindowTextA(window, title.data(), static_cast<int>(title.size()));
-        DWORD process = 0;
-        if (GetWindowThreadProcessId(window, &process) != 0) ++*reinterpret_cast<int*>(count);
+        ++*reinterpret_cast<int*>(count);
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&owned));

@@ -36,10 +36,20 @@ int WholeCharacters(const char* text, int length) {
 
 BOOL EnumWindowsProc(HWND handle, LPARAM form) {
   auto* self = reinterpret_cast<TForm1*>(form);
-  // A window that vanished since the enumeration gets no row; the others still do.
+  // A window that vanished since the enumeration gets no row; the others still do. On Windows
+  // every question about another program's window is a round trip to the window server, and the
+  // system's EnumWindows has just checked the window: there the owner's process id, which the row
+  // needs anyway, tells again that the window exists.
+#ifdef _WIN32
+  DWORD processId = 0;
+  if (GetWindowThreadProcessId(handle, &processId) == 0) {
+    return TRUE;
+  }
+#else
   if (IsWindow(handle) == FALSE) {
     return TRUE;
   }
+#endif
   std::array<char, 255> buffer{};
   GetWindowTextA(handle, buffer.data(), static_cast<int>(buffer.size()));
   const int length = static_cast<int>(strnlen(buffer.data(), buffer.size()));
@@ -58,8 +68,12 @@ BOOL EnumWindowsProc(HWND handle, LPARAM form) {
   grid->Cols(0).SetStrings(row, title);
   grid->Cols(0).SetObjects(row, record);
   grid->Cols(1).SetStrings(row, HandleText(handle));
-  grid->Cols(2).SetStrings(
-      row, LastPathElement(QString::fromUtf8(self->GetWindowOwnerName(handle).c_str())));
+#ifdef _WIN32
+  const std::string owner = processId != 0 ? self->GetProcessExeName(processId) : std::string();
+#else
+  const std::string owner = self->GetWindowOwnerName(handle);
+#endif
+  grid->Cols(2).SetStrings(row, LastPathElement(QString::fromUtf8(owner.c_str())));
   grid->SetRowCount(grid->RowCount() + 1);
   return TRUE;
 }
