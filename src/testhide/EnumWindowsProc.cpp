@@ -37,9 +37,9 @@ int WholeCharacters(const char* text, int length) {
 BOOL EnumWindowsProc(HWND handle, LPARAM form) {
   auto* self = reinterpret_cast<TForm1*>(form);
   // A window that vanished since the enumeration gets no row; the others still do. On Windows
-  // every question about another program's window is a round trip to the window server, and the
-  // system's EnumWindows has just checked the window: there the owner's process id, which the row
-  // needs anyway, tells again that the window exists.
+  // every question about another program's window is a round trip to the window server (and
+  // Wine's EnumWindows has just asked whether the window exists): there the owner's process id,
+  // which the row needs anyway, tells that the window exists.
 #ifdef _WIN32
   DWORD processId = 0;
   if (GetWindowThreadProcessId(handle, &processId) == 0) {
