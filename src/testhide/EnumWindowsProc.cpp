@@ -1,6 +1,7 @@
 #include "testhide/EnumWindowsProc.h"
 
 #include <array>
+#include <cstring>
 
 #include "testhide/TForm1.h"
 #include "testhide/WindowClass.h"
@@ -16,15 +17,43 @@ QString LastPathElement(const QString& name) {
   return name.mid(cut + 1);
 }
 
+namespace {
+
+// The length of the text without a character cut short at its end: a system that cuts a title to
+// the buffer by bytes (Windows in the UTF-8 code page) may end it inside a character, which then
+// goes whole.
+int WholeCharacters(const char* text, int length) {
+  const auto byte = [text](int i) { return static_cast<unsigned char>(text[i]); };
+  int lead = length;
+  while (lead > 0 && length - lead < 3 && (byte(lead - 1) & 0xC0) == 0x80) --lead;
+  if (lead == 0 || byte(lead - 1) < 0xC0) return length;
+  const int first = byte(lead - 1);
+  const int needed = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
+  return length - (lead - 1) < needed ? lead - 1 : length;
+}
+
+}  // namespace
+
 BOOL EnumWindowsProc(HWND handle, LPARAM form) {
   auto* self = reinterpret_cast<TForm1*>(form);
-  // A window that vanished since the enumeration gets no row; the others still do.
+  // A window that vanished since the enumeration gets no row; the others still do. On Windows
+  // every question about another program's window is a round trip to the window server (and
+  // Wine's EnumWindows has just asked whether the window exists): there the owner's process id,
+  // which the row needs anyway, tells that the window exists.
+#ifdef _WIN32
+  DWORD processId = 0;
+  if (GetWindowThreadProcessId(handle, &processId) == 0) {
+    return TRUE;
+  }
+#else
   if (IsWindow(handle) == FALSE) {
     return TRUE;
   }
+#endif
   std::array<char, 255> buffer{};
   GetWindowTextA(handle, buffer.data(), static_cast<int>(buffer.size()));
-  QString title = QString::fromUtf8(buffer.data());
+  const int length = static_cast<int>(strnlen(buffer.data(), buffer.size()));
+  QString title = QString::fromUtf8(buffer.data(), WholeCharacters(buffer.data(), length));
   const TImage* mark = self->Image1;
   if (title.isEmpty()) {
     title = QStringLiteral(" < No window title >");
@@ -39,8 +68,12 @@ BOOL EnumWindowsProc(HWND handle, LPARAM form) {
   grid->Cols(0).SetStrings(row, title);
   grid->Cols(0).SetObjects(row, record);
   grid->Cols(1).SetStrings(row, HandleText(handle));
-  grid->Cols(2).SetStrings(
-      row, LastPathElement(QString::fromUtf8(self->GetWindowOwnerName(handle).c_str())));
+#ifdef _WIN32
+  const std::string owner = processId != 0 ? self->GetProcessExeName(processId) : std::string();
+#else
+  const std::string owner = self->GetWindowOwnerName(handle);
+#endif
+  grid->Cols(2).SetStrings(row, LastPathElement(QString::fromUtf8(owner.c_str())));
   grid->SetRowCount(grid->RowCount() + 1);
   return TRUE;
 }

@@ -26,6 +26,59 @@ constexpr int kDesignedFontPixels = 11;
 constexpr int kPanelHeight = 46;
 constexpr int kHeaderHeight = 19;
 
+// On Windows a snapshot holds every process whatever it is asked for, and each step of its walk
+// maps it anew: the processes of one snapshot of them all (process 0; naming one with the module
+// flag fails for elevated and protected processes), walked once, serve the owner lookups of a
+// whole rebuild. Elsewhere a snapshot taken for one process reads that process alone, and each
+// lookup walks its own.
+#ifdef _WIN32
+constexpr bool kProcessesPerRebuild = true;
+#else
+constexpr bool kProcessesPerRebuild = false;
+#endif
+
+HANDLE TakeProcessSnapshot(DWORD processId) {
+  return kProcessesPerRebuild ? CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0)
+                              : CreateToolhelp32Snapshot(TH32CS_SNAPALL, processId);
+}
+
+// Whether the entry is the process's; its name is then the result ("< Unknown >" for none).
+bool Matches(const PROCESSENTRY32& entry, DWORD processId, std::string& result) {
+  if (entry.th32ProcessID != processId) return false;
+  const std::size_t length = strnlen(entry.szExeFile, sizeof(entry.szExeFile));
+  result = length > 0 ? std::string(entry.szExeFile, length) : std::string("< Unknown >");
+  return true;
+}
+
+// The processes of the rebuild's one snapshot, where there is one, for as long as its listing
+// runs. A snapshot that cannot be read whole leaves each lookup to take its own.
+class RebuildProcesses {
+ public:
+  explicit RebuildProcesses(std::optional<std::vector<PROCESSENTRY32>>& shared) : shared_(shared) {
+    if (!kProcessesPerRebuild) return;
+    const HANDLE snapshot = TakeProcessSnapshot(0);
+    try {
+      std::vector<PROCESSENTRY32> entries;
+      PROCESSENTRY32 entry{};
+      entry.dwSize = sizeof(PROCESSENTRY32);
+      for (BOOL more = Process32First(snapshot, &entry); more != FALSE;
+           more = Process32Next(snapshot, &entry)) {
+        entries.push_back(entry);
+      }
+      shared_ = std::move(entries);
+    } catch (...) {
+      shared_.reset();
+    }
+    CloseHandle(snapshot);
+  }
+  ~RebuildProcesses() { shared_.reset(); }
+  RebuildProcesses(const RebuildProcesses&) = delete;
+  RebuildProcesses& operator=(const RebuildProcesses&) = delete;
+
+ private:
+  std::optional<std::vector<PROCESSENTRY32>>& shared_;
+};
+
 }  // namespace
 
 // The pictures live in a static library, whose resource initializer the linker would drop; the
@@ -176,7 +229,10 @@ void TForm1::RefreshButtonClick(QObject* /*Sender*/) {
   StringGrid1->Cols(1).Clear();
   StringGrid1->Cols(2).Clear();
   StringGrid1->SetRowCount(0);
-  EnumWindows(EnumWindowsProc, reinterpret_cast<LPARAM>(this));
+  {
+    const RebuildProcesses processes(FProcesses);
+    EnumWindows(EnumWindowsProc, reinterpret_cast<LPARAM>(this));
+  }
   WindowOps->setPanelEnabled(true);
   if (StringGrid1->Cells(1, StringGrid1->RowCount() - 1).isEmpty()) {
     StringGrid1->SetRowCount(StringGrid1->RowCount() - 1);
@@ -196,25 +252,28 @@ std::string TForm1::GetWindowOwnerName(HWND handle) {
 
 std::string TForm1::GetProcessExeName(DWORD processId) {
   std::string result;
+  const bool ownSnapshot = !FProcesses.has_value();
   HANDLE snapshot = nullptr;
   try {
-    // Naming the process lets the snapshot read only that entry's executable name.
-    snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPALL, processId);
-    PROCESSENTRY32 entry{};
-    entry.dwSize = sizeof(PROCESSENTRY32);
-    bool more = Process32First(snapshot, &entry) != FALSE;
-    while (more) {
-      if (entry.th32ProcessID == processId) {
-        const std::size_t length = strnlen(entry.szExeFile, sizeof(entry.szExeFile));
-        result = length > 0 ? std::string(entry.szExeFile, length) : std::string("< Unknown >");
-        break;
+    if (!ownSnapshot) {
+      for (const PROCESSENTRY32& entry : *FProcesses) {
+        if (Matches(entry, processId, result)) break;
       }
-      more = Process32Next(snapshot, &entry) != FALSE;
+    } else {
+      // Elsewhere than on Windows, naming the process lets the snapshot read only that entry's
+      // executable name.
+      snapshot = TakeProcessSnapshot(processId);
+      PROCESSENTRY32 entry{};
+      entry.dwSize = sizeof(PROCESSENTRY32);
+      bool more = Process32First(snapshot, &entry) != FALSE;
+      while (more && !Matches(entry, processId, result)) {
+        more = Process32Next(snapshot, &entry) != FALSE;
+      }
     }
   } catch (...) {
     MessageBoxes::ShowMessage(QStringLiteral("Can not determine executable name for this process"));
   }
-  CloseHandle(snapshot);
+  if (ownSnapshot) CloseHandle(snapshot);
   return result;
 }
 
@@ -305,6 +364,15 @@ void TForm1::ShowButtonClick(QObject* /*Sender*/) {
     return;
   }
   ShowWindow(record->WindowHandle, SW_SHOW);
+#ifdef _WIN32
+  // The system's SW_SHOW activates only a window it makes visible: one already shown stays where
+  // it is, however covered. It goes to the foreground and to the top of the order (which Wine's
+  // X11 driver passes on to the window manager); a minimized one stays minimized.
+  if (IsIconic(record->WindowHandle) == FALSE) {
+    SetForegroundWindow(record->WindowHandle);
+    BringWindowToTop(record->WindowHandle);
+  }
+#endif
 }
 
 void TForm1::MinButtonClick(QObject* /*Sender*/) {

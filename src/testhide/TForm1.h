@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QRect>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "components/StringGrid.h"
 #include "components/TForm.h"
@@ -60,6 +62,9 @@ class TForm1 : public TForm, public Ui::TForm1 {
   void WatchServiceEvents();
 
   bool FListUpdating = false;
+  // The processes of one snapshot, which the owner lookups of the running rebuild share; none
+  // outside a rebuild, or where each lookup takes a snapshot of its own.
+  std::optional<std::vector<PROCESSENTRY32>> FProcesses;
 };
 
 // The main form, for as long as it exists.

@@ -7,10 +7,15 @@
 #include <QPushButton>
 #include <QSet>
 #include <QtTest>
+#include <array>
 #include <memory>
+#include <tuple>
 
 #include "ModalBoxCatcher.h"
+#include "ScopeExit.h"
+#include "SnapshotCounter.h"
 #include "Wait.h"
+#include "XWitness.h"
 #include "components/StringGrid.h"
 #include "platform/WinApi.h"
 #include "platform/WindowBackend.h"
@@ -38,6 +43,11 @@ class WindowServicesTest : public QObject {
   void initTestCase();
   void cleanupTestCase();
   void listsEveryWindowWithTitleHandleAndOwner();
+  void showBringsACoveredWindowToTheFrontActive();
+  void titlesOver254BytesAreCut_data();
+  void titlesOver254BytesAreCut();
+  void closeRebuildsAndSelectsTheRowAbove_data();
+  void closeRebuildsAndSelectsTheRowAbove();
   void minimizeCloseAndShowActOnTheSelectedWindow();
   void showBringsBackAHiddenWindow();
   void moveLandsExactlyByTheOuterRectangle();
@@ -49,12 +59,20 @@ class WindowServicesTest : public QObject {
   int RowOf(HWND window) const;
   // Lists the windows again and selects the window's row; false when it is not listed.
   [[nodiscard]] bool Select(HWND window);
+  // Whether the window came to be minimized (or restored) as Wine tells it and as the window
+  // manager does: its X window's WM_STATE says Iconic (Normal). A manager's late answer to an
+  // earlier request would otherwise change the window again after the test saw it settled.
+  [[nodiscard]] bool Iconic(HWND window);
+  [[nodiscard]] bool Restored(HWND window);
+  // Restores the window and waits until it is restored.
+  [[nodiscard]] bool Restore(HWND window);
 
   QProcess helper_;
   HWND first_ = nullptr;
   HWND second_ = nullptr;
   HWND third_ = nullptr;
   std::unique_ptr<TForm1> form_;
+  XWitness x_;
 };
 
 void WindowServicesTest::initTestCase() {
@@ -99,9 +117,33 @@ bool WindowServicesTest::Select(HWND window) {
   return true;
 }
 
+bool WindowServicesTest::Iconic(HWND window) {
+  const quint32 xWindow = XWitness::XWindowOf(window);
+  return WaitFor(
+      [&] { return IsIconic(window) != FALSE && (!x_.Ready() || x_.WmState(xWindow) == 3); });
+}
+
+bool WindowServicesTest::Restored(HWND window) {
+  const quint32 xWindow = XWitness::XWindowOf(window);
+  return WaitFor([&] {
+    return IsIconic(window) == FALSE && IsWindowVisible(window) != FALSE &&
+           (!x_.Ready() || x_.WmState(xWindow) == 1);
+  });
+}
+
+bool WindowServicesTest::Restore(HWND window) {
+  ShowWindow(window, SW_RESTORE);
+  return Restored(window);
+}
+
 void WindowServicesTest::listsEveryWindowWithTitleHandleAndOwner() {
+  // The owners of a rebuild come from one snapshot of the processes, however many rows it has.
+  SnapshotCounter snapshots;
+  QVERIFY(snapshots.Counting());
   form_->RefreshButton->click();
   StringGrid* grid = form_->StringGrid1;
+  QVERIFY(grid->RowCount() >= 4);
+  QCOMPARE(snapshots.Count(), 1);
   for (const auto& [window, title] : {std::pair{first_, kFirst}, std::pair{second_, kSecond}}) {
     const int row = RowOf(window);
     QVERIFY2(row >= 0, qPrintable(title));
@@ -137,23 +179,128 @@ void WindowServicesTest::listsEveryWindowWithTitleHandleAndOwner() {
   QVERIFY(QSet<quintptr>(before).unite(after).contains(rows));
 }
 
+void WindowServicesTest::showBringsACoveredWindowToTheFrontActive() {
+  XWitness& x = x_;
+  if (!x.Ready()) QSKIP("No X server to witness the window manager (not under Wine)");
+  const quint32 xFirst = XWitness::XWindowOf(first_);
+  const quint32 xSecond = XWitness::XWindowOf(second_);
+  const quint32 xForm = XWitness::XWindowOf(HandleOf(form_->winId()));
+  QVERIFY(xFirst != 0 && xSecond != 0 && xForm != 0);
+  // Each in turn, covered by the other (the helper made the second after the first), and the
+  // form, where the click comes from, active above both.
+  for (const auto& [window, shown, other] :
+       {std::tuple{first_, xFirst, xSecond}, std::tuple{second_, xSecond, xFirst}}) {
+    QVERIFY2(Select(window), "the window is not listed");
+    form_->activateWindow();
+    QVERIFY(WaitFor([&] { return x.ActiveWindow() == xForm; }));
+    QVERIFY2(WaitFor([&] { return x.StackedAbove(other, shown); }),
+             "the window is not covered to begin with");
+    QVERIFY(IsWindowVisible(window) != FALSE);
+    form_->ShowButton->click();
+    QVERIFY2(WaitFor([&] {
+               const std::vector<quint32> order = x.StackingTopFirst();
+               return !order.empty() && order.front() == shown;
+             }),
+             "the window did not come to the top of the window manager's stacking order");
+    QVERIFY(WaitFor([&] { return GetForegroundWindow() == window; }));
+    QVERIFY(IsIconic(window) == FALSE);
+    // Wine 8's X11 driver leaves the input focus of a managed window to the window manager and
+    // asks it for none: the manager's active window is then still the form's. Any other is wrong.
+    const quint32 active = x.ActiveWindow();
+    QVERIFY2(active == shown || active == xForm,
+             qPrintable(QStringLiteral("active X window 0x%1").arg(active, 0, 16)));
+  }
+}
+
+void WindowServicesTest::titlesOver254BytesAreCut_data() {
+  QTest::addColumn<QString>("title");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("300 characters") << QString(300, u'L') << QString(254, u'L');
+  QTest::newRow("exactly 254 bytes") << QString(254, u'e') << QString(254, u'e');
+  // 253 bytes, then a two-byte character that would end at byte 255: it is left out whole.
+  QTest::newRow("UTF-8 cut on a character boundary")
+      << QString(253, u'u') + QString::fromUtf8("\xc3\xa9tail") << QString(253, u'u');
+}
+
+void WindowServicesTest::titlesOver254BytesAreCut() {
+  QFETCH(QString, title);
+  QFETCH(QString, shown);
+  QVERIFY(SetWindowTextW(third_, reinterpret_cast<const wchar_t*>(title.utf16())) != FALSE);
+  const ScopeExit named(
+      [this] { SetWindowTextW(third_, reinterpret_cast<const wchar_t*>(kThird.utf16())); });
+  // The system's own answer to the form's call: a buffer of 255, so 254 bytes and the end mark.
+  std::array<char, 255> buffer{};
+  const int length = GetWindowTextA(third_, buffer.data(), static_cast<int>(buffer.size()));
+  QVERIFY(length >= 253 && length <= 254);
+  QVERIFY(QString::fromUtf8(buffer.data(), length).startsWith(shown));
+  form_->RefreshButton->click();
+  const int row = RowOf(third_);
+  QVERIFY(row >= 0);
+  QCOMPARE(form_->StringGrid1->Cells(0, row), shown);
+}
+
+void WindowServicesTest::closeRebuildsAndSelectsTheRowAbove_data() {
+  QTest::addColumn<bool>("onTop");
+  QTest::newRow("a row below the first") << false;
+  QTest::newRow("the first row") << true;
+}
+
+void WindowServicesTest::closeRebuildsAndSelectsTheRowAbove() {
+  QFETCH(bool, onTop);
+  const HWND own = HandleOf(form_->winId());
+  const ScopeExit undo([&] {
+    SetWindowTextW(first_, reinterpret_cast<const wchar_t*>(kFirst.utf16()));
+    if (onTop) {
+      SetWindowPos(second_, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+  });
+  if (onTop) {
+    // Above every other window, so the first listed.
+    QVERIFY(SetWindowPos(second_, HWND_TOPMOST, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE) != FALSE);
+  } else {
+    // The form above the helper's windows.
+    form_->activateWindow();
+    BringWindowToTop(own);
+    QVERIFY(WaitFor([&] { return GetForegroundWindow() == own; }));
+  }
+  QVERIFY2(Select(second_), "the window is not listed");
+  const int row = RowOf(second_);
+  if (onTop) {
+    QCOMPARE(row, 0);
+  } else {
+    QVERIFY2(row > 0, "the form stands above the helper's windows");
+  }
+  // A title changed after the listing shows that Close lists the windows again.
+  const QString renamed = QStringLiteral("Quandrel helper one, renamed");
+  QVERIFY(SetWindowTextW(first_, reinterpret_cast<const wchar_t*>(renamed.utf16())) != FALSE);
+  ModalBoxCatcher boxes;
+  form_->CloseButton->click();
+  QCOMPARE(boxes.Count(), 0);
+  QCOMPARE(form_->StringGrid1->Cells(0, RowOf(first_)), renamed);
+  QCOMPARE(form_->StringGrid1->Row(), std::max(row - 1, 0));
+  QVERIFY(!form_->ListUpdating());
+  QVERIFY(Iconic(second_));
+  QVERIFY(IsWindow(second_) != FALSE);
+  QVERIFY(Restore(second_));
+}
+
 void WindowServicesTest::minimizeCloseAndShowActOnTheSelectedWindow() {
   QVERIFY2(Select(first_), "the window is not listed");
   form_->MinButton->click();
-  QVERIFY(WaitFor([this] { return IsIconic(first_) != FALSE; }));
+  QVERIFY(Iconic(first_));
   QVERIFY(IsIconic(second_) == FALSE);
   // Show keeps a minimized window minimized, as the system's ShowWindow(SW_SHOW) does.
   form_->ShowButton->click();
   QVERIFY(IsIconic(first_) != FALSE);
   QVERIFY(IsWindowVisible(first_) != FALSE);
-  ShowWindow(first_, SW_RESTORE);
-  QVERIFY(WaitFor([this] { return IsIconic(first_) == FALSE; }));
+  QVERIFY(Restore(first_));
   // Close minimizes too, and the window stays.
   QVERIFY2(Select(second_), "the window is not listed");
   form_->CloseButton->click();
-  QVERIFY(WaitFor([this] { return IsIconic(second_) != FALSE; }));
+  QVERIFY(Iconic(second_));
   QVERIFY(IsWindow(second_) != FALSE);
-  ShowWindow(second_, SW_RESTORE);
+  QVERIFY(Restore(second_));
 }
 
 void WindowServicesTest::showBringsBackAHiddenWindow() {
@@ -161,8 +308,7 @@ void WindowServicesTest::showBringsBackAHiddenWindow() {
   QVERIFY(WaitFor([this] { return IsWindowVisible(first_) == FALSE; }));
   QVERIFY2(Select(first_), "the window is not listed");
   form_->ShowButton->click();
-  QVERIFY(WaitFor([this] { return IsWindowVisible(first_) != FALSE; }));
-  QVERIFY(IsIconic(first_) == FALSE);
+  QVERIFY(Restored(first_));
 }
 
 void WindowServicesTest::moveLandsExactlyByTheOuterRectangle() {
@@ -264,7 +410,7 @@ void WindowServicesTest::backendVerbsOnTheSystemsCalls() {
            outer.top == 97 && outer.right == 211 + 333 && outer.bottom == 97 + 222;
   }));
   QCOMPARE(backend.Minimize(third_), Outcome::kDone);
-  QVERIFY(WaitFor([this] { return IsIconic(third_) != FALSE; }));
+  QVERIFY(Iconic(third_));
   bool wasVisible = false;
   QCOMPARE(backend.Hide(third_, wasVisible), Outcome::kDone);
   QVERIFY(wasVisible);

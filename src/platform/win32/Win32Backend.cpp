@@ -70,8 +70,12 @@ Outcome Win32Backend::OwnerProcess(HWND window, DWORD& processId) {
 Outcome Win32Backend::Show(HWND window, bool& wasVisible) {
   if (!Exists(window)) return Outcome::kGone;
   wasVisible = ShowWindow(window, SW_SHOW) != FALSE;
-  // A minimized window stays minimized; a shown one comes to the front.
-  if (IsIconic(window) == FALSE) SetForegroundWindow(window);
+  // A minimized window stays minimized; a shown one comes to the foreground and to the top of the
+  // order, as the form's Show does.
+  if (IsIconic(window) == FALSE) {
+    SetForegroundWindow(window);
+    BringWindowToTop(window);
+  }
   return Outcome::kDone;
 }
 
