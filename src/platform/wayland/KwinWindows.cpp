@@ -75,11 +75,18 @@ struct KwinWindows::Entry {
   static void ActivityLeft(void*, org_kde_plasma_window*, const char*) {}
   static void ResourceName(void*, org_kde_plasma_window*, const char*) {}
 
+  // Newer protocol headers add events of versions above the one bound, which never come.
+  // clang-format off
   static constexpr org_kde_plasma_window_listener kListener{
       &Title,        &AppId,          &State,       &VirtualDesktop,  &ThemedIcon,
       &Unmapped,     &InitialState,   &Parent,      &Geometry,        &Icon,
       &Pid,          &DesktopEntered, &DesktopLeft, &ApplicationMenu, &ActivityEntered,
-      &ActivityLeft, &ResourceName};
+      &ActivityLeft, &ResourceName,
+#ifdef ORG_KDE_PLASMA_WINDOW_CLIENT_GEOMETRY_SINCE_VERSION
+      nullptr,
+#endif
+  };
+  // clang-format on
 };
 
 std::unique_ptr<KwinWindows> KwinWindows::Open(HWND lastHandle, Offer* offer) {
@@ -130,9 +137,16 @@ void KwinWindows::Global(void* data, wl_registry* registry, std::uint32_t name,
       wl_registry_bind(registry, name, &org_kde_plasma_window_management_interface,
                        std::min(version, kManagementVersion)));
   self.manager_ = WlOwn(manager, &DestroyManagement);
+  // As for the windows' listener: an event of a version above the one bound.
+  // clang-format off
   static constexpr org_kde_plasma_window_management_listener kListener{
       &ShowDesktopChanged, &WindowAnnounced, &StackingOrderChanged, &StackingOrderUuidChanged,
-      &WindowWithUuid};
+      &WindowWithUuid,
+#ifdef ORG_KDE_PLASMA_WINDOW_MANAGEMENT_STACKING_ORDER_CHANGED_2_SINCE_VERSION
+      nullptr,
+#endif
+  };
+  // clang-format on
   org_kde_plasma_window_management_add_listener(manager, &kListener, &self);
 }
 

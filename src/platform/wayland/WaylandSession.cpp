@@ -9,6 +9,7 @@
 #include "platform/wayland/KwinBackend.h"
 #include "platform/wayland/KwinWindows.h"
 #include "platform/wayland/WaylandBackend.h"
+#include "platform/wayland/WlConnection.h"
 #include "platform/wayland/WlToplevels.h"
 
 namespace {
@@ -25,6 +26,7 @@ bool WaylandSession::Select() {
   // An explicit choice of the user's wins; one of another platform keeps X11.
   const QByteArray asked = qgetenv("QT_QPA_PLATFORM");
   if (!asked.isEmpty() && !asked.startsWith("wayland")) return false;
+  WlConnection::WatchToolkitConnection();
   KwinWindows::Offer offer = KwinWindows::Offer::kNotKwin;
   if (std::unique_ptr<KwinWindows> windows = KwinWindows::Open(0, &offer)) {
     if (asked.isEmpty()) qputenv("QT_QPA_PLATFORM", "wayland");

@@ -2,6 +2,9 @@
 
 #include <poll.h>
 
+#include <QString>
+#include <QtGlobal>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -31,4 +34,25 @@ void WlConnection::CompositorGone() {
   std::fputs("Quandrel: the Wayland connection broke: the compositor has gone\n", stderr);
   std::fflush(nullptr);
   std::_Exit(1);
+}
+
+namespace {
+
+QtMessageHandler& ToolkitHandler() {
+  static QtMessageHandler handler = nullptr;
+  return handler;
+}
+
+void ToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (ToolkitHandler() != nullptr) ToolkitHandler()(type, context, text);
+  if (type == QtWarningMsg && text.startsWith(QLatin1String("The Wayland connection broke"))) {
+    WlConnection::CompositorGone();
+  }
+}
+
+}  // namespace
+
+void WlConnection::WatchToolkitConnection() {
+  if (ToolkitHandler() != nullptr) return;
+  ToolkitHandler() = qInstallMessageHandler(&ToolkitMessage);
 }

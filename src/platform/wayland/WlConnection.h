@@ -15,4 +15,7 @@ class WlConnection {
   // server; nothing more is saved or drawn. The toolkit's window is the compositor's client too,
   // so both connections end together.
   [[noreturn]] static void CompositorGone();
+  // The toolkit's own connection may see the loss first and end the process itself, with a
+  // status that differs between Qt versions (-1 since 6.5): its message ends it here instead.
+  static void WatchToolkitConnection();
 };
