@@ -4,13 +4,16 @@
 // Windows": one round trip, KWin's stacking order through its scripting, the title and owner of
 // every row. The bare listing connects, binds the protocol at version 10, asks for every window at
 // once and waits for all of them, with nothing of the program's. Prints the medians and their
-// ratio. Build it in a Release tree for figures that mean anything.
+// ratio. Other sizes can be given as arguments (e.g. 100 1000 10000); where KWin drops the bare
+// peer (its burst outgrows the socket), its column says so. Build it in a Release tree for figures
+// that mean anything.
 
 #include <wayland-client.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -147,8 +150,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("windows  bare v10 listing median  rebuild median  rebuild/bare  rows bare  rows\n");
+  std::vector<int> counts;
+  for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+  if (counts.empty()) counts = {100, 1000};
   int made = 0;
-  for (const int count : {100, 1000}) {
+  for (const int count : counts) {
     for (; made < count; made += kBatch) {
       if (!helper.Command("createmany " + QByteArray::number(kBatch) + " Bench%20")
                .startsWith("ok")) {
@@ -157,7 +163,11 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-    if (!WaitFor([&] { return ListBare() == count; }, 120000)) {
+    const auto listed = [] {
+      std::unique_ptr<KwinWindows> windows = KwinWindows::Open();
+      return windows ? static_cast<int>(windows->Handles().size()) : -1;
+    };
+    if (!WaitFor([&] { return listed() == count; }, 300000)) {
       std::fprintf(stderr, "KWin did not list the %d windows\n", count);
       return 1;
     }
@@ -169,8 +179,13 @@ int main(int argc, char** argv) {
     KwinBackend backend(std::move(windows));
     int bareRows = 0;
     int rows = 0;
-    const double bare = MedianMs(ListBare, bareRows);
     const double rebuild = MedianMs([&] { return Rebuild(backend); }, rows);
+    if (ListBare() != count) {
+      std::printf("%7d  %23s  %11.1f ms  %12s  %9s  %4d\n", count, "dropped by KWin", rebuild, "-",
+                  "-", rows);
+      continue;
+    }
+    const double bare = MedianMs(ListBare, bareRows);
     std::printf("%7d  %20.1f ms  %11.1f ms  %11.2fx  %9d  %4d\n", count, bare, rebuild,
                 rebuild / bare, bareRows, rows);
   }
