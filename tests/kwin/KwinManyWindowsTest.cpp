@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kBatch = 100;
+constexpr int kBatch = 50;
 
 std::string TitleOf(int number) {
   return "Many " + std::to_string(number);

@@ -27,8 +27,11 @@
 
 namespace {
 
-// Longer than a rebuild and a start that each wait the whole deadline, with room to spare.
-constexpr int kStallMs = 3 * WlConnection::kAnswerMs;
+// Longer than a rebuild and a start that each wait the whole deadline, with room to spare for a
+// slow machine.
+int StallMs() {
+  return 2 * WlConnection::kAnswerMs + ScaledMs(5000);
+}
 
 std::vector<std::string> Listed(KwinBackend& backend) {
   std::vector<HWND> handles;
@@ -77,7 +80,7 @@ void KwinStallTest::aStoppedKwinCostsTheDeadlineNotTheStall() {
   QCOMPARE(::kill(pid, SIGSTOP), 0);
   std::atomic<bool> continued = false;
   std::thread resume([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(kStallMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(StallMs()));
     continued = true;
     ::kill(pid, SIGCONT);
   });
@@ -105,7 +108,7 @@ void KwinStallTest::aStoppedKwinCostsTheDeadlineNotTheStall() {
   QVERIFY2(log.OtherLinesSince(mark).contains("did not answer within 5 s"),
            log.OtherLinesSince(mark).constData());
 
-  QVERIFY(WaitFor([&] { return continued.load(); }, kStallMs + ScaledMs(10000)));
+  QVERIFY(WaitFor([&] { return continued.load(); }, StallMs() + ScaledMs(10000)));
   QVERIFY(helper.Create("After the stall") != 0);
   QVERIFY(WaitFor(
       [&] {

@@ -27,8 +27,11 @@
 
 namespace {
 
-// Longer than a rebuild and a start that each wait the whole deadline, with room to spare.
-constexpr int kStallMs = 3 * WlConnection::kAnswerMs;
+// Longer than a rebuild and a start that each wait the whole deadline, with room to spare for a
+// slow machine.
+int StallMs() {
+  return 2 * WlConnection::kAnswerMs + ScaledMs(5000);
+}
 
 std::vector<std::string> Listed(WaylandBackend& backend) {
   std::vector<HWND> handles;
@@ -84,7 +87,7 @@ void WlStallTest::aStoppedCompositorCostsTheDeadlineNotTheStall() {
   QCOMPARE(::kill(pid, SIGSTOP), 0);
   std::atomic<bool> continued = false;
   std::thread resume([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(kStallMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(StallMs()));
     continued = true;
     ::kill(pid, SIGCONT);
   });
@@ -112,7 +115,7 @@ void WlStallTest::aStoppedCompositorCostsTheDeadlineNotTheStall() {
   QVERIFY2(log.OtherLinesSince(mark).contains("did not answer within 5 s"),
            log.OtherLinesSince(mark).constData());
 
-  QVERIFY(WaitFor([&] { return continued.load(); }, kStallMs + ScaledMs(10000)));
+  QVERIFY(WaitFor([&] { return continued.load(); }, StallMs() + ScaledMs(10000)));
   QVERIFY(helper.Create("After the stall") != 0);
   QVERIFY(WaitFor(
       [&] {
