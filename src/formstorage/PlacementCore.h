@@ -72,6 +72,9 @@ class PlacementCore {
   const FrameExtents& Extents() const { return frame_.Extents(); }
 
  private:
+  // Follows what the events read told, and what the events that came in meanwhile tell; the
+  // frame written in the first changes was told to the normal rectangle already.
+  void Follow(OwnWindow::Changes changes);
   OwnWindow::Changes FollowExtents();
   void FinishFirstSize();
   OwnWindow::Changes FollowFirstMap();
