@@ -31,7 +31,7 @@ bool FrameFollower::Take(const Reading& reading) {
 bool FrameFollower::StateChanged(bool maximized) {
   // A window manager that sets the frame before the state made the maximized frame look like a
   // normal one: the state, now known, takes it back.
-  const bool takenBack = TakesBack(maximized);
+  const bool takenBack = takenSinceState_ && maximized;
   if (takenBack) extents_ = before_;
   takenSinceState_ = false;
   return takenBack;

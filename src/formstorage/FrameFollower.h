@@ -34,9 +34,6 @@ class FrameFollower {
   // A change of the window's state: whether extents taken just before a maximize were taken
   // back.
   bool StateChanged(bool maximized);
-  // Whether that change would take the extents back: the frame was changed while the window
-  // was normal, just before it was maximized.
-  bool TakesBack(bool maximized) const { return takenSinceState_ && maximized; }
 
   const FrameExtents& Extents() const { return extents_; }
   bool Known() const { return known_; }

@@ -10,8 +10,10 @@
 // top, not yet grown; the borderless frame's extents with the old geometry). A user's move never
 // writes the frame extents, while each of the manager's steps follows a write of them: the moves
 // read after such a write, and those read with them before the event loop waits (the move and
-// the resize of one step), are the manager's. When the state then says maximized and the frame
-// was changed just before it, the rectangle goes back to what it was before those moves.
+// the resize of one step), are the manager's. When the state then says maximized, and the frame
+// was written since the state last changed, the rectangle goes back to what it was before them.
+// A manager that writes the state first (its maximized frame comes after) is left to the rule
+// above.
 
 #include <QRect>
 #include <functional>
@@ -32,10 +34,11 @@ class NormalRectangle {
   void Waited();
   // Read off the window, or what the window kept of a size given by someone else.
   void Set(const QRect& outer) { normal_ = outer; }
-  // The window is maximized (or not): the manager's moves are taken back when its frame was
-  // changed just before the state (frameFirst), and a normal rectangle that spans the work area
-  // gives way to the last plain one; spans is asked only then.
-  void TakeBackMaximized(bool maximized, bool frameFirst,
+  // The window is maximized (or not), as a change of its state (stateChanged) or a reading
+  // told: the manager's moves are taken back when its frame was written since the state last
+  // changed, and a normal rectangle that spans the work area gives way to the last plain one;
+  // spans is asked only then.
+  void TakeBackMaximized(bool maximized, bool stateChanged,
                          const std::function<bool(const QRect&)>& spans);
   // Where nothing can place the window: the position read is kept for the next save.
   void KeepPosition(const QPoint& topLeft);
@@ -53,6 +56,7 @@ class NormalRectangle {
   // The rectangles before the manager's moves that were read last, none since a move of
   // someone else's.
   std::optional<Kept> beforeManager_;
-  bool frameWritten_ = false;   // since the last move read
-  bool managerMoving_ = false;  // the last move read was the manager's, and the loop went on
+  bool frameWritten_ = false;     // since the last move read
+  bool frameSinceState_ = false;  // since the last change of the state
+  bool managerMoving_ = false;    // the last move read was the manager's, and the loop went on
 };

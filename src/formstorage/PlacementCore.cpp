@@ -119,7 +119,7 @@ void PlacementCore::FollowState() {
   const HWND window = toolkit_.Handle();
   if (window == 0) return;
   const OwnWindow::State state = own_.ReadState(window);
-  normal_.TakeBackMaximized(state.maximized, frame_.TakesBack(state.maximized),
+  normal_.TakeBackMaximized(state.maximized, true,
                             [this](const QRect& outer) { return Spans(outer); });
   if (frame_.StateChanged(state.maximized)) ApplyMinimum();
   if (const std::optional<QRect> normal = unmaximize_.MadeNormal(state)) {
@@ -217,7 +217,7 @@ void PlacementCore::Read(WINDOWPLACEMENT& placement) {
   // Minimized and maximized positions have no meaning here.
   placement.ptMinPosition = POINT{-1, -1};
   placement.ptMaxPosition = POINT{-1, -1};
-  normal_.TakeBackMaximized(state.maximized, frame_.TakesBack(state.maximized),
+  normal_.TakeBackMaximized(state.maximized, false,
                             [this](const QRect& outer) { return Spans(outer); });
   // The state the record's show command was read from: the window manager may change it at any
   // moment (withdrawing a window that is going, say), and a normal rectangle read after that

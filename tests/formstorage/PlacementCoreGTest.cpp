@@ -236,9 +236,11 @@ const Row kRows[] = {
        // The user's move, in a loop turn of its own.
        s.Move(normal);
        s.core.EventsArrived(false);
-       // The frame written again as it was, before the frame goes to the top: the write came
-       // in with the replies of the move's reading.
-       s.desktop.events.push_back({.extents = true});
+       // The frame written again as it was, before the frame goes to the top; a late report of
+       // the user's move, read in between, finds the window where it was.
+       s.Announce({.extents = true});
+       s.Move(normal);
+       s.core.EventsArrived(false);
        s.Move(QRect(120, 0, 700, 420));
        // The resize of the same step, reported on in the same loop turn.
        s.Move(QRect(120, 0, 700, 768));
@@ -262,8 +264,31 @@ const Row kRows[] = {
        EXPECT_EQ(s.core.Extents(), kFrame);
        EXPECT_EQ(s.SavedNormal(), normal);
      }},
+    {"FluxboxMaximizeStepsHandledAtOnce",
+     "the same steps on a busy machine: each read with the frame's write in its replies, the "
+     "state changes and the last writes handled in one go, nothing of the frame taken",
+     [](Scenario& s) {
+       s.Show();
+       const QRect normal(120, 80, 700, 420);
+       s.Move(normal);
+       s.core.EventsArrived(false);
+       for (const QRect& step : {QRect(120, 0, 700, 420), QRect(120, 0, 700, 768)}) {
+         s.desktop.events.push_back({.extents = true});
+         s.Move(step);
+         s.core.EventsArrived(false);
+       }
+       s.desktop.extents = kMaximizedFrame;
+       s.desktop.events.push_back({.extents = true});
+       s.desktop.client = Inner(kWorkArea, kMaximizedFrame);
+       s.toolkit.client = s.desktop.client;
+       s.core.MovedOrResized();
+       s.desktop.state.maximized = true;
+       s.Announce({.extents = true, .state = true});
+       EXPECT_EQ(s.core.Extents(), kFrame);
+       EXPECT_EQ(s.SavedNormal(), normal);
+     }},
     {"UsersMoveBeforeAFrameFirstMaximize",
-     "a user's move after the manager's own steps, then a maximize that changes the frame "
+     "a user's move after the manager's own steps, then a maximize that writes the frame "
      "first: the user's rectangle is saved",
      [](Scenario& s) {
        s.Show();
