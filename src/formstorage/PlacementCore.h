@@ -51,7 +51,8 @@ class PlacementCore {
   // Before the window is first shown: its frame asked for, its designed place taken.
   void FirstShow(HWND window, const QRect& designedOuter);
   void SetMinimum(const QSize& outer);
-  // Handles what arrived from the desktop (readSocket false: only what is queued).
+  // Handles what arrived from the desktop (readSocket false: only what is queued, as before
+  // each wait of the event loop).
   void EventsArrived(bool readSocket = true);
   // The toolkit reports a move or resize of the shown window.
   void MovedOrResized();
