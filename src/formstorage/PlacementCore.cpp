@@ -57,11 +57,18 @@ void PlacementCore::Place(const QRect& outer) {
 
 void PlacementCore::EventsArrived(bool readSocket) {
   if (handlingEvents_) return;
+  if (!readSocket) normal_.Waited();
+  const OwnWindow::Changes changes = own_.ProcessEvents(readSocket);
+  if (changes.extents) normal_.FrameWritten();
+  Follow(changes);
+}
+
+void PlacementCore::Follow(OwnWindow::Changes changes) {
   handlingEvents_ = true;
-  OwnWindow::Changes changes = own_.ProcessEvents(readSocket);
   while (changes.extents || changes.state || changes.mapped) {
     if (changes.mapped) {
       const OwnWindow::Changes later = FollowFirstMap();
+      if (later.extents) normal_.FrameWritten();
       changes.extents = changes.extents || later.extents;
       changes.state = changes.state || later.state;
     }
@@ -70,6 +77,7 @@ void PlacementCore::EventsArrived(bool readSocket) {
     // its frame may not change then.
     changes = changes.extents || (changes.state && settle_.Pending()) ? FollowExtents()
                                                                       : OwnWindow::Changes{};
+    if (changes.extents) normal_.FrameWritten();
   }
   handlingEvents_ = false;
 }
@@ -124,7 +132,8 @@ void PlacementCore::FollowState() {
   const HWND window = toolkit_.Handle();
   if (window == 0) return;
   const OwnWindow::State state = own_.ReadState(window);
-  normal_.TakeBackMaximized(state.maximized, [this](const QRect& outer) { return Spans(outer); });
+  normal_.TakeBackMaximized(state.maximized, true,
+                            [this](const QRect& outer) { return Spans(outer); });
   if (frame_.StateChanged(state.maximized)) ApplyMinimum();
   if (const std::optional<QRect> normal = unmaximize_.MadeNormal(state)) {
     const std::optional<RECT> client = own_.ClientRect(window);
@@ -159,12 +168,19 @@ std::optional<QRect> PlacementCore::CurrentNormalOuter(const OwnWindow::State& s
 void PlacementCore::MovedOrResized() {
   // Until the frame is known, the window is where it was placed as if it had none; where it
   // goes is settled once the extents arrive.
+  OwnWindow::Changes arrived;
   if (!settle_.Pending() && ServerAgrees()) {
     if (const std::optional<QRect> outer = CurrentNormalOuter()) {
+      // A frame written before the window was read came in with the replies: the move read is
+      // one of the manager's steps, which the events handled after it would not tell.
+      if (!handlingEvents_) arrived = own_.ProcessEvents(false);
+      if (arrived.extents) normal_.FrameWritten();
       normal_.Observed(*outer, Spans(*outer));
       KeepMinimumSize(*outer);
     }
   }
+  if (handlingEvents_) return;
+  Follow(arrived);
   EventsArrived();
 }
 
@@ -214,7 +230,8 @@ void PlacementCore::Read(WINDOWPLACEMENT& placement) {
   // Minimized and maximized positions have no meaning here.
   placement.ptMinPosition = POINT{-1, -1};
   placement.ptMaxPosition = POINT{-1, -1};
-  normal_.TakeBackMaximized(state.maximized, [this](const QRect& outer) { return Spans(outer); });
+  normal_.TakeBackMaximized(state.maximized, false,
+                            [this](const QRect& outer) { return Spans(outer); });
   // The state the record's show command was read from: the window manager may change it at any
   // moment (withdrawing a window that is going, say), and a normal rectangle read after that
   // would not belong with the show command saved.

@@ -53,7 +53,8 @@ class PlacementCore {
   // Before the window is first shown: its frame asked for, its designed place taken.
   void FirstShow(HWND window, const QRect& designedOuter);
   void SetMinimum(const QSize& outer);
-  // Handles what arrived from the desktop (readSocket false: only what is queued).
+  // Handles what arrived from the desktop (readSocket false: only what is queued, as before
+  // each wait of the event loop).
   void EventsArrived(bool readSocket = true);
   // The toolkit reports a move or resize of the shown window.
   void MovedOrResized();
@@ -74,6 +75,9 @@ class PlacementCore {
   const FrameExtents& Extents() const { return frame_.Extents(); }
 
  private:
+  // Follows what the events read told, and what the events that came in meanwhile tell; the
+  // frame written in the first changes was told to the normal rectangle already.
+  void Follow(OwnWindow::Changes changes);
   OwnWindow::Changes FollowExtents();
   void FinishFirstSize();
   OwnWindow::Changes FollowFirstMap();

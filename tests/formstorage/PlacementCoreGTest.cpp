@@ -119,6 +119,13 @@ struct Scenario {
     for (const OwnWindow::Changes& more : withReplies) desktop.events.push_back(more);
     core.EventsArrived();
   }
+  // The window is moved or sized (outer rectangle, the frame followed) and the toolkit reports
+  // it.
+  void Move(const QRect& outer) {
+    desktop.client = Inner(outer, core.Extents());
+    toolkit.client = desktop.client;
+    core.MovedOrResized();
+  }
   QRect SavedNormal() {
     WINDOWPLACEMENT placement{};
     core.Read(placement);
@@ -225,6 +232,85 @@ const Row kRows[] = {
        s.desktop.state.maximized = true;
        s.Announce({.state = true});
        EXPECT_EQ(s.SavedNormal(), kDesigned);
+     }},
+    {"FluxboxMaximizeSteps",
+     "maximized in steps, each after a write of the frame, before the state: the rectangle "
+     "before the steps is saved, whatever each step read half done looked like",
+     [](Scenario& s) {
+       s.Show();
+       const QRect normal(120, 80, 700, 420);
+       // The user's move, in a loop turn of its own.
+       s.Move(normal);
+       s.core.EventsArrived(false);
+       // The frame written again as it was, before the frame goes to the top; a late report of
+       // the user's move, read in between, finds the window where it was.
+       s.Announce({.extents = true});
+       s.Move(normal);
+       s.core.EventsArrived(false);
+       s.Move(QRect(120, 0, 700, 420));
+       // The resize of the same step, reported on in the same loop turn.
+       s.Move(QRect(120, 0, 700, 768));
+       s.core.EventsArrived(false);
+       // Maximized one way only; then the borderless frame, its border taken off the client.
+       s.Announce({.state = true});
+       s.desktop.extents = kMaximizedFrame;
+       s.Announce({.extents = true});
+       s.desktop.client = QRect(120, 29, 690, 734);
+       s.toolkit.client = s.desktop.client;
+       s.core.MovedOrResized();
+       s.core.EventsArrived(false);
+       // The width, after the frame written once more.
+       s.Announce({.extents = true});
+       s.desktop.client = Inner(kWorkArea, kMaximizedFrame);
+       s.toolkit.client = s.desktop.client;
+       s.core.MovedOrResized();
+       s.core.EventsArrived(false);
+       s.desktop.state.maximized = true;
+       s.Announce({.state = true});
+       EXPECT_EQ(s.core.Extents(), kFrame);
+       EXPECT_EQ(s.SavedNormal(), normal);
+     }},
+    {"FluxboxMaximizeStepsHandledAtOnce",
+     "the same steps on a busy machine: each read with the frame's write in its replies, the "
+     "state changes and the last writes handled in one go, nothing of the frame taken",
+     [](Scenario& s) {
+       s.Show();
+       const QRect normal(120, 80, 700, 420);
+       s.Move(normal);
+       s.core.EventsArrived(false);
+       for (const QRect& step : {QRect(120, 0, 700, 420), QRect(120, 0, 700, 768)}) {
+         s.desktop.events.push_back({.extents = true});
+         s.Move(step);
+         s.core.EventsArrived(false);
+       }
+       s.desktop.extents = kMaximizedFrame;
+       s.desktop.events.push_back({.extents = true});
+       s.desktop.client = Inner(kWorkArea, kMaximizedFrame);
+       s.toolkit.client = s.desktop.client;
+       s.core.MovedOrResized();
+       s.desktop.state.maximized = true;
+       s.Announce({.extents = true, .state = true});
+       EXPECT_EQ(s.core.Extents(), kFrame);
+       EXPECT_EQ(s.SavedNormal(), normal);
+     }},
+    {"UsersMoveBeforeAFrameFirstMaximize",
+     "a user's move after the manager's own steps, then a maximize that writes the frame "
+     "first: the user's rectangle is saved",
+     [](Scenario& s) {
+       s.Show();
+       // The manager writes the frame and moves the window at the map.
+       s.Announce({.extents = true});
+       s.Move(QRect(200, 130, 595, 359));
+       s.core.EventsArrived(false);
+       // The user moves it, then maximizes it.
+       const QRect normal(100, 60, 595, 359);
+       s.Move(normal);
+       s.core.EventsArrived(false);
+       s.desktop.extents = kMaximizedFrame;
+       s.Announce({.extents = true});
+       s.desktop.state.maximized = true;
+       s.Announce({.state = true});
+       EXPECT_EQ(s.SavedNormal(), normal);
      }},
     {"HeldAtTheOrigin",
      "held at the origin after the map: the manager's next place is its own, not asked again",
