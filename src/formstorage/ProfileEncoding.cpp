@@ -1,10 +1,12 @@
 #include "formstorage/ProfileEncoding.h"
 
 #include <cstddef>
+#include <string_view>
 
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 bool BigEndian(ProfileEncoding::Kind kind) {
   return kind == ProfileEncoding::Kind::Utf16BigEndian;
@@ -101,12 +103,18 @@ ProfileEncoding::Kind ProfileEncoding::Detect(const std::string& bytes) {
   if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF') {
     return Kind::Utf16BigEndian;
   }
+  if (bytes.compare(0, kUtf8Mark.size(), kUtf8Mark) == 0) {
+    return Kind::Utf8Marked;
+  }
   return Kind::Bytes;
 }
 
 std::string ProfileEncoding::Decode(const std::string& bytes, Kind kind) {
   if (kind == Kind::Bytes) {
     return bytes;
+  }
+  if (kind == Kind::Utf8Marked) {
+    return bytes.substr(kUtf8Mark.size());
   }
   const bool bigEndian = BigEndian(kind);
   std::string text;
@@ -134,6 +142,9 @@ std::string ProfileEncoding::Decode(const std::string& bytes, Kind kind) {
 std::string ProfileEncoding::Encode(const std::string& text, Kind kind) {
   if (kind == Kind::Bytes) {
     return text;
+  }
+  if (kind == Kind::Utf8Marked) {
+    return std::string(kUtf8Mark) + text;
   }
   const bool bigEndian = BigEndian(kind);
   std::string bytes;

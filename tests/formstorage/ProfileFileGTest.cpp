@@ -659,6 +659,54 @@ INSTANTIATE_TEST_SUITE_P(
         Utf16WriteCase{"justTheMark", u"", {{"S", "a", "1"}}, u"[S]\na=1\n"}),
     [](const testing::TestParamInfo<Utf16WriteCase>& p) { return std::string(p.param.name); });
 
+// A UTF-8 file that opens with the byte-order mark, as Notepad saved "UTF-8" until 2019: its first
+// section is found behind the mark, and a save keeps the mark and every byte after it.
+struct Utf8MarkCase {
+  const char* name;
+  std::string before;
+  std::vector<std::tuple<const char*, const char*, const char*>> writes;
+  std::string after;
+};
+
+class ProfileUtf8Mark : public testing::TestWithParam<Utf8MarkCase> {};
+
+TEST_P(ProfileUtf8Mark, FirstSectionFoundAndMarkKept) {
+  const Utf8MarkCase& c = GetParam();
+  const std::string mark = "\xEF\xBB\xBF";
+  TempDir dir;
+  const fs::path file = dir.Path() / "u.ini";
+  WriteAll(file, mark + c.before);
+  EXPECT_EQ(Get(file, "Window Position", "ShowCmd", "<default>").value, "1");
+  for (const auto& [section, key, value] : c.writes) {
+    ASSERT_EQ(WritePrivateProfileStringA(section, key, value, file.c_str()), TRUE);
+  }
+  EXPECT_EQ(ReadAll(file), mark + c.after);
+  WriteAll(file, mark + c.before);
+  {
+    TIniFile ini(QString::fromStdString(file.string()));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Window Position"), QStringLiteral("ShowCmd"),
+                             QStringLiteral("<default>")),
+              QStringLiteral("1"));
+    for (const auto& [section, key, value] : c.writes) {
+      ini.WriteString(QString::fromUtf8(section), QString::fromUtf8(key), QString::fromUtf8(value));
+    }
+    ini.UpdateFile();
+  }
+  EXPECT_EQ(ReadAll(file), mark + c.after) << "TIniFile";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProfileUtf8Mark,
+    testing::Values(Utf8MarkCase{"replacesInTheFirstSection",
+                                 "[Window Position]\r\nShowCmd=1\r\nXpos_Text=5\r\n",
+                                 {{"Window Position", "Xpos_Text", "Z\xc3\xbcrich"}},
+                                 "[Window Position]\r\nShowCmd=1\r\nXpos_Text=Z\xc3\xbcrich\r\n"},
+                    Utf8MarkCase{"addsNoSecondHeader",
+                                 "[Window Position]\nShowCmd=1\n",
+                                 {{"Window Position", "Visible", "1"}},
+                                 "[Window Position]\nShowCmd=1\nVisible=1\n"}),
+    [](const testing::TestParamInfo<Utf8MarkCase>& p) { return std::string(p.param.name); });
+
 // A file with a mark and an odd byte at its end, or nothing after the mark, reads without a crash.
 TEST(ProfileDamage, Utf16CutShortReadsWithoutACrash) {
   TempDir dir;

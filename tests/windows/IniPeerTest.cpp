@@ -75,6 +75,9 @@ void IniPeerTest::readsAsThePeerReads_data() {
   QTest::newRow("the first of two sections of one name")
       << QByteArray("[S]\nk=1\n[T]\nk=2\n[S]\nk=3\n") << "S"
       << "k";
+  QTest::newRow("the UTF-8 byte-order mark before the first section")
+      << QByteArray("\xEF\xBB\xBF[S]\r\nk=v\r\n") << "S"
+      << "k";
 }
 
 void IniPeerTest::readsAsThePeerReads() {
