@@ -17,6 +17,8 @@
 #include "Wait.h"
 #include "XWitness.h"
 #include "components/StringGrid.h"
+#include "platform/DwmFrame.h"
+#include "platform/VisibleFrame.h"
 #include "platform/WinApi.h"
 #include "platform/WindowBackend.h"
 #include "testhide/TForm1.h"
@@ -317,6 +319,13 @@ void WindowServicesTest::showBringsBackAHiddenWindow() {
 void WindowServicesTest::moveLandsExactlyByTheOuterRectangle() {
   RECT before{};
   QVERIFY(GetWindowRect(first_, &before));
+  // The place typed is the visible frame's: where DWM draws borders nobody sees, the window's
+  // rectangle stands that much above and to the left. Wine has no DWM and draws them all.
+  const POINT offset = VisibleFrame::Offset(before, DwmFrame::ExtendedBounds(first_));
+  if (UnderWine()) {
+    QCOMPARE(offset.x, 0);
+    QCOMPARE(offset.y, 0);
+  }
   struct Target {
     int x;
     int y;
@@ -330,7 +339,8 @@ void WindowServicesTest::moveLandsExactlyByTheOuterRectangle() {
     form_->MoveButton->click();
     RECT after{};
     QVERIFY(WaitFor([&] {
-      return GetWindowRect(first_, &after) && after.left == target.x && after.top == target.y;
+      return GetWindowRect(first_, &after) && after.left == target.x - offset.x &&
+             after.top == target.y - offset.y;
     }));
     QCOMPARE(after.right - after.left, before.right - before.left);
     QCOMPARE(after.bottom - after.top, before.bottom - before.top);
