@@ -1,13 +1,17 @@
 // Times the window list's full rebuild (TForm1::RefreshButtonClick: EnumWindows, and per window
 // IsWindow, GetWindowTextA, GetWindowThreadProcessId and a process snapshot walked to the owner)
-// against `wmctrl -lp` on the same private display with openbox, at 100 and at 1000 top-level
+// against `wmctrl -lp` on the same private display, at 100 and at 1000 top-level
 // windows made by several helper processes. In the same run it times the "Get Windows" key to the
 // end of the grid's repaint, and a bare pipelined listing of the same facts (stacking order,
-// frame to client, titles, process ids) that no rebuild can beat. Prints the medians and ratios.
+// frame to client, titles, process ids) that no rebuild can beat, and the floor of a rebuild that
+// knows the frames from before: the root's children, the client list and one title for each
+// window the list shows. The rebuilds and the two
+// listings take turns, so that a change of the machine's load weighs on all alike. Prints the
+// medians and ratios. The window manager is the one QUANDREL_WM names (openbox when unset).
 //
-// Targets at 1000 windows: a rebuild at least 20 times faster than `wmctrl -lp`, and the key to
-// the end of the repaint within 35 ms (median). Build it in a Release tree for figures that mean
-// anything.
+// Targets at 1000 windows: a rebuild at least 20 times faster than `wmctrl -lp`, within 1.1 times
+// the one-title floor, and the key to the end of the repaint within 35 ms (median). Build it in a
+// Release tree for figures that mean anything.
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -39,6 +43,7 @@ namespace {
 constexpr int kHelpers = 4;
 constexpr double kMaxKeyToRepaintMs = 35.0;
 constexpr double kMinSpeedup = 20.0;
+constexpr double kMaxOverFloor = 1.1;
 
 double ElapsedMs(const QElapsedTimer& timer) {
   return static_cast<double>(timer.nsecsElapsed()) / 1e6;
@@ -49,6 +54,7 @@ struct Figures {
   double wmctrlMs = 0;
   double keyToRepaintMs = 0;
   double bareMs = 0;
+  double floorMs = 0;
   int rows = 0;
   int wmctrlLines = 0;
 };
@@ -57,7 +63,12 @@ Figures Measure(TForm1& form, XClient& client, const QString& wmctrl, int runs) 
   Figures figures;
   // Warm-up: the first rebuilds fill the server's and the kernel's caches.
   for (int i = 0; i < 2; ++i) form.RefreshButtonClick(form.RefreshButton);
+  // The floor's windows: those the list shows, known beforehand.
+  std::vector<xcb_window_t> shown;
+  for (const BareListing::Window& window : BareListing::List(client)) shown.push_back(window.id);
   std::vector<double> rebuilds;
+  std::vector<double> bare;
+  std::vector<double> floors;
   for (int i = 0; i < runs; ++i) {
     QElapsedTimer timer;
     timer.start();
@@ -65,8 +76,20 @@ Figures Measure(TForm1& form, XClient& client, const QString& wmctrl, int runs) 
     rebuilds.push_back(ElapsedMs(timer));
     // Painting and the rest of the event loop's work happen between the rebuilds, untimed.
     QCoreApplication::processEvents();
+
+    timer.start();
+    const std::size_t listed = BareListing::List(client).size();
+    bare.push_back(ElapsedMs(timer));
+    if (listed == 0) std::fprintf(stderr, "The bare listing found nothing\n");
+
+    timer.start();
+    const std::size_t titled = BareListing::OneTitleEach(client, shown).size();
+    floors.push_back(ElapsedMs(timer));
+    if (titled == 0) std::fprintf(stderr, "The one-title listing found nothing\n");
   }
   figures.rebuildMs = Median(rebuilds);
+  figures.bareMs = Median(bare);
+  figures.floorMs = Median(floors);
   figures.rows = form.StringGrid1->RowCount();
 
   // The key as the user presses it, through the form's accelerator, to the end of the paint
@@ -90,16 +113,6 @@ Figures Measure(TForm1& form, XClient& client, const QString& wmctrl, int runs) 
     QCoreApplication::processEvents();
   }
   figures.keyToRepaintMs = Median(keys);
-
-  std::vector<double> bare;
-  for (int i = 0; i < runs; ++i) {
-    QElapsedTimer timer;
-    timer.start();
-    const std::size_t listed = BareListing::List(client).size();
-    bare.push_back(ElapsedMs(timer));
-    if (listed == 0) std::fprintf(stderr, "The bare listing found nothing\n");
-  }
-  figures.bareMs = Median(bare);
 
   std::vector<double> listings;
   for (int i = 0; i < runs; ++i) {
@@ -154,7 +167,7 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "windows  rebuild median  wmctrl -lp median  speed-up  key to repaint  bare listing  "
-      "rebuild/bare  rows  wmctrl lines\n");
+      "rebuild/bare  one-title floor  rebuild/floor  rows  wmctrl lines\n");
   for (const int windows : {100, 1000}) {
     for (int i = 0; made < windows; ++i) {
       const int batch = std::min((windows - made + kHelpers - 1) / kHelpers, windows - made);
@@ -177,19 +190,25 @@ int main(int argc, char** argv) {
     }
     const Figures figures = Measure(*form, client, wmctrl, windows >= 1000 ? 11 : 21);
     const double speedup = figures.wmctrlMs / figures.rebuildMs;
-    std::printf("%7d  %11.1f ms  %14.1f ms  %7.1fx  %11.1f ms  %9.1f ms  %11.1fx  %4d  %12d\n",
-                windows, figures.rebuildMs, figures.wmctrlMs, speedup, figures.keyToRepaintMs,
-                figures.bareMs, figures.rebuildMs / figures.bareMs, figures.rows,
-                figures.wmctrlLines);
+    const double overFloor = figures.rebuildMs / figures.floorMs;
+    std::printf(
+        "%7d  %11.2f ms  %14.1f ms  %7.1fx  %11.1f ms  %9.2f ms  %11.2fx  %12.2f ms  %12.2fx  %4d  "
+        "%12d\n",
+        windows, figures.rebuildMs, figures.wmctrlMs, speedup, figures.keyToRepaintMs,
+        figures.bareMs, figures.rebuildMs / figures.bareMs, figures.floorMs, overFloor,
+        figures.rows, figures.wmctrlLines);
     std::fflush(stdout);
     if (figures.rows < windows) {
       std::fprintf(stderr, "The list holds fewer rows than there are windows\n");
       met = false;
     }
     if (windows == 1000) {
-      met = met && figures.keyToRepaintMs <= kMaxKeyToRepaintMs && speedup >= kMinSpeedup;
-      std::printf("targets (>= %.0fx faster than wmctrl -lp, key to repaint <= %.0f ms): %s\n",
-                  kMinSpeedup, kMaxKeyToRepaintMs, met ? "met" : "missed");
+      met = met && figures.keyToRepaintMs <= kMaxKeyToRepaintMs && speedup >= kMinSpeedup &&
+            overFloor <= kMaxOverFloor;
+      std::printf(
+          "targets (>= %.0fx faster than wmctrl -lp, <= %.1fx the one-title floor, key to repaint "
+          "<= %.0f ms): %s\n",
+          kMinSpeedup, kMaxOverFloor, kMaxKeyToRepaintMs, met ? "met" : "missed");
     }
   }
   form.reset();

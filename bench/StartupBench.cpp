@@ -6,8 +6,8 @@
 // more is painted for a while. Prints the medians of the time to the map, the first and the last
 // paint, and the ratio of the program's last paint to the peer's.
 //
-// Target at 1000 windows: the last paint within 1.05 times the peer's. Both windows open at the
-// form's designed place, over the same windows (see bench/BareTableWindow.cpp).
+// Target with no other windows and at 1000: the last paint within 1.05 times the peer's. Both
+// windows open at the form's designed place, over the same windows (see bench/BareTableWindow.cpp).
 //
 // Usage: bench_StartupBench [runs [program]]   (default 9 of each program at each count; program
 // in place of the one built with the benchmark, to compare two builds)
@@ -246,11 +246,9 @@ int main(int argc, char** argv) {
     std::printf("%7d  Quandrel    %7.1f ms  %8.1f ms  %7.1f ms  %.2fx\n", windows, o.mapMs,
                 o.firstPaintMs, o.lastPaintMs, ratio);
     std::fflush(stdout);
-    if (windows == 1000) {
-      met = ratio <= kTarget;
-      std::printf("target (last paint within %.2fx of the bare window's at 1000 windows): %s\n",
-                  kTarget, met ? "met" : "missed");
-    }
+    met = met && ratio <= kTarget;
+    std::printf("target (last paint within %.2fx of the bare window's at %d windows): %s\n",
+                kTarget, windows, ratio <= kTarget ? "met" : "missed");
   }
   helpers.clear();
   return met ? 0 : 2;

@@ -37,10 +37,12 @@ QObject* ItemCollection::Items(int index) const {
   if (!(method.returnMetaType().flags() & QMetaType::PointerToQObject)) {
     return nullptr;
   }
-  // The item comes back as the pointer type the collection declares.
+  // The item comes back as the pointer type the collection declares. The argument is of the same
+  // untyped kind as the return (Qt 6.5's Q_ARG gives another kind, which does not mix with it).
   QVariant item(method.returnMetaType());
   if (!method.invoke(collection_, Qt::DirectConnection,
-                     QGenericReturnArgument(method.typeName(), item.data()), Q_ARG(int, index))) {
+                     QGenericReturnArgument(method.typeName(), item.data()),
+                     QGenericArgument("int", &index))) {
     return nullptr;
   }
   return item.value<QObject*>();

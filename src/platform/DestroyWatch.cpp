@@ -9,7 +9,7 @@ DestroyWatch::DestroyWatch(const XConnection& x) : x_(x) {
 DestroyWatch::~DestroyWatch() {
   x_.SetEventObserver(outer_);
   for (xcb_window_t window : watched_) {
-    if (!destroyed_.contains(window)) Select(window, XCB_EVENT_MASK_NO_EVENT);
+    if (!destroyed_.contains(window)) Select(window, Others(window));
   }
   xcb_flush(x_.Get());
 }
@@ -24,15 +24,17 @@ void DestroyWatch::Watch(const std::vector<xcb_window_t>& windows) {
   std::sort(listed.begin(), listed.end());
   listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
   for (xcb_window_t window : watched_) {
-    if (!std::binary_search(listed.begin(), listed.end(), window) && !destroyed_.contains(window)) {
-      Select(window, XCB_EVENT_MASK_NO_EVENT);
+    if (!std::binary_search(listed.begin(), listed.end(), window) && !destroyed_.contains(window) &&
+        (Others(window) & kMask) == 0) {
+      Select(window, Others(window));
     }
   }
   for (xcb_window_t window : listed) {
     // Listed although noted destroyed: either its destroy came after the listing, or the id
     // names a new window now. Selecting it again tells which: a BadWindow marks it destroyed.
     const bool noted = destroyed_.erase(window) > 0;
-    if (noted || !Watches(window)) Select(window, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    const std::uint32_t others = Others(window);
+    if (noted || (!Watches(window) && (others & kMask) == 0)) Select(window, kMask | others);
   }
   watched_ = std::move(listed);
   std::erase_if(destroyed_, [&](const auto& entry) { return entry.second + 1 < listing_; });

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -43,8 +44,23 @@ class DestroyWatch final : public XEventObserver {
   bool Destroyed(xcb_window_t window, bool readSocket = true);
   // Called for each event read from the connection.
   void Note(const xcb_generic_event_t& event) override;
+  // What another reader of this connection's events selects on a window: the server keeps one
+  // selection per connection and window, so each selection sent is the union of both.
+  void ShareSelections(std::function<std::uint32_t(xcb_window_t)> others) {
+    others_ = std::move(others);
+  }
+  // The events the watch itself selects on window.
+  std::uint32_t Selection(xcb_window_t window) const {
+    return Watches(window) && !destroyed_.contains(window) ? kMask
+                                                           : std::uint32_t{XCB_EVENT_MASK_NO_EVENT};
+  }
 
  private:
+  static constexpr std::uint32_t kMask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+
+  std::uint32_t Others(xcb_window_t window) const {
+    return others_ ? others_(window) : std::uint32_t{XCB_EVENT_MASK_NO_EVENT};
+  }
   void Select(xcb_window_t window, std::uint32_t mask) const;
 
   const XConnection& x_;
@@ -56,4 +72,5 @@ class DestroyWatch final : public XEventObserver {
   // (an enumeration inside another's callback) may still ask about them, later ones will not.
   std::unordered_map<xcb_window_t, std::uint64_t> destroyed_;
   std::uint64_t listing_ = 0;
+  std::function<std::uint32_t(xcb_window_t)> others_;
 };

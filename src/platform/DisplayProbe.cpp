@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "platform/XConnection.h"
+
 namespace {
 
 const char* Reason(int error) {
@@ -28,12 +30,11 @@ std::string DisplayProbe::Problem() {
   if (display == nullptr || display[0] == '\0') {
     return "no X display: DISPLAY is not set";
   }
-  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  const int error = xcb_connection_has_error(connection);
-  // A failed connection is an object of its own that must be released too.
-  xcb_disconnect(connection);
-  if (error == 0) {
+  // The window services' own connection, opened now rather than a probe's of its own: a
+  // connection costs the server a setup exchange, at the start, when it is busiest.
+  if (XConnection::Instance() != nullptr) {
     return std::string();
   }
-  return std::string("cannot open the X display \"") + display + "\": " + Reason(error);
+  return std::string("cannot open the X display \"") + display +
+         "\": " + Reason(XConnection::InstanceError());
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/TopLevelCache.h"
 #include "platform/XConnection.h"
 #include "platform/XProperty.h"
 #include "platform/XReply.h"
@@ -42,13 +43,16 @@ int WindowEnumerator::ReceiveHasProperty(xcb_connection_t* c, xcb_get_property_c
   return property.Type() != XCB_ATOM_NONE ? 1 : 0;
 }
 
-std::vector<xcb_window_t> WindowEnumerator::TopLevels(const XConnection& x) {
+std::vector<xcb_window_t> WindowEnumerator::TopLevels(const XConnection& x, TopLevelCache& cache) {
   xcb_connection_t* c = x.Get();
   const xcb_query_tree_cookie_t rootCookie = xcb_query_tree(c, x.Root());
   const xcb_get_property_cookie_t clientListCookie =
       XProperty::Send(c, x.Root(), x.Atoms().netClientList, XCB_ATOM_WINDOW, kClientListLongs);
   const Tree root = ReceiveTree(c, rootCookie);
   std::vector<xcb_window_t> clients = ReceiveWindows(c, clientListCookie);
+  // What changed before the root's children were read came before their reply: the kept answers
+  // hear of it before they are used.
+  x.DrainEvents(false);
   if (root.gone) return {};
   // Each root child stands for one client at most, so a longer list holds ids that match
   // nothing: any client may write the root's list, and a forged one of a million ids cost a round
@@ -59,8 +63,9 @@ std::vector<xcb_window_t> WindowEnumerator::TopLevels(const XConnection& x) {
   std::vector<xcb_window_t> listed(rootChildren.size(), XCB_WINDOW_NONE);
   std::vector<bool> gone(rootChildren.size(), false);
 
-  MatchClientList(x, rootChildren, clients, listed);
-  SearchClients(x, rootChildren, listed, gone);
+  MatchClientList(x, cache, rootChildren, clients, listed);
+  SearchClients(x, cache, rootChildren, listed, gone);
+  cache.EndRebuild();
 
   std::vector<xcb_window_t> topFirst;
   topFirst.reserve(rootChildren.size());
@@ -70,7 +75,7 @@ std::vector<xcb_window_t> WindowEnumerator::TopLevels(const XConnection& x) {
   return topFirst;
 }
 
-void WindowEnumerator::MatchClientList(const XConnection& x,
+void WindowEnumerator::MatchClientList(const XConnection& x, TopLevelCache& cache,
                                        const std::vector<xcb_window_t>& rootChildren,
                                        const std::vector<xcb_window_t>& clients,
                                        std::vector<xcb_window_t>& listed) {
@@ -81,49 +86,82 @@ void WindowEnumerator::MatchClientList(const XConnection& x,
   for (std::size_t i = 0; i < rootChildren.size(); ++i)
     rootChildIndex.emplace_back(rootChildren[i], i);
   std::sort(rootChildIndex.begin(), rootChildIndex.end());
+  const auto rootChildAt = [&rootChildIndex](xcb_window_t window) -> std::ptrdiff_t {
+    const auto found = std::lower_bound(rootChildIndex.begin(), rootChildIndex.end(),
+                                        std::pair<xcb_window_t, std::size_t>(window, 0));
+    if (found == rootChildIndex.end() || found->first != window) return -1;
+    return static_cast<std::ptrdiff_t>(found->second);
+  };
 
-  // One round: each client's parent. The window manager lists only the clients it manages (and
-  // so has given WM_STATE); a client whose parent is the root stands for itself.
+  // Each client's frame, by the client's place in the list; the first client of a frame stands
+  // for it, whichever rebuild found the frame.
+  std::vector<xcb_window_t> frames(clients.size(), XCB_WINDOW_NONE);
+
+  // One round: the parent of each client whose frame is not known. The window manager lists
+  // only the clients it manages (and so has given WM_STATE); a client whose parent is the root
+  // stands for itself. A known frame that is no longer a root child is asked again.
+  std::vector<std::size_t> asked;
   std::vector<xcb_query_tree_cookie_t> clientTrees;
-  clientTrees.reserve(clients.size());
-  for (xcb_window_t client : clients) clientTrees.push_back(xcb_query_tree(c, client));
+  for (std::size_t j = 0; j < clients.size(); ++j) {
+    const xcb_window_t known = cache.FrameOf(clients[j]);
+    if (known != XCB_WINDOW_NONE && rootChildAt(known) >= 0) {
+      frames[j] = known;
+      cache.CarryFrame(clients[j]);
+      continue;
+    }
+    cache.SelectForFrame(clients[j]);
+    asked.push_back(j);
+    clientTrees.push_back(xcb_query_tree(c, clients[j]));
+  }
 
   // A client's frame is its ancestor among the root children; with most window managers that is
   // its parent, with some a grandparent, found a level per round for all such clients at once.
   struct Climb {
-    xcb_window_t client;
+    std::size_t client;  // in clients
     xcb_window_t ancestor;
+    std::vector<xcb_window_t> restsOn;  // the client and the windows between it and ancestor
   };
   std::vector<Climb> climbs;
-  for (std::size_t j = 0; j < clients.size(); ++j) {
-    const Tree tree = ReceiveTree(c, clientTrees[j]);
+  for (std::size_t k = 0; k < asked.size(); ++k) {
+    const std::size_t j = asked[k];
+    const Tree tree = ReceiveTree(c, clientTrees[k]);
     if (tree.gone || tree.parent == XCB_WINDOW_NONE) continue;
-    climbs.push_back({clients[j], tree.parent == x.Root() ? clients[j] : tree.parent});
+    climbs.push_back({j, tree.parent == x.Root() ? clients[j] : tree.parent, {clients[j]}});
   }
   for (int depth = 0; !climbs.empty() && depth < kMaxSearchDepth; ++depth) {
     std::vector<Climb> higher;
     std::vector<xcb_query_tree_cookie_t> cookies;
-    for (const Climb& climb : climbs) {
-      const auto found = std::lower_bound(rootChildIndex.begin(), rootChildIndex.end(),
-                                          std::pair<xcb_window_t, std::size_t>(climb.ancestor, 0));
-      if (found != rootChildIndex.end() && found->first == climb.ancestor) {
-        if (listed[found->second] == XCB_WINDOW_NONE) listed[found->second] = climb.client;
+    for (Climb& climb : climbs) {
+      if (rootChildAt(climb.ancestor) >= 0) {
+        frames[climb.client] = climb.ancestor;
+        cache.KeepFrame(clients[climb.client], climb.ancestor, climb.restsOn);
       } else {
-        higher.push_back(climb);
+        cache.SelectForFrame(climb.ancestor);
         cookies.push_back(xcb_query_tree(c, climb.ancestor));
+        higher.push_back(std::move(climb));
       }
     }
     climbs.clear();
     for (std::size_t k = 0; k < higher.size(); ++k) {
       const Tree tree = ReceiveTree(c, cookies[k]);
       if (!tree.gone && tree.parent != x.Root() && tree.parent != XCB_WINDOW_NONE) {
-        climbs.push_back({higher[k].client, tree.parent});
+        higher[k].restsOn.push_back(higher[k].ancestor);
+        higher[k].ancestor = tree.parent;
+        climbs.push_back(std::move(higher[k]));
       }
+    }
+  }
+
+  for (std::size_t j = 0; j < clients.size(); ++j) {
+    if (frames[j] == XCB_WINDOW_NONE) continue;
+    const std::ptrdiff_t i = rootChildAt(frames[j]);
+    if (i >= 0 && listed[static_cast<std::size_t>(i)] == XCB_WINDOW_NONE) {
+      listed[static_cast<std::size_t>(i)] = clients[j];
     }
   }
 }
 
-void WindowEnumerator::SearchClients(const XConnection& x,
+void WindowEnumerator::SearchClients(const XConnection& x, TopLevelCache& cache,
                                      const std::vector<xcb_window_t>& rootChildren,
                                      std::vector<xcb_window_t>& listed, std::vector<bool>& gone) {
   xcb_connection_t* c = x.Get();
@@ -131,16 +169,27 @@ void WindowEnumerator::SearchClients(const XConnection& x,
   struct Search {
     std::size_t index;
     std::vector<xcb_window_t> frontier;  // one level of descendants, bottom first
+    std::vector<xcb_window_t> restsOn;   // every window looked at so far
   };
   std::vector<Search> searches;
   std::vector<xcb_get_property_cookie_t> stateCookies;
   std::vector<xcb_query_tree_cookie_t> treeCookies;
   for (std::size_t i = 0; i < rootChildren.size(); ++i) {
     if (listed[i] != XCB_WINDOW_NONE) continue;
-    searches.push_back({i, {}});
+    if (const xcb_window_t known = cache.FoundIn(rootChildren[i]); known != XCB_WINDOW_NONE) {
+      listed[i] = known;
+      cache.CarrySearch(rootChildren[i]);
+      continue;
+    }
+    cache.SelectForSearch(rootChildren[i]);
+    searches.push_back({i, {}, {rootChildren[i]}});
     stateCookies.push_back(AskHasProperty(c, rootChildren[i], wmState));
     treeCookies.push_back(xcb_query_tree(c, rootChildren[i]));
   }
+  const auto found = [&](const Search& search, xcb_window_t client) {
+    listed[search.index] = client;
+    cache.KeepSearch(rootChildren[search.index], client, search.restsOn);
+  };
   {
     std::vector<Search> withChildren;
     for (std::size_t k = 0; k < searches.size(); ++k) {
@@ -151,9 +200,10 @@ void WindowEnumerator::SearchClients(const XConnection& x,
         gone[i] = true;
       } else if (hasState > 0 || tree.children.empty()) {
         // A client without a frame, or an unmanaged top-level: it stands for itself.
-        listed[i] = rootChildren[i];
+        found(searches[k], rootChildren[i]);
       } else {
-        withChildren.push_back({i, std::move(tree.children)});
+        searches[k].frontier = std::move(tree.children);
+        withChildren.push_back(std::move(searches[k]));
       }
     }
     searches = std::move(withChildren);
@@ -163,8 +213,10 @@ void WindowEnumerator::SearchClients(const XConnection& x,
     // Each level: WM_STATE and children of every window of every frontier, in one round.
     std::vector<xcb_get_property_cookie_t> levelStates;
     std::vector<xcb_query_tree_cookie_t> childCookies;
-    for (const Search& search : searches) {
+    for (Search& search : searches) {
       for (xcb_window_t w : search.frontier) {
+        cache.SelectForSearch(w);
+        search.restsOn.push_back(w);
         levelStates.push_back(AskHasProperty(c, w, wmState));
         childCookies.push_back(xcb_query_tree(c, w));
       }
@@ -174,19 +226,32 @@ void WindowEnumerator::SearchClients(const XConnection& x,
     for (Search& search : searches) {
       xcb_window_t client = XCB_WINDOW_NONE;
       std::vector<xcb_window_t> next;
+      bool complete = true;
       for (xcb_window_t w : search.frontier) {
         const int hasState = ReceiveHasProperty(c, levelStates[k]);
         Tree tree = ReceiveTree(c, childCookies[k]);
         ++k;
+        // A window gone meanwhile has told its parent, which drops this answer at once; it is
+        // not kept in the first place.
+        if (hasState < 0 || tree.gone) complete = false;
         if (hasState > 0) client = w;  // the last one found is the topmost of its level
         next.insert(next.end(), tree.children.begin(), tree.children.end());
       }
       if (client != XCB_WINDOW_NONE) {
-        listed[search.index] = client;
+        if (complete) {
+          found(search, client);
+        } else {
+          listed[search.index] = client;
+        }
       } else if (next.empty() || depth + 1 >= kMaxSearchDepth) {
-        listed[search.index] = rootChildren[search.index];
+        if (complete) {
+          found(search, rootChildren[search.index]);
+        } else {
+          listed[search.index] = rootChildren[search.index];
+        }
       } else {
-        deeper.push_back({search.index, std::move(next)});
+        search.frontier = std::move(next);
+        deeper.push_back(std::move(search));
       }
     }
     searches = std::move(deeper);

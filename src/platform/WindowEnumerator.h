@@ -1,18 +1,21 @@
 #pragma once
 // Finds the desktop's top-level windows: the children of the root, each framed one replaced by the
 // client inside its frame (the window that carries WM_STATE). Every step asks about all windows
-// at once, so the cost is a handful of round trips whatever the number of windows.
+// at once, so the cost is a handful of round trips whatever the number of windows; what an
+// earlier listing learnt of the frames and clients is asked again only where it may have changed
+// (TopLevelCache).
 
 #include <xcb/xcb.h>
 
 #include <vector>
 
+class TopLevelCache;
 class XConnection;
 
 class WindowEnumerator {
  public:
   // Top of the stacking order first; empty when the server cannot be asked.
-  static std::vector<xcb_window_t> TopLevels(const XConnection& x);
+  static std::vector<xcb_window_t> TopLevels(const XConnection& x, TopLevelCache& cache);
 
  private:
   // The deepest level of a root child that is searched for a client window.
@@ -32,12 +35,14 @@ class WindowEnumerator {
 
   // For each root child (by index), the client that stands for it, found through the window
   // manager's client list: every client's ancestor that is a root child is its frame.
-  static void MatchClientList(const XConnection& x, const std::vector<xcb_window_t>& rootChildren,
+  static void MatchClientList(const XConnection& x, TopLevelCache& cache,
+                              const std::vector<xcb_window_t>& rootChildren,
                               const std::vector<xcb_window_t>& clients,
                               std::vector<xcb_window_t>& listed);
   // For root children still unmatched: the root child itself when it carries WM_STATE, else a
   // level-by-level search for a WM_STATE descendant, all of them at once; a root child without
   // one stands for itself. Root children found gone are marked so.
-  static void SearchClients(const XConnection& x, const std::vector<xcb_window_t>& rootChildren,
+  static void SearchClients(const XConnection& x, TopLevelCache& cache,
+                            const std::vector<xcb_window_t>& rootChildren,
                             std::vector<xcb_window_t>& listed, std::vector<bool>& gone);
 };

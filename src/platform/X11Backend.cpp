@@ -6,6 +6,7 @@
 #include "platform/ProcessIdReader.h"
 #include "platform/ProcessNameCache.h"
 #include "platform/TitleReader.h"
+#include "platform/TopLevelCache.h"
 #include "platform/WindowCommands.h"
 #include "platform/WindowEnumerator.h"
 #include "platform/WindowGeometry.h"
@@ -29,7 +30,8 @@ bool X11Backend::List(const std::function<bool(HWND)>& visit) {
   if (x == nullptr) return false;
   // The services' connection is one for the life of the process, and so is its watch.
   static DestroyWatch watch(*x);
-  const EnumPrefetch prefetch(*x, watch, WindowEnumerator::TopLevels(*x));
+  static TopLevelCache structure(*x, watch);
+  const EnumPrefetch prefetch(*x, watch, WindowEnumerator::TopLevels(*x, structure));
   const EnumPrefetch::Scope scope(prefetch);
   ProcessNameCache names;
   const std::function<void(HWND)> beforeCallback = PlatformSeams::Get().beforeEnumCallback;

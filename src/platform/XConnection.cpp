@@ -8,17 +8,27 @@
 #include "platform/SyncCounters.h"
 #include "platform/XReply.h"
 
+namespace {
+int instanceError = 0;
+}
+
 XConnection* XConnection::Instance() {
   // Opened once; a process that started without a reachable display keeps failing cleanly.
-  static const std::unique_ptr<XConnection> instance = Open();
+  static const std::unique_ptr<XConnection> instance = Open(&instanceError);
   return instance.get();
 }
 
-std::unique_ptr<XConnection> XConnection::Open() {
+int XConnection::InstanceError() {
+  return instanceError;
+}
+
+std::unique_ptr<XConnection> XConnection::Open(int* error) {
   int screenNumber = 0;
   xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
-  if (xcb_connection_has_error(connection)) {
+  if (const int failed = xcb_connection_has_error(connection); failed != 0) {
+    // A failed connection is an object of its own that must be released too.
     xcb_disconnect(connection);
+    if (error != nullptr) *error = failed;
     return nullptr;
   }
   return std::unique_ptr<XConnection>(new XConnection(connection, screenNumber));

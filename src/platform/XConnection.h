@@ -16,9 +16,12 @@ class XConnection {
   // The connection, or nullptr when no X server can be reached (then every window service fails
   // as if the window did not exist).
   static XConnection* Instance();
+  // Why Instance() reached no server: the xcb connection error (XCB_CONN_CLOSED_...); 0 when it
+  // did, or has not been asked yet.
+  static int InstanceError();
   // A connection of the caller's own, with an event stream of its own; nullptr when no X server
-  // can be reached.
-  static std::unique_ptr<XConnection> Open();
+  // can be reached, with the xcb connection error in *error when given.
+  static std::unique_ptr<XConnection> Open(int* error = nullptr);
 
   xcb_connection_t* Get() const { return connection_; }
   xcb_window_t Root() const { return root_; }

@@ -1,10 +1,12 @@
 // What a hostile X client can put on the desktop does not hold the program up: a title of
 // compound text that decodes to almost nothing from hundreds of megabytes, and a forged client list
-// of a million windows on the root. The list is built with it in place, and "E&xit" pressed behind
-// two more rebuilds still ends the program at once. The test prints how long the first rebuild and
-// the exit took.
+// of sixteen million windows on the root (64 MiB, past the 4 MiB any read takes). The list is built
+// with it in place without the program's peak memory growing by what the property holds, and
+// "E&xit" pressed behind two more rebuilds still ends the program at once. The test prints how long
+// the first rebuild and the exit took, and how much the rebuild grew the peak.
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -14,6 +16,24 @@
 #include "RebuildWitness.h"
 #include "Wait.h"
 #include "WindowHelper.h"
+
+namespace {
+
+// The process's peak resident size (VmHWM) in KiB; -1 when it cannot be read.
+qint64 PeakKiB(qint64 pid) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("VmHWM:\\s+(\\d+) kB"))
+                                            .match(QString::fromLatin1(status.readAll()));
+  return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
+// A rebuild reads at most 4 MiB of any property, and holds what it read once more at most (the
+// values kept): far below what the hostile properties hold, and above what the sanitizers'
+// quarantine of freed memory adds.
+constexpr qint64 kMaxPeakGrowthKiB = 32 * 1024;
+
+}  // namespace
 
 class HostileDesktopTest : public QObject {
   Q_OBJECT
@@ -34,8 +54,8 @@ void HostileDesktopTest::exitAnswersWhateverTheDesktopHolds_data() {
       << QByteArray();
   // Written once the program's window is managed, so that the manager has no cause to write its
   // own list over it.
-  QTest::newRow("forged client list of 2^20 windows")
-      << QByteArray() << QByteArray("forge-client-list count=1048576");
+  QTest::newRow("forged client list of 2^24 windows")
+      << QByteArray() << QByteArray("forge-client-list count=16777216");
 }
 
 void HostileDesktopTest::exitAnswersWhateverTheDesktopHolds() {
@@ -65,6 +85,8 @@ void HostileDesktopTest::exitAnswersWhateverTheDesktopHolds() {
 
   RebuildWitness witness(display.Name());
   QVERIFY(witness.Ready());
+  const qint64 peakBefore = PeakKiB(program.Pid());
+  QVERIFY(peakBefore > 0);
   QElapsedTimer rebuild;
   rebuild.start();
   QVERIFY(program.Press(QStringLiteral("alt+w")));
@@ -73,6 +95,9 @@ void HostileDesktopTest::exitAnswersWhateverTheDesktopHolds() {
   const bool rebuilt = WaitFor([&] { return witness.Answered(); });
   qInfo("the rebuild took %lld ms", static_cast<long long>(rebuild.elapsed()));
   QVERIFY2(rebuilt, "the program did not get back to its event loop after the rebuild");
+  const qint64 growth = PeakKiB(program.Pid()) - peakBefore;
+  qInfo("the rebuild grew the peak by %lld KiB", static_cast<long long>(growth));
+  QVERIFY2(growth < kMaxPeakGrowthKiB, qPrintable(QStringLiteral("%1 KiB").arg(growth)));
 
   // Two rebuilds and the exit, as fast as keys come: the exit waits behind both.
   QElapsedTimer exit;

@@ -33,11 +33,17 @@ QString ThisProgram() {
 // The program on the KWin, with a configuration directory of its own.
 class Program : public WaylandProgram {
  public:
-  Program(const PrivateKwin& kwin, const QString& configHome)
-      : WaylandProgram(configHome,
-                       {{QStringLiteral("DISPLAY"), kwin.XDisplay()},
-                        {QStringLiteral("WAYLAND_DISPLAY"), kwin.WaylandDisplay()},
-                        {QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), kwin.BusAddress()}}) {}
+  Program(const PrivateKwin& kwin, const QString& configHome,
+          const QMap<QString, QString>& more = {})
+      : WaylandProgram(configHome, Session(kwin, more)) {}
+
+ private:
+  static QMap<QString, QString> Session(const PrivateKwin& kwin, QMap<QString, QString> more) {
+    more.insert(QStringLiteral("DISPLAY"), kwin.XDisplay());
+    more.insert(QStringLiteral("WAYLAND_DISPLAY"), kwin.WaylandDisplay());
+    more.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), kwin.BusAddress());
+    return more;
+  }
 };
 
 // Whether a window of the process, titled so, is on the KWin the environment names, as KWin's own
@@ -93,11 +99,21 @@ void KwinProgramTest::aRefusedProgramSaysSoOnStderrAndInABox() {
   // The test itself is granted, to see the program's windows; the program is not.
   QVERIFY(Grant(data.path(), QStringLiteral("this-test"), ThisProgram()));
   QTemporaryDir config;
-  Program program(kwin, config.path());
+  // The program shares KWin's data home, as in one session.
+  Program program(kwin, config.path(), {{QStringLiteral("XDG_DATA_HOME"), data.path()}});
   QVERIFY(WaitFor([&] { return program.Errors().contains("KWin grants its list of windows"); },
                   ScaledMs(30000)));
   const QByteArray errors = program.Errors();
   QVERIFY2(errors.contains("X-KDE-Wayland-Interfaces=org_kde_plasma_window_management"),
+           errors.constData());
+  // The real places, not their names: the data home's folder and the program's own path.
+  QVERIFY2(errors.contains(" or " + QFile::encodeName(data.path()) + "/applications with "),
+           errors.constData());
+  const QByteArray exec =
+      "Exec=" + QFile::encodeName(QFileInfo(QStringLiteral(QUANDREL_PROGRAM)).canonicalFilePath()) +
+      ". ";
+  QVERIFY2(errors.contains(exec), errors.constData());
+  QVERIFY2(!errors.contains("$XDG_DATA_HOME") && !errors.contains("absolute path."),
            errors.constData());
   QVERIFY2(errors.contains("only the XWayland windows"), errors.constData());
   // One line, and the same words in one box over the window.

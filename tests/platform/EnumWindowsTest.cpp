@@ -11,6 +11,8 @@
 
 #include "platform/PlatformSeams.h"
 #include "platform/WinApi.h"
+#include "platform/XConnection.h"
+#include "platform/XProperty.h"
 #include "support/ExeName.h"
 #include "support/ManagerRules.h"
 #include "support/Wait.h"
@@ -68,6 +70,8 @@ class EnumWindowsTest : public QObject {
   void titles_data();
   void titles();
   void processIdIsTheCreatingProcess();
+  void propertyReadsStopAtTheCap_data();
+  void propertyReadsStopAtTheCap();
 
  private:
   HWND CreateManaged(const QByteArray& title);
@@ -418,6 +422,53 @@ void EnumWindowsTest::processIdIsTheCreatingProcess() {
   };
   EnumWindows(&CALLBACK_Collect, reinterpret_cast<LPARAM>(&listing));
   QCOMPARE(listedPid, static_cast<DWORD>(helper_->Pid()));
+}
+
+void EnumWindowsTest::propertyReadsStopAtTheCap_data() {
+  QTest::addColumn<int>("bytes");      // the property's length
+  QTest::addColumn<quint32>("longs");  // what the read asks for
+  QTest::addColumn<int>("expected");   // the bytes it gets
+  QTest::addColumn<bool>("complete");
+  // 4 MiB, written out: a cap raised in the code must not raise the test's with it.
+  constexpr int kCap = 4 << 20;
+  constexpr quint32 kCapLongs = 1u << 20;
+  QTest::newRow("past the cap, everything asked")
+      << kCap + 4 << quint32{0xFFFFFFFF} << kCap << false;
+  QTest::newRow("past the cap, one more than the cap asked")
+      << kCap + 4 << kCapLongs + 1 << kCap << false;
+  QTest::newRow("the cap itself, everything asked") << kCap << quint32{0xFFFFFFFF} << kCap << true;
+  QTest::newRow("short, everything asked") << 100 << quint32{0xFFFFFFFF} << 100 << true;
+  QTest::newRow("short, less asked") << 100 << quint32{16} << 64 << false;
+}
+
+// Any client may make a property of its window as long as it likes: whatever a reader asks for,
+// one read takes at most the cap.
+void EnumWindowsTest::propertyReadsStopAtTheCap() {
+  QFETCH(int, bytes);
+  QFETCH(quint32, longs);
+  QFETCH(int, expected);
+  QFETCH(bool, complete);
+  WindowHelper::Options options;
+  options.mapped = false;
+  const HWND window = helper_->Create(options);
+  QVERIFY(window != 0);
+  const QByteArray fill =
+      "fill " + QByteArray::number(window) +
+      " property=_QUANDREL_LONG type=STRING pattern=x bytes=" + QByteArray::number(bytes);
+  const QByteArray answer = helper_->Command(fill, 60000);
+  QVERIFY2(answer.startsWith("ok"), answer.constData());
+
+  const std::unique_ptr<XConnection> x = XConnection::Open();
+  QVERIFY(x != nullptr);
+  xcb_connection_t* c = x->Get();
+  const XReply atom(xcb_intern_atom_reply, c, xcb_intern_atom(c, 1, 14, "_QUANDREL_LONG"));
+  QVERIFY(atom && atom->atom != XCB_ATOM_NONE);
+  const XProperty property(c, XProperty::Send(c, window, atom->atom, XCB_ATOM_ANY, longs));
+  QVERIFY(!property.WindowGone());
+  const std::optional<std::string_view> read = property.Bytes8();
+  QVERIFY(read.has_value());
+  QCOMPARE(static_cast<int>(read->size()), expected);
+  QCOMPARE(property.Complete(), complete);
 }
 
 QTEST_MAIN(EnumWindowsTest)

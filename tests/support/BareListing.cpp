@@ -90,3 +90,33 @@ std::vector<BareListing::Window> BareListing::List(XClient& x) {
     Receive(c, unframedFacts[k], listed[unframed[k]]);
   return listed;
 }
+
+std::vector<BareListing::Window> BareListing::OneTitleEach(
+    XClient& x, const std::vector<xcb_window_t>& windows) {
+  xcb_connection_t* c = x.Get();
+  const xcb_atom_t clientList = x.Atom("_NET_CLIENT_LIST");
+  const xcb_atom_t netWmName = x.Atom("_NET_WM_NAME");
+  const xcb_atom_t utf8 = x.Atom("UTF8_STRING");
+  const xcb_query_tree_cookie_t rootTree = xcb_query_tree(c, x.Root());
+  const xcb_get_property_cookie_t clientsCookie =
+      XProperty::Send(c, x.Root(), clientList, XCB_ATOM_WINDOW, 1u << 20);
+  const XReply tree(xcb_query_tree_reply, c, rootTree);
+  const XProperty clientsProperty(c, clientsCookie);
+  if (!tree) return {};
+  std::vector<xcb_get_property_cookie_t> titles;
+  titles.reserve(windows.size());
+  for (xcb_window_t window : windows) {
+    titles.push_back(XProperty::Send(c, window, netWmName, utf8, 64));
+  }
+  std::vector<Window> listed;
+  listed.reserve(windows.size());
+  for (std::size_t k = 0; k < titles.size(); ++k) {
+    Window window{windows[k], {}, 0};
+    const XProperty title(c, titles[k]);
+    if (const std::optional<std::string_view> bytes = title.Bytes8()) {
+      window.title = QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size()));
+    }
+    listed.push_back(std::move(window));
+  }
+  return listed;
+}

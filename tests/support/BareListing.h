@@ -20,4 +20,8 @@ class BareListing {
   };
   // Top of the stacking order first; empty when the server cannot be asked.
   static std::vector<Window> List(XClient& x);
+  // Less still, for windows known beforehand (a listing's): the root's children and the client
+  // list, then one title for each of the windows, in two rounds. A rebuild asks at least that
+  // much; the floor of a rebuild whose frames and clients were known before.
+  static std::vector<Window> OneTitleEach(XClient& x, const std::vector<xcb_window_t>& windows);
 };

@@ -24,6 +24,8 @@ class PrivateCompositor {
   QString IpcSocket() const;
   // Kills the compositor outright, as a crash would end it.
   void Kill();
+  // The compositor's process, for a test that stops it.
+  qint64 Pid() const { return process_.processId(); }
 
  private:
   QTemporaryDir dir_;

@@ -25,6 +25,8 @@ class PrivateDesktop {
   virtual void Enter() const;
   // Ends the desktop at once, as a crash would.
   void Kill();
+  // The desktop's process, for a test that stops it.
+  qint64 Pid() const { return desktop_.processId(); }
 
  protected:
   // socket: the Wayland socket's name in the runtime directory.

@@ -194,15 +194,7 @@ void PrivateDisplay::Start(QSize size, int dotsPerInch, const std::vector<QRect>
       return;
     }
   }
-  if (manager == Manager::Started) {
-    wm_ = Spawn({std::string(QUANDREL_SOURCE_DIR) + "/scripts/wm"},
-                {"DISPLAY=" + name_.toStdString()}, -1, SIGKILL);
-    QString notReady;
-    if (!WaitForWindowManager(*x_, ScaledMs(kStartTimeoutMs), &notReady)) {
-      error_ = notReady + QStringLiteral(" on ") + name_;
-      return;
-    }
-  }
+  if (manager == Manager::Started && !StartManager()) return;
   // Set once the window manager is up: openbox clears the resources as it starts.
   if (dotsPerInch > 0) {
     const std::string resources = "Xft.dpi:\t" + std::to_string(dotsPerInch) + "\n";
@@ -217,6 +209,22 @@ void PrivateDisplay::Start(QSize size, int dotsPerInch, const std::vector<QRect>
     }
   }
   ready_ = true;
+}
+
+bool PrivateDisplay::StartManager() {
+  wm_ = Spawn({std::string(QUANDREL_SOURCE_DIR) + "/scripts/wm"},
+              {"DISPLAY=" + name_.toStdString()}, -1, SIGKILL);
+  QString notReady;
+  if (!WaitForWindowManager(*x_, ScaledMs(kStartTimeoutMs), &notReady)) {
+    error_ = notReady + QStringLiteral(" on ") + name_;
+    return false;
+  }
+  return true;
+}
+
+bool PrivateDisplay::RestartManager() {
+  Stop(wm_);
+  return StartManager();
 }
 
 QByteArray PrivateDisplay::Title(quint32 window) {

@@ -74,6 +74,10 @@ class PrivateDisplay {
 
   // Ends the X server at once (SIGKILL), as a crashed server or an ended session would.
   void KillServer();
+  // Ends the window manager and starts a new one, as a user restarting it does: the server gives
+  // every client back to the root as the old one goes, and the new one frames them anew. False,
+  // with Error() set, when the new one does not take in windows.
+  bool RestartManager();
 
   // Runs xdotool on this display; answers its exit code (-1 when it did not run).
   int Xdotool(const QStringList& arguments);
@@ -81,6 +85,7 @@ class PrivateDisplay {
  private:
   void Start(QSize size, int dotsPerInch, const std::vector<QRect>& heads, Heads kind,
              Manager manager);
+  bool StartManager();
   // Starts an X server with -displayfd and the arguments; answers its display name, empty when
   // it gave none.
   QString StartServer(std::vector<std::string> arguments, const std::string& hostDisplay,

@@ -86,18 +86,27 @@ QList<ProtocolLog::Message> ProtocolLog::Since(qint64 mark) const {
 
 // "[1234567.890]  -> interface@id.name(arguments)" for a request,
 // "[1234567.890] interface@id.name(arguments)" for an event, "discarded " before a dropped one.
+// libwayland 1.23 and later name the event queue after the time ("{Default Queue} ") and write
+// "interface#id".
 std::optional<ProtocolLog::Message> ProtocolLog::Parse(const QByteArray& line) {
   if (!line.startsWith('[')) return std::nullopt;
   const qsizetype stamp = line.indexOf("] ");
   if (stamp < 0) return std::nullopt;
   QByteArray rest = line.mid(stamp + 2).trimmed();
+  if (rest.startsWith('{')) {
+    const qsizetype queueEnd = rest.indexOf("} ");
+    if (queueEnd < 0) return std::nullopt;
+    rest = rest.mid(queueEnd + 2).trimmed();
+  }
   Message message;
   if (rest.startsWith("discarded ")) rest = rest.mid(10);
   if (rest.startsWith("-> ")) {
     message.sent = true;
     rest = rest.mid(3);
   }
-  const qsizetype at = rest.indexOf('@');
+  qsizetype at = rest.indexOf('@');
+  const qsizetype hash = rest.indexOf('#');
+  if (hash >= 0 && (at < 0 || hash < at)) at = hash;
   const qsizetype dot = rest.indexOf('.', at);
   const qsizetype open = rest.indexOf('(', dot);
   if (at <= 0 || dot < 0 || open < 0 || !rest.endsWith(')')) return std::nullopt;

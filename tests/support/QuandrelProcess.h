@@ -25,6 +25,7 @@ class QuandrelProcess {
   // iconified); answers the main window's id, 0 when it did not come.
   quint32 Start();
   quint32 Window() const { return window_; }
+  qint64 Pid() const { return process_.processId(); }
 
   // Presses Alt+X on the main window ("E&xit").
   bool Exit();

@@ -1,6 +1,9 @@
 #include "platform/wayland/KwinBackend.h"
 
+#include <QDeadlineTimer>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "platform/ProcessNameCache.h"
 #include "platform/wayland/WlConnection.h"
@@ -36,9 +39,16 @@ bool KwinBackend::Broke() {
   KwinWindows::Offer offer = KwinWindows::Offer::kNotKwin;
   std::unique_ptr<KwinWindows> reopened = KwinWindows::Open(windows_->LastHandle(), &offer);
   if (!reopened) {
-    // A compositor that offers nothing any more has gone; one that still answers refused.
-    if (offer == KwinWindows::Offer::kNotKwin) WlConnection::CompositorGone();
-    std::fputs("Quandrel: KWin no longer grants the window list\n", stderr);
+    // A compositor that takes no connection any more has gone; one that still does dropped or
+    // refused this one, or is stalled.
+    if (offer == KwinWindows::Offer::kNotKwin && !WlConnection::CompositorAnswers()) {
+      WlConnection::CompositorGone();
+    }
+    std::fputs(offer == KwinWindows::Offer::kRefused
+                   ? "Quandrel: KWin no longer grants the window list\n"
+                   : "Quandrel: KWin dropped the window list's connection although it still runs; "
+                     "the next rebuild tries again\n",
+               stderr);
     return false;
   }
   windows_ = std::move(reopened);
@@ -48,12 +58,30 @@ bool KwinBackend::Broke() {
 }
 
 const KwinWindows::Window* KwinBackend::Current(HWND window) {
-  if (!windows_->Roundtrip() && !Broke()) return nullptr;
+  // A KWin that does not answer in time leaves what it told before.
+  if (!windows_->Roundtrip() && windows_->Broken() && !Broke()) return nullptr;
   return windows_->Find(window);
 }
 
 bool KwinBackend::List(const std::function<bool(HWND)>& visit) {
-  if ((windows_->Broken() || !windows_->Roundtrip()) && !Broke()) return false;
+  // One deadline for the whole rebuild: the round trip and the stacking order's script.
+  const QDeadlineTimer deadline(WlConnection::kAnswerMs);
+  if (windows_->Broken() && !Broke()) return false;
+  if (windows_->Roundtrip()) {
+    if (std::optional<std::vector<KwinWindows::Stacked>> order =
+            scripting_.StackingOrder(deadline)) {
+      windows_->SetStacking(*order);
+      stackingTold_ = false;
+    } else if (!stackingTold_) {
+      stackingTold_ = true;
+      std::fputs(
+          "Quandrel: KWin's scripting did not tell the stacking order in time; the list "
+          "keeps the order it last told, the newest windows first\n",
+          stderr);
+    }
+  } else if (windows_->Broken() && !Broke()) {
+    return false;
+  }
   ProcessNameCache names;
   for (const HWND window : windows_->Handles()) {
     if (!visit(window)) break;
@@ -118,6 +146,8 @@ WindowBackend::Outcome KwinBackend::Move(HWND window, int left, int top, int wid
   const KwinWindows::Window* found = Current(window);
   if (found == nullptr) return Outcome::kGone;
   if (width <= 0 || height <= 0) return Outcome::kInvalid;
+  // A window KWin's stacking order has not told apart from another cannot be named to KWin.
+  if (found->uuid.empty()) return Outcome::kNotOffered;
   return scripting_.MoveFrame(found->uuid, left, top, width, height) ? Outcome::kDone
                                                                      : Outcome::kNotOffered;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The window services on KDE Plasma's Wayland session: every window KWin knows, XWayland ones
-// included, in KWin's real stacking order, through its Plasma window management protocol;
-// owners from the process ids it gives; Show and Minimize through the protocol's state requests
-// and an exact Move through KWin's scripting (KwinScripting).
+// included, through its Plasma window management protocol, in KWin's real stacking order as its
+// scripting tells it at each rebuild; owners from the process ids it gives; Show and Minimize
+// through the protocol's state requests and an exact Move through KWin's scripting
+// (KwinScripting).
 
 #include <memory>
 
@@ -47,4 +48,6 @@ class KwinBackend final : public WindowBackend {
   KwinScripting scripting_;
   EventPool pool_;
   WlOwnWindow own_;
+  // The stacking order's failure has been told; set again when it comes back.
+  bool stackingTold_ = false;
 };

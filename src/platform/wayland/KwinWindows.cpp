@@ -4,15 +4,20 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "plasma-window-management-client-protocol.h"
 
 namespace {
 
-// The newest protocol version this client speaks; window_with_uuid and get_window_by_uuid came
-// with 13, which is the oldest taken.
-constexpr std::uint32_t kManagementVersion = 16;
-constexpr std::uint32_t kOldestVersion = 13;
+// Version 11 brought the first stacking order event, which no message can carry past about 1020
+// windows; initial_state, which tells when a window is complete, came with 4.
+constexpr std::uint32_t kManagementVersion = 10;
+constexpr std::uint32_t kOldestVersion = 4;
+// Windows asked for at once. KWin answers each with its whole state, up to a few kilobytes for a
+// long title, and Debian 12's libwayland drops a client whose socket is full while it sends: a
+// burst for thousands of windows at once would outgrow the socket's buffer.
+constexpr int kInFlight = 32;
 
 void DestroyManagement(org_kde_plasma_window_management* manager) {
   // The interface has no destructor request: the proxy goes on this side only.
@@ -38,6 +43,8 @@ struct KwinWindows::Entry {
   HWND handle = 0;
   WlPtr<org_kde_plasma_window> proxy{nullptr, nullptr};
   Window window;
+  // KWin's number for the window, asked for once a place among those in flight is free.
+  std::uint32_t id = 0;
   // initial_state has come: the window is complete enough to be listed.
   bool announced = false;
 
@@ -57,7 +64,13 @@ struct KwinWindows::Entry {
     Entry& entry = Of(data);
     entry.owner->Unmapped(entry.handle);
   }
-  static void InitialState(void* data, org_kde_plasma_window*) { Of(data).announced = true; }
+  static void InitialState(void* data, org_kde_plasma_window*) {
+    Entry& entry = Of(data);
+    if (entry.announced) return;
+    entry.announced = true;
+    --entry.owner->inFlight_;
+    entry.owner->RequestMore();
+  }
   static void Parent(void*, org_kde_plasma_window*, org_kde_plasma_window*) {}
   static void Geometry(void* data, org_kde_plasma_window*, std::int32_t x, std::int32_t y,
                        std::uint32_t width, std::uint32_t height) {
@@ -75,11 +88,18 @@ struct KwinWindows::Entry {
   static void ActivityLeft(void*, org_kde_plasma_window*, const char*) {}
   static void ResourceName(void*, org_kde_plasma_window*, const char*) {}
 
+  // Newer protocol headers add events of versions above the one bound, which never come.
+  // clang-format off
   static constexpr org_kde_plasma_window_listener kListener{
       &Title,        &AppId,          &State,       &VirtualDesktop,  &ThemedIcon,
       &Unmapped,     &InitialState,   &Parent,      &Geometry,        &Icon,
       &Pid,          &DesktopEntered, &DesktopLeft, &ApplicationMenu, &ActivityEntered,
-      &ActivityLeft, &ResourceName};
+      &ActivityLeft, &ResourceName,
+#ifdef ORG_KDE_PLASMA_WINDOW_CLIENT_GEOMETRY_SINCE_VERSION
+      nullptr,
+#endif
+  };
+  // clang-format on
 };
 
 std::unique_ptr<KwinWindows> KwinWindows::Open(HWND lastHandle, Offer* offer) {
@@ -98,12 +118,11 @@ std::unique_ptr<KwinWindows> KwinWindows::Open(HWND lastHandle, Offer* offer) {
     if (offer != nullptr && windows->kwinGlobals_) *offer = Offer::kRefused;
     return nullptr;
   }
-  // The windows that exist come with the next answer, what each carries with the one after; a
-  // window announced meanwhile needs one more.
-  for (int i = 0; i < 4; ++i) {
+  // The windows that exist come with the next answer, what each carries with later ones, a few
+  // dozen windows at a time.
+  do {
     if (!windows->Roundtrip()) return nullptr;
-    if (i > 0 && windows->AllAnnounced()) break;
-  }
+  } while (!windows->AllAnnounced());
   if (offer != nullptr) *offer = Offer::kGranted;
   return windows;
 }
@@ -130,9 +149,16 @@ void KwinWindows::Global(void* data, wl_registry* registry, std::uint32_t name,
       wl_registry_bind(registry, name, &org_kde_plasma_window_management_interface,
                        std::min(version, kManagementVersion)));
   self.manager_ = WlOwn(manager, &DestroyManagement);
+  // As for the windows' listener: an event of a version above the one bound.
+  // clang-format off
   static constexpr org_kde_plasma_window_management_listener kListener{
       &ShowDesktopChanged, &WindowAnnounced, &StackingOrderChanged, &StackingOrderUuidChanged,
-      &WindowWithUuid};
+      &WindowWithUuid,
+#ifdef ORG_KDE_PLASMA_WINDOW_MANAGEMENT_STACKING_ORDER_CHANGED_2_SINCE_VERSION
+      nullptr,
+#endif
+  };
+  // clang-format on
   org_kde_plasma_window_management_add_listener(manager, &kListener, &self);
 }
 
@@ -140,44 +166,102 @@ void KwinWindows::GlobalRemoved(void*, wl_registry*, std::uint32_t) {}
 
 void KwinWindows::ShowDesktopChanged(void*, org_kde_plasma_window_management*, std::uint32_t) {}
 
-// The numeric announcements of older clients; the uuid ones name the same windows.
-void KwinWindows::WindowAnnounced(void*, org_kde_plasma_window_management*, std::uint32_t) {}
-void KwinWindows::StackingOrderChanged(void*, org_kde_plasma_window_management*, wl_array*) {}
-
-void KwinWindows::StackingOrderUuidChanged(void* data, org_kde_plasma_window_management*,
-                                           const char* uuids) {
-  auto& self = *static_cast<KwinWindows*>(data);
-  self.stacking_.clear();
-  const std::string all = Text(uuids);
-  std::size_t start = 0;
-  while (start <= all.size()) {
-    const std::size_t end = std::min(all.find(';', start), all.size());
-    if (end > start) self.stacking_.push_back(all.substr(start, end - start));
-    start = end + 1;
-  }
-}
-
-void KwinWindows::WindowWithUuid(void* data, org_kde_plasma_window_management* manager,
-                                 std::uint32_t, const char* uuid) {
+void KwinWindows::WindowAnnounced(void* data, org_kde_plasma_window_management* manager,
+                                  std::uint32_t id) {
   auto& self = *static_cast<KwinWindows*>(data);
   auto entry = std::make_unique<Entry>();
   entry->owner = &self;
   entry->handle = ++self.lastHandle_;
-  entry->window.uuid = Text(uuid);
-  entry->proxy =
-      WlOwn(org_kde_plasma_window_management_get_window_by_uuid(manager, uuid), &DestroyWindow);
-  org_kde_plasma_window_add_listener(entry->proxy.get(), &Entry::kListener, entry.get());
+  entry->id = id;
+  self.waiting_.push_back(entry->handle);
   self.entries_.emplace(entry->handle, std::move(entry));
+  if (self.manager_.get() == manager) self.RequestMore();
+}
+
+void KwinWindows::RequestMore() {
+  while (inFlight_ < kInFlight && !waiting_.empty()) {
+    const auto found = entries_.find(waiting_.front());
+    waiting_.pop_front();
+    if (found == entries_.end()) continue;
+    Entry& entry = *found->second;
+    entry.proxy = WlOwn(org_kde_plasma_window_management_get_window(manager_.get(), entry.id),
+                        &DestroyWindow);
+    org_kde_plasma_window_add_listener(entry.proxy.get(), &Entry::kListener, &entry);
+    ++inFlight_;
+  }
+}
+
+// Events of the versions above the one bound: they never come.
+void KwinWindows::StackingOrderChanged(void*, org_kde_plasma_window_management*, wl_array*) {}
+void KwinWindows::StackingOrderUuidChanged(void*, org_kde_plasma_window_management*, const char*) {}
+void KwinWindows::WindowWithUuid(void*, org_kde_plasma_window_management*, std::uint32_t,
+                                 const char*) {}
+
+void KwinWindows::SetStacking(const std::vector<Stacked>& order) {
+  // Rows by uuid, and the rows no window holds yet by process and title.
+  std::unordered_map<std::string, std::size_t> byUuid;
+  std::unordered_map<std::string, std::vector<std::size_t>> byName;
+  const auto name = [](std::uint32_t pid, const std::string& title) {
+    return std::to_string(pid) + '\n' + title;
+  };
+  for (std::size_t i = 0; i < order.size(); ++i) byUuid.emplace(order[i].uuid, i);
+  std::vector<HWND> rowWindow(order.size(), 0);
+  std::vector<Entry*> unmatched;
+  for (const auto& [handle, entry] : entries_) {
+    if (!entry->announced) continue;
+    const auto found = entry->window.uuid.empty() ? byUuid.end() : byUuid.find(entry->window.uuid);
+    if (found != byUuid.end()) {
+      rowWindow[found->second] = handle;
+    } else {
+      unmatched.push_back(entry.get());
+    }
+  }
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (rowWindow[i] == 0) byName[name(order[i].pid, order[i].title)].push_back(i);
+  }
+  const auto sameFrame = [](const RECT& a, const std::optional<RECT>& b) {
+    return b && a.left == b->left && a.top == b->top && a.right == b->right &&
+           a.bottom == b->bottom;
+  };
+  for (Entry* entry : unmatched) {
+    auto candidates = byName.find(name(entry->window.pid, entry->window.title));
+    if (candidates == byName.end()) continue;
+    std::vector<std::size_t>& rows = candidates->second;
+    std::size_t same = 0;
+    auto pick = rows.end();
+    for (auto it = rows.begin(); it != rows.end(); ++it) {
+      if (!sameFrame(order[*it].frame, entry->window.frame)) continue;
+      if (same++ == 0) pick = it;
+    }
+    // A window that shares process, title and frame with another takes a place in the order but
+    // no uuid: which of the two a row is cannot be told.
+    const bool sure = same == 1 || (same == 0 && rows.size() == 1);
+    if (pick == rows.end()) pick = rows.begin();
+    rowWindow[*pick] = entry->handle;
+    entry->window.uuid = sure ? order[*pick].uuid : std::string();
+    rows.erase(pick);
+    if (rows.empty()) byName.erase(candidates);
+  }
+  stacked_.clear();
+  for (const HWND handle : rowWindow) {
+    if (handle != 0) stacked_.push_back(handle);
+  }
 }
 
 void KwinWindows::Unmapped(HWND window) {
   // The window is gone; its object goes with its entry.
-  entries_.erase(window);
+  const auto found = entries_.find(window);
+  if (found == entries_.end()) return;
+  const bool wasInFlight = !found->second->announced;
+  entries_.erase(found);
+  if (wasInFlight) {
+    --inFlight_;
+    RequestMore();
+  }
 }
 
 bool KwinWindows::AllAnnounced() const {
-  return std::all_of(entries_.begin(), entries_.end(),
-                     [](const auto& item) { return item.second->announced; });
+  return waiting_.empty() && inFlight_ == 0;
 }
 
 bool KwinWindows::Broken() const {
@@ -189,7 +273,9 @@ int KwinWindows::FileDescriptor() const {
 }
 
 bool KwinWindows::Roundtrip() {
-  return wl_display_roundtrip(display_.get()) >= 0;
+  const WlConnection::Answer answer = WlConnection::Roundtrip(display_.get(), "KWin");
+  timedOut_ = answer == WlConnection::Answer::kTimedOut;
+  return answer == WlConnection::Answer::kDone;
 }
 
 bool KwinWindows::DispatchArrived() {
@@ -197,22 +283,20 @@ bool KwinWindows::DispatchArrived() {
 }
 
 std::vector<HWND> KwinWindows::Handles() const {
-  std::unordered_map<std::string, HWND> byUuid;
-  for (const auto& [handle, entry] : entries_) {
-    if (entry->announced) byUuid.emplace(entry->window.uuid, handle);
-  }
   std::vector<HWND> windows;
-  windows.reserve(byUuid.size());
+  windows.reserve(entries_.size());
+  std::unordered_set<HWND> stacked;
   // The stacking order is bottom first; the list shows the top first.
-  for (auto it = stacking_.rbegin(); it != stacking_.rend(); ++it) {
-    const auto found = byUuid.find(*it);
-    if (found == byUuid.end()) continue;
-    windows.push_back(found->second);
-    byUuid.erase(found);
+  for (auto it = stacked_.rbegin(); it != stacked_.rend(); ++it) {
+    if (OpenEntry(*it) == nullptr) continue;
+    windows.push_back(*it);
+    stacked.insert(*it);
   }
-  // A window announced after the last stacking order goes on top, the newest first.
+  // A window the last stacking order did not hold goes on top, the newest first.
   std::vector<HWND> unstacked;
-  for (const auto& item : byUuid) unstacked.push_back(item.second);
+  for (const auto& [handle, entry] : entries_) {
+    if (entry->announced && stacked.count(handle) == 0) unstacked.push_back(handle);
+  }
   std::sort(unstacked.begin(), unstacked.end(), std::greater<>());
   windows.insert(windows.begin(), unstacked.begin(), unstacked.end());
   return windows;

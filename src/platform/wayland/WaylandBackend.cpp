@@ -114,11 +114,13 @@ std::string WaylandBackend::DropCause() const {
 }
 
 const WlToplevels::Toplevel* WaylandBackend::Current(HWND window) {
-  return toplevels_->Roundtrip() ? toplevels_->Find(window) : nullptr;
+  // A compositor that does not answer in time leaves what it told before.
+  return toplevels_->Roundtrip() || !toplevels_->Broken() ? toplevels_->Find(window) : nullptr;
 }
 
 bool WaylandBackend::List(const std::function<bool(HWND)>& visit) {
-  const bool works = toplevels_->Broken() || !toplevels_->Roundtrip() ? Broke() : true;
+  const bool broken = toplevels_->Broken() || (!toplevels_->Roundtrip() && toplevels_->Broken());
+  const bool works = broken ? Broke() : true;
   if (!works) return false;
   owners_->BeginListing();
   WatchConnections();

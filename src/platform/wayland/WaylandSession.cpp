@@ -3,12 +3,15 @@
 #include <QByteArray>
 #include <QtGlobal>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/wayland/GnomeBackend.h"
 #include "platform/wayland/GnomeWindows.h"
 #include "platform/wayland/KwinBackend.h"
 #include "platform/wayland/KwinWindows.h"
 #include "platform/wayland/WaylandBackend.h"
+#include "platform/wayland/WlConnection.h"
 #include "platform/wayland/WlToplevels.h"
 
 namespace {
@@ -18,6 +21,30 @@ std::string& RefusalText() {
   return text;
 }
 
+// Where the user's own desktop files go: $XDG_DATA_HOME/applications, ~/.local/share/applications
+// where it is unset or not absolute, as the base directory rules say.
+std::string UserApplications() {
+  const QByteArray data = qgetenv("XDG_DATA_HOME");
+  if (data.startsWith('/')) return data.toStdString() + "/applications";
+  const QByteArray home = qgetenv("HOME");
+  return (home.isEmpty() ? std::string("~") : home.toStdString()) + "/.local/share/applications";
+}
+
+// This program's absolute path as an Exec= line needs it, quoted where it holds a character the
+// desktop entry rules reserve.
+std::string ExecLine() {
+  std::error_code error;
+  const std::string path = std::filesystem::read_symlink("/proc/self/exe", error).string();
+  if (error || path.empty()) return "Exec=<this program's absolute path>";
+  if (path.find_first_of(" \t\n\"'\\><~|&;$*?#()`") == std::string::npos) return "Exec=" + path;
+  std::string quoted = "Exec=\"";
+  for (const char c : path) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += "\\\\";
+    quoted += c;
+  }
+  return quoted + '"';
+}
+
 }  // namespace
 
 bool WaylandSession::Select() {
@@ -25,6 +52,7 @@ bool WaylandSession::Select() {
   // An explicit choice of the user's wins; one of another platform keeps X11.
   const QByteArray asked = qgetenv("QT_QPA_PLATFORM");
   if (!asked.isEmpty() && !asked.startsWith("wayland")) return false;
+  WlConnection::WatchToolkitConnection();
   KwinWindows::Offer offer = KwinWindows::Offer::kNotKwin;
   if (std::unique_ptr<KwinWindows> windows = KwinWindows::Open(0, &offer)) {
     if (asked.isEmpty()) qputenv("QT_QPA_PLATFORM", "wayland");
@@ -44,17 +72,20 @@ bool WaylandSession::Select() {
   if (GnomeWindows::ShellRuns()) {
     RefusalText() =
         "GNOME Shell lists its windows to Quandrel only through Quandrel's shell extension "
-        "(" QUANDREL_EXTENSION_UUID "), which the package installs in "
-        "/usr/share/gnome-shell/extensions: enable it with \"gnome-extensions enable "
-        QUANDREL_EXTENSION_UUID "\", then log out and in again, since the shell loads "
+        "(" QUANDREL_EXTENSION_UUID
+        "), which the package installs in "
+        "/usr/share/gnome-shell/extensions: enable it with \"gnome-extensions "
+        "enable " QUANDREL_EXTENSION_UUID
+        "\", then log out and in again, since the shell loads "
         "extensions only as it starts. Without it Quandrel lists only the XWayland windows.";
     std::fprintf(stderr, "Quandrel: %s\n", RefusalText().c_str());
   } else if (offer == KwinWindows::Offer::kRefused) {
     RefusalText() =
         "KWin grants its list of windows only to a program whose desktop file names it: an "
-        "installed file in /usr/share/applications or $XDG_DATA_HOME/applications with "
-        "X-KDE-Wayland-Interfaces=org_kde_plasma_window_management and Exec= this program's "
-        "absolute path. Without it Quandrel lists only the XWayland windows.";
+        "installed file in /usr/share/applications or " +
+        UserApplications() +
+        " with X-KDE-Wayland-Interfaces=org_kde_plasma_window_management and " + ExecLine() +
+        ". Without it Quandrel lists only the XWayland windows.";
     std::fprintf(stderr, "Quandrel: %s\n", RefusalText().c_str());
   }
   return false;

@@ -184,7 +184,7 @@ int WlToplevels::FileDescriptor() const {
 }
 
 bool WlToplevels::Roundtrip() {
-  return wl_display_roundtrip(display_.get()) >= 0;
+  return WlConnection::Roundtrip(display_.get(), "the compositor") == WlConnection::Answer::kDone;
 }
 
 bool WlToplevels::DispatchArrived() {

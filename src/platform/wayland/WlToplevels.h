@@ -51,7 +51,8 @@ class WlToplevels {
   HWND LastHandle() const { return lastHandle_; }
   int FileDescriptor() const;
   // Waits until the compositor has answered everything asked so far, handling what it sent
-  // meanwhile; false when the connection has failed.
+  // meanwhile; false when the connection has failed or the compositor did not answer in time
+  // (WlConnection::Roundtrip), which Broken() tells apart.
   bool Roundtrip();
   // Handles what has arrived, without waiting; false when the connection has failed.
   bool DispatchArrived();

@@ -174,11 +174,21 @@ void RawWindows::Fill(xcb_window_t window, const QByteArray& property, const QBy
 }
 
 void RawWindows::ForgeClientList(std::uint32_t count) {
-  std::vector<std::uint32_t> ids(count);
-  // Ids of a client that never connected: above every id the server has handed out here.
-  for (std::uint32_t i = 0; i < count; ++i) ids[i] = 0x1FE00000u + i;
+  // Written in pieces of 4 MiB: one request may not be longer than the server takes (16 MiB with
+  // BIG-REQUESTS), and a list past the readers' cap is longer than that.
+  constexpr std::uint32_t kPiece = 1u << 20;
+  std::vector<std::uint32_t> ids(std::min(count, kPiece));
   xcb_change_property(x_.Get(), XCB_PROP_MODE_REPLACE, x_.Root(), x_.Atom("_NET_CLIENT_LIST"),
-                      XCB_ATOM_WINDOW, 32, count, ids.data());
+                      XCB_ATOM_WINDOW, 32, 0, nullptr);
+  for (std::uint32_t sent = 0; sent < count;) {
+    const std::uint32_t length = std::min(count - sent, kPiece);
+    // Ids of a client that never connected: above every id the server has handed out here.
+    for (std::uint32_t i = 0; i < length; ++i) ids[i] = 0x1FE00000u + sent + i;
+    xcb_change_property(x_.Get(), XCB_PROP_MODE_APPEND, x_.Root(), x_.Atom("_NET_CLIENT_LIST"),
+                        XCB_ATOM_WINDOW, 32, length, ids.data());
+    sent += length;
+    Sync();
+  }
 }
 
 void RawWindows::RetainWindows() {

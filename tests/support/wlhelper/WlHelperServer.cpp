@@ -6,7 +6,9 @@
 #include <QGuiApplication>
 #include <QUrl>
 #include <QtTest>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "../HelperTag.h"
 
@@ -55,6 +57,29 @@ QByteArray WlHelperServer::Handle(const QByteArray& line) {
     }
     windows_[++last_] = std::move(window);
     return "ok " + QByteArray::number(last_);
+  }
+  if (verb == "createmany") {
+    // Small windows, so that thousands of them cost the helper and the compositor little.
+    const int count = words.value(1).toInt();
+    if (count <= 0) return "err no count";
+    std::vector<QWidget*> made;
+    for (int i = 0; i < count; ++i) {
+      auto window = std::make_unique<QWidget>();
+      window->setWindowTitle(title(2) + QString::number(last_ + 1));
+      window->resize(40, 30);
+      window->show();
+      made.push_back(window.get());
+      windows_[++last_] = std::move(window);
+    }
+    const bool shown = QTest::qWaitFor(
+        [&] {
+          return std::all_of(made.begin(), made.end(),
+                             [](QWidget* window) { return window->windowHandle()->isExposed(); });
+        },
+        limitMs_);
+    if (!shown)
+      return "err the windows were not shown within " + QByteArray::number(limitMs_) + " ms";
+    return "ok " + QByteArray::number(last_ - count + 1) + ' ' + QByteArray::number(last_);
   }
   if (verb == "pid") return "ok " + QByteArray::number(QCoreApplication::applicationPid());
   if (verb == "sync") {

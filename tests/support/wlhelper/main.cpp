@@ -3,6 +3,8 @@
 // QT_QPA_PLATFORM=wayland.
 //
 //   create <title>            -> ok <n>   (once the compositor has shown the window)
+//   createmany <count> <title> -> ok <first> <last>   (small windows titled <title><n>, once
+//                                                     the compositor has shown them all)
 //   rename <n> <title>        -> ok
 //   destroy <n>               -> ok       (once the window is gone on the client's side)
 //   sync                      -> ok       (once the compositor has handled what the helper sent,
