@@ -46,7 +46,7 @@ int BareListing() {
   }
   CloseHandle(snapshot);
   EnumWindows(
-      [](HWND window, LPARAM count) -> BOOL {
+      [](HWND window, LPARAM count) CALLBACK -> BOOL {
         std::array<char, 255> title{};
         if (GetWindowTextA(window, title.data(), static_cast<int>(title.size())) > 0) {
           ++*reinterpret_cast<int*>(count);
@@ -68,7 +68,7 @@ int SameCallsListing() {
   }
   CloseHandle(snapshot);
   EnumWindows(
-      [](HWND window, LPARAM count) -> BOOL {
+      [](HWND window, LPARAM count) CALLBACK -> BOOL {
         DWORD process = 0;
         if (GetWindowThreadProcessId(window, &process) == 0) return TRUE;
         std::array<char, 255> title{};

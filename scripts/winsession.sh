@@ -25,6 +25,12 @@ winsession_start() {
   # environment tells it that standard error is read.
   "$WINSESSION_WINE" reg add 'HKCU\Environment' /v QT_ASSUME_STDERR_HAS_CONSOLE /t REG_SZ \
     /d 1 /f >>"$WINSESSION_DIR/wineboot.log" 2>&1
+  # Wine's desktop process ends once no program of the prefix has run for a moment, and the next
+  # program to start a new one leaves it holding that program's output: a test of a prefix of its
+  # own, or a gap between tests, would then fail the next test. A console that waits for ever on a
+  # pipe with no end holds the desktop for the session.
+  mkfifo -m 600 "$WINSESSION_DIR/hold"
+  "$WINSESSION_WINE" cmd.exe <>"$WINSESSION_DIR/hold" >/dev/null 2>&1 &
   echo "Wine prefix made, wineserver kept running."
 }
 

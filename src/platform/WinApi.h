@@ -45,6 +45,9 @@ using HANDLE = void*;
 
 inline constexpr BOOL FALSE = 0;
 inline constexpr BOOL TRUE = 1;
+// The calling convention of a function the system calls back: the 32-bit system's own (stdcall)
+// on Windows, none of its own here.
+#define CALLBACK
 
 // A window handle as a number, as the program shows it.
 inline std::uint32_t HandleNumber(HWND window) {

@@ -34,7 +34,7 @@ int WholeCharacters(const char* text, int length) {
 
 }  // namespace
 
-BOOL EnumWindowsProc(HWND handle, LPARAM form) {
+BOOL CALLBACK EnumWindowsProc(HWND handle, LPARAM form) {
   auto* self = reinterpret_cast<TForm1*>(form);
   // A window that vanished since the enumeration gets no row; the others still do. On Windows
   // every question about another program's window is a round trip to the window server (and

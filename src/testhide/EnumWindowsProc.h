@@ -5,7 +5,7 @@
 #include "platform/WinApi.h"
 
 // Called once per top-level window by EnumWindows with the main form as param; adds one row.
-BOOL EnumWindowsProc(HWND handle, LPARAM form);
+BOOL CALLBACK EnumWindowsProc(HWND handle, LPARAM form);
 
 // A handle as the list shows it: unsigned decimal, whatever its top bit.
 QString HandleText(HWND handle);

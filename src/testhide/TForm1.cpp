@@ -11,7 +11,9 @@
 #include "components/HeaderSections.h"
 #include "components/MessageBoxes.h"
 #include "formstorage/TFormStorage.h"
+#include "platform/DwmFrame.h"
 #include "platform/ServiceEvents.h"
+#include "platform/VisibleFrame.h"
 #include "testhide/EMoveException.h"
 #include "testhide/EnumWindowsProc.h"
 #include "testhide/StrToInt.h"
@@ -421,7 +423,11 @@ void TForm1::MoveButtonClick(QObject* /*Sender*/) {
     // call (a close of a vanished window, say) would otherwise make a good move look failed.
     SetLastError(ERROR_SUCCESS);
     // Nor does a call that succeeded: some systems leave an error behind on success too.
-    const BOOL moved = MoveWindow(handle, x, y, width, height, TRUE);
+    // (x, y) is where the user is to see the frame: on Windows 10 and 11 the window's rectangle
+    // reaches beyond it by borders nobody sees.
+    const POINT offset = VisibleFrame::Offset(rect, DwmFrame::ExtendedBounds(handle));
+    const BOOL moved = MoveWindow(handle, VisibleFrame::Place(x, offset.x),
+                                  VisibleFrame::Place(y, offset.y), width, height, TRUE);
     const DWORD error = moved != FALSE ? ERROR_SUCCESS : GetLastError();
     // 87 stands for a size the server refused; the window was still asked to go to (x, y).
     if (error != ERROR_SUCCESS && error != ERROR_INVALID_PARAMETER) {

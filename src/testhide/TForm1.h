@@ -47,7 +47,7 @@ class TForm1 : public TForm, public Ui::TForm1 {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  friend BOOL EnumWindowsProc(HWND handle, LPARAM form);
+  friend BOOL CALLBACK EnumWindowsProc(HWND handle, LPARAM form);
 
   void FreeWindowObjects();
   // The record of the current row; none before the list was loaded.

@@ -18,7 +18,7 @@ HWND FindForm(qint64 processId) {
     HWND found;
   } search{static_cast<DWORD>(processId), nullptr};
   EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
+      [](HWND window, LPARAM param) CALLBACK -> BOOL {
         auto* s = reinterpret_cast<Search*>(param);
         DWORD owner = 0;
         GetWindowThreadProcessId(window, &owner);

@@ -17,6 +17,8 @@
 #include "Wait.h"
 #include "XWitness.h"
 #include "components/StringGrid.h"
+#include "platform/DwmFrame.h"
+#include "platform/VisibleFrame.h"
 #include "platform/WinApi.h"
 #include "platform/WindowBackend.h"
 #include "testhide/TForm1.h"
@@ -53,6 +55,9 @@ class WindowServicesTest : public QObject {
   void moveLandsExactlyByTheOuterRectangle();
   void everyCommandOnAWindowClosedBefore();
   void backendVerbsOnTheSystemsCalls();
+#ifdef QUANDREL_WIN64HELPER
+  void listsAndMovesA64BitProgramsWindow();
+#endif
 
  private:
   // The row listing the window; -1 when none does.
@@ -85,9 +90,9 @@ void WindowServicesTest::initTestCase() {
         return handles.size() == 3;
       },
       ScaledMs(20000)));
-  first_ = HandleOf(handles[0].toULongLong());
-  second_ = HandleOf(handles[1].toULongLong());
-  third_ = HandleOf(handles[2].toULongLong());
+  first_ = HandleOf(handles[0].toUInt());
+  second_ = HandleOf(handles[1].toUInt());
+  third_ = HandleOf(handles[2].toUInt());
   QVERIFY(IsWindow(first_) && IsWindow(second_) && IsWindow(third_));
   form_ = std::make_unique<TForm1>();
   form_->show();
@@ -160,7 +165,7 @@ void WindowServicesTest::listsEveryWindowWithTitleHandleAndOwner() {
   const auto windows = [] {
     QSet<quintptr> listed;
     EnumWindows(
-        [](HWND window, LPARAM set) -> BOOL {
+        [](HWND window, LPARAM set) CALLBACK -> BOOL {
           reinterpret_cast<QSet<quintptr>*>(set)->insert(HandleNumber(window));
           return TRUE;
         },
@@ -172,8 +177,8 @@ void WindowServicesTest::listsEveryWindowWithTitleHandleAndOwner() {
   const QSet<quintptr> after = windows();
   QSet<quintptr> rows;
   for (int row = 0; row < grid->RowCount(); ++row) {
-    QVERIFY(!rows.contains(grid->Cells(1, row).toULongLong()));
-    rows.insert(grid->Cells(1, row).toULongLong());
+    QVERIFY(!rows.contains(grid->Cells(1, row).toUInt()));
+    rows.insert(grid->Cells(1, row).toUInt());
   }
   QVERIFY(rows.contains(QSet<quintptr>(before).intersect(after)));
   QVERIFY(QSet<quintptr>(before).unite(after).contains(rows));
@@ -314,6 +319,13 @@ void WindowServicesTest::showBringsBackAHiddenWindow() {
 void WindowServicesTest::moveLandsExactlyByTheOuterRectangle() {
   RECT before{};
   QVERIFY(GetWindowRect(first_, &before));
+  // The place typed is the visible frame's: where DWM draws borders nobody sees, the window's
+  // rectangle stands that much above and to the left. Wine has no DWM and draws them all.
+  const POINT offset = VisibleFrame::Offset(before, DwmFrame::ExtendedBounds(first_));
+  if (UnderWine()) {
+    QCOMPARE(offset.x, 0);
+    QCOMPARE(offset.y, 0);
+  }
   struct Target {
     int x;
     int y;
@@ -327,7 +339,8 @@ void WindowServicesTest::moveLandsExactlyByTheOuterRectangle() {
     form_->MoveButton->click();
     RECT after{};
     QVERIFY(WaitFor([&] {
-      return GetWindowRect(first_, &after) && after.left == target.x && after.top == target.y;
+      return GetWindowRect(first_, &after) && after.left == target.x - offset.x &&
+             after.top == target.y - offset.y;
     }));
     QCOMPARE(after.right - after.left, before.right - before.left);
     QCOMPARE(after.bottom - after.top, before.bottom - before.top);
@@ -430,6 +443,66 @@ void WindowServicesTest::backendVerbsOnTheSystemsCalls() {
   QCOMPARE(backend.OuterRect(third_, outer), Outcome::kGone);
   QCOMPARE(backend.Move(third_, 1, 1, 100, 100), Outcome::kGone);
 }
+
+#ifdef QUANDREL_WIN64HELPER
+void WindowServicesTest::listsAndMovesA64BitProgramsWindow() {
+  // A 32-bit program on 64-bit Windows cannot read a 64-bit process's modules; the owner comes
+  // from the process snapshot, whose entries name every process whatever its bitness.
+  QProcess helper;
+  const QString title = QStringLiteral("Quandrel helper of 64 bits");
+  helper.start(QStringLiteral(QUANDREL_WIN64HELPER), {title});
+  QVERIFY2(helper.waitForStarted(ScaledMs(10000)), qPrintable(helper.errorString()));
+  const ScopeExit stop([&] {
+    helper.kill();
+    helper.waitForFinished();
+  });
+  QString line;
+  QVERIFY(WaitFor(
+      [&] {
+        if (helper.canReadLine()) line = QString::fromLatin1(helper.readLine()).trimmed();
+        return !line.isEmpty();
+      },
+      ScaledMs(20000)));
+  const HWND window = HandleOf(line.toUInt());
+  QVERIFY(IsWindow(window));
+  // The pair is what it claims: this process runs under the 64-bit system's 32-bit layer, the
+  // helper natively.
+  BOOL ours = FALSE;
+  BOOL theirs = TRUE;
+  QVERIFY(IsWow64Process(GetCurrentProcess(), &ours));
+  const HANDLE process =
+      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(helper.processId()));
+  QVERIFY(process != nullptr);
+  const BOOL asked = IsWow64Process(process, &theirs);
+  CloseHandle(process);
+  QVERIFY(asked);
+  QVERIFY2(ours != FALSE, "this test program is no 32-bit program on a 64-bit system");
+  QVERIFY2(theirs == FALSE, "the helper is no 64-bit program");
+
+  QVERIFY2(Select(window), "the 64-bit program's window is not listed");
+  const int row = RowOf(window);
+  StringGrid* grid = form_->StringGrid1;
+  QCOMPARE(grid->Cells(0, row), title);
+  QCOMPARE(grid->Cells(2, row), QStringLiteral("quandrel-win32helper.exe"));
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  QCOMPARE(static_cast<qint64>(owner), helper.processId());
+
+  RECT before{};
+  QVERIFY(GetWindowRect(window, &before));
+  form_->Xpos->setText(QStringLiteral("157"));
+  form_->YPos->setText(QStringLiteral("63"));
+  ModalBoxCatcher boxes;
+  form_->MoveButton->click();
+  RECT after{};
+  QVERIFY(WaitFor(
+      [&] { return GetWindowRect(window, &after) && after.left == 157 && after.top == 63; }));
+  QCOMPARE(after.right - after.left, before.right - before.left);
+  QCOMPARE(boxes.Count(), 0);
+  form_->MinButton->click();
+  QVERIFY(Iconic(window));
+}
+#endif
 
 QTEST_MAIN(WindowServicesTest)
 #include "WindowServicesTest.moc"

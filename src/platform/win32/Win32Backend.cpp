@@ -29,7 +29,7 @@ bool Win32Backend::List(const std::function<bool(HWND)>& visit) {
   // start leaves one.
   SetLastError(ERROR_SUCCESS);
   const BOOL walked = EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
+      [](HWND window, LPARAM param) CALLBACK -> BOOL {
         return (*reinterpret_cast<const Visit*>(param))(window) ? TRUE : FALSE;
       },
       reinterpret_cast<LPARAM>(&visit));

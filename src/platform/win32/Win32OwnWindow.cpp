@@ -57,7 +57,7 @@ std::vector<RECT> Win32OwnWindow::MonitorRects() {
   std::vector<RECT> monitors;
   EnumDisplayMonitors(
       nullptr, nullptr,
-      [](HMONITOR monitor, HDC, LPRECT, LPARAM list) -> BOOL {
+      [](HMONITOR monitor, HDC, LPRECT, LPARAM list) CALLBACK -> BOOL {
         MONITORINFO info{};
         info.cbSize = sizeof info;
         if (GetMonitorInfoW(monitor, &info) != FALSE) {
