@@ -1,5 +1,6 @@
 #include "formstorage/TFormStorage.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
@@ -98,6 +99,16 @@ void TFormStorage::Loaded() {
     connect(application, &QGuiApplication::commitDataRequest, this, &TFormStorage::SessionCommit);
   }
 #endif
+  if (QCoreApplication* application = QCoreApplication::instance()) {
+    application->installEventFilter(this);
+  }
+}
+
+bool TFormStorage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) {
+    ending_ = true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TFormStorage::FormShow(TForm* form) {
@@ -113,6 +124,11 @@ void TFormStorage::FormShow(TForm* form) {
 
 void TFormStorage::FormCloseQuery(TForm* /*form*/, bool& canClose) {
   if (!canClose) {
+    return;
+  }
+  // A log-off that went ahead: its query saved, and the session's end now closes the window as
+  // the application quits. Nothing is written again, as nothing is at the window's destruction.
+  if (ending_ && written_) {
     return;
   }
   // Qt gives no defined way for an exception through a signal, so the error goes to the

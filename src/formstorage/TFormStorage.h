@@ -68,6 +68,8 @@ class TFormStorage : public QWidget, public TComponent {
   void FormCloseQuery(TForm* form, bool& canClose);
   void FormDestroy(TForm* form);
   void SessionCommit(QSessionManager& manager);
+  // Sees the application's quit, which closes its windows before the event loop ends.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   // The outer rectangle the form was designed with: its "OuterGeometry" property when the form
   // description sets one (the toolkit's own geometry of a form is its client area, without a
@@ -106,4 +108,5 @@ class TFormStorage : public QWidget, public TComponent {
   std::vector<Entry> entries_;
   bool read_ = false;
   bool written_ = false;
+  bool ending_ = false;
 };

@@ -3,6 +3,7 @@
 // window, asks every client to save its data and then to end. A second client of the session
 // (tests/support/smhold) holds the log-off meanwhile, so that the file is read while the log-off
 // is still pending, and then lets it go ahead or calls it off.
+#include <sys/stat.h>
 #include <xcb/xcb.h>
 
 #include <QFile>
@@ -25,6 +26,12 @@ namespace {
 QByteArray ReadFile(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every save replaces the file by a new one, so the same inode means nothing was written since.
+ino_t Inode(const QString& path) {
+  struct stat status {};
+  return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
 }
 
 QString Value(const QByteArray& content, const QString& key) {
@@ -259,6 +266,7 @@ void SessionLogOffTest::logOffSavesAtTheQuery() {
   QVERIFY2(WaitFor([&] { return QFile::exists(ini); }), "nothing was written at the log-off query");
   QCOMPARE(program->ExitCode(), -1);
   const QByteArray atQuery = ReadFile(ini);
+  const ino_t writtenAtQuery = Inode(ini);
   QCOMPARE(Value(atQuery, QStringLiteral("Visible")), QStringLiteral("0"));
   QCOMPARE(Value(atQuery, QStringLiteral("ShowCmd")), QStringLiteral("1"));
   QCOMPARE(Value(atQuery, QStringLiteral("NormPos")), NormPos(moved));
@@ -287,6 +295,7 @@ void SessionLogOffTest::logOffSavesAtTheQuery() {
   // Not written again as the window went (that save would say "Visible" 1), nor after the
   // log-off was called off.
   QCOMPARE(ReadFile(ini), atQuery);
+  QVERIFY2(Inode(ini) == writtenAtQuery, "the file was written again after the log-off query");
 }
 
 QTEST_GUILESS_MAIN(SessionLogOffTest)
