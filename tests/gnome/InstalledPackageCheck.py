@@ -171,18 +171,26 @@ def run(stops):
     grid = find(pyatspi.ROLE_TABLE, "Windows")
     button = find(pyatspi.ROLE_PUSH_BUTTON, "Get Windows")
     action = button.queryAction()
-    action.doAction([action.getName(i) for i in range(action.nActions)].index("Press"))
+    press = [action.getName(i) for i in range(action.nActions)].index("Press")
+    pressed = [0.0]
+    seen = [[]]
 
+    # A list built before the shell has seen the program's window lacks it: "Get Windows" is
+    # pressed again, a second apart, until the window is there.
     def own_rows():
+        if time.monotonic() - pressed[0] > 1:
+            action.doAction(press)
+            pressed[0] = time.monotonic()
         table = grid.queryTable()
         rows = [[table.getAccessibleAt(r, c).name for c in range(table.nColumns)]
                 for r in range(table.nRows)]
+        seen[0] = rows
         return [r for r in rows if r[0] == "Window Manager, titled window" and r[2] == "Quandrel"
                 and r[1]]
     try:
         rows = wait_for(own_rows, "the program's own window in its list", watched)
     except Failure as failure:
-        raise Failure(f"{failure}; the program said:\n{tail(program_log)}") from None
+        raise Failure(f"{failure}; it listed {seen[0]} and said:\n{tail(program_log)}") from None
     if len(rows) != 1:
         raise Failure(f"the program's own window is listed {len(rows)} times: {rows}")
     with open(program_log) as said:
