@@ -201,6 +201,8 @@ def run(stops):
 
 
 def main():
+    # Ends with the shell that runs it, however that ends.
+    die_with_test()
     stops = []
     try:
         run(stops)

@@ -20,13 +20,14 @@ deb=${QUANDREL_DEB:-}
 [[ -f $deb ]] || { echo "FAIL: no package at $deb" >&2; exit 1; }
 (($(id -u) == 0)) || skip "installing the package into an overlay needs root"
 work=$(mktemp -d -t quandrel-installed.XXXXXX)
-trap 'rm -rf "$work"' EXIT
 cp "$deb" "$work/quandrel.deb"
 cp "$(dirname "$0")/InstalledPackageCheck.py" "$work/"
 
 # The overlay's writes go to a tmpfs of this test's own mount namespace, gone with it; the test's
-# temporary folder is the same inside.
-unshare --mount --propagation private -- /bin/bash -euc '
+# temporary folder is the same inside. This process becomes unshare, whose end kills the shell
+# in the namespace, whose end kills the check (and the check's end what it started), so that
+# nothing outlives a test that is killed; the folder then goes with the run's own.
+exec unshare --mount --propagation private --fork --kill-child -- /bin/bash -euc '
   work=$1 extension=$2
   layer=$work/layer
   mkdir "$layer"
@@ -43,6 +44,10 @@ unshare --mount --propagation private -- /bin/bash -euc '
     exit 1
   }
   mkdir -m 1777 "$layer/root/tmp/.X11-unix"
-  exec chroot "$layer/root" /usr/bin/env -C "$work" HOME="$work" \
-    /usr/bin/python3 "$work/InstalledPackageCheck.py" "$work/check" "$extension"
+  status=0
+  chroot "$layer/root" /usr/bin/env -C "$work" HOME="$work" \
+    /usr/bin/python3 "$work/InstalledPackageCheck.py" "$work/check" "$extension" || status=$?
+  umount --recursive "$layer"
+  rm -rf "$work"
+  exit "$status"
 ' installed "$work" "$extension"
