@@ -49,6 +49,7 @@ expect_equal "the extension's uuid" "$extension" \
 expect_equal "the program the extension answers" "/usr/bin/Quandrel" \
   "$(python3 -c 'import json, sys; print(*json.load(open(sys.argv[1]))["quandrel-programs"])' \
     "$metadata")"
+expect_extension_for_shell "$(dirname "$metadata")"
 
 # Every library the packaged program needs comes with a dependency on the package holding it.
 depends=$(field Depends)

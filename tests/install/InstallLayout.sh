@@ -39,3 +39,23 @@ scaled_seconds() {
   awk -v s="${QUANDREL_TEST_TIME_SCALE:-1}" -v t="$1" \
     'BEGIN { if (s + 0 <= 0) s = 1; printf "%d\n", t * s + 0.999 }'
 }
+
+# Fails unless the extension in folder $1 is the one of this machine's GNOME Shell: the module
+# entry with its shared logic as a module from 45 on, the legacy entry before, declaring the
+# shell's release among its versions.
+expect_extension_for_shell() {
+  local dir=$1 major
+  major=$(gnome-shell --version | sed -n 's/^GNOME Shell \([0-9]*\).*/\1/p')
+  [[ -n $major ]] || fail "gnome-shell --version names no release"
+  if ((major >= 45)); then
+    grep -q '^export default class' "$dir/extension.js" ||
+      fail "GNOME Shell $major gets no module entry"
+    grep -q '^export {.*WindowService' "$dir/windows.js" ||
+      fail "GNOME Shell $major gets the shared logic without its exports"
+  else
+    grep -q '^function init()' "$dir/extension.js" || fail "GNOME Shell $major gets no legacy entry"
+    ! grep -q '^export' "$dir/windows.js" || fail "GNOME Shell $major gets the shared logic as a module"
+  fi
+  python3 -c 'import json, sys; sys.exit(sys.argv[2] not in json.load(open(sys.argv[1]))["shell-version"])' \
+    "$dir/metadata.json" "$major" || fail "the extension does not declare GNOME Shell $major"
+}

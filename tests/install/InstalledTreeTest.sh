@@ -37,6 +37,7 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" || {
 expect_equal "the installed files" "$(install_layout "$id" "$extension")" \
   "$(cd "$prefix" && find . -type f -printf '%P\n' -o -type l -printf '%P\n' | sort)"
 [[ -x $prefix/bin/Quandrel ]] || fail "the installed program is not executable"
+expect_extension_for_shell "$prefix/share/gnome-shell/extensions/$extension"
 
 desktop=$prefix/share/applications/$id.desktop
 metainfo=$prefix/share/metainfo/$id.metainfo.xml

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <functional>
@@ -18,13 +21,6 @@ namespace {
 constexpr char kSocket[] = "quandrel-gnome";
 constexpr char kExtensionBusName[] = "io.github.quandrel.Windows";
 constexpr int kStartMs = 60000;
-
-// The programs as JSON strings, one after the other.
-QByteArray Quoted(const QStringList& programs) {
-  QByteArrayList quoted;
-  for (const QString& program : programs) quoted.append('"' + program.toUtf8() + '"');
-  return quoted.join(", ");
-}
 
 bool WriteFile(const QString& path, const QByteArray& text) {
   QFile file(path);
@@ -48,22 +44,23 @@ PrivateGnomeShell::PrivateGnomeShell(const QStringList& extensionPrograms)
   QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   QByteArray enabled = "[]";
   if (!extensionPrograms.isEmpty()) {
-    // The shipped extension's files, with the test's program as the one allowed to call.
+    // The extension as the build installs it (the entry of the shell it was built for), with
+    // the test's programs as the ones allowed to call.
     const QString uuid = QStringLiteral(QUANDREL_EXTENSION_UUID);
     const QString target = data + QStringLiteral("/gnome-shell/extensions/") + uuid;
-    const QString source =
-        QStringLiteral(QUANDREL_SOURCE_DIR) + QStringLiteral("/resources/gnome-shell/");
+    const QString source = QStringLiteral(QUANDREL_EXTENSION_BUILD_DIR) + QLatin1Char('/');
     QDir().mkpath(target);
-    QFile in(source + QStringLiteral("metadata.json.in"));
-    if (!in.open(QIODevice::ReadOnly) ||
+    QFile in(source + QStringLiteral("metadata.json"));
+    QJsonObject metadata;
+    if (in.open(QIODevice::ReadOnly)) metadata = QJsonDocument::fromJson(in.readAll()).object();
+    metadata.insert(QStringLiteral("quandrel-programs"),
+                    QJsonArray::fromStringList(extensionPrograms));
+    if (!metadata.contains(QStringLiteral("uuid")) ||
         !QFile::copy(source + QStringLiteral("extension.js"),
                      target + QStringLiteral("/extension.js")) ||
         !QFile::copy(source + QStringLiteral("windows.js"),
                      target + QStringLiteral("/windows.js")) ||
-        !WriteFile(target + QStringLiteral("/metadata.json"),
-                   in.readAll()
-                       .replace("@QUANDREL_EXTENSION_UUID@", uuid.toUtf8())
-                       .replace("\"@QUANDREL_EXEC@\"", Quoted(extensionPrograms)))) {
+        !WriteFile(target + QStringLiteral("/metadata.json"), QJsonDocument(metadata).toJson())) {
       error_ = QStringLiteral("cannot install the extension");
       return;
     }
