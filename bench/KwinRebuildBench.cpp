@@ -43,6 +43,7 @@ struct BareListing {
   }
   static void Window(void* data, org_kde_plasma_window_management* manager, std::uint32_t id) {
     auto& self = *static_cast<BareListing*>(data);
+    // Newer protocol headers add events of versions above the one bound, which never come.
     static const org_kde_plasma_window_listener kListener{
         [](void*, org_kde_plasma_window*, const char*) {},
         [](void*, org_kde_plasma_window*, const char*) {},
@@ -61,7 +62,11 @@ struct BareListing {
         [](void*, org_kde_plasma_window*, const char*, const char*) {},
         [](void*, org_kde_plasma_window*, const char*) {},
         [](void*, org_kde_plasma_window*, const char*) {},
-        [](void*, org_kde_plasma_window*, const char*) {}};
+        [](void*, org_kde_plasma_window*, const char*) {},
+#ifdef ORG_KDE_PLASMA_WINDOW_CLIENT_GEOMETRY_SINCE_VERSION
+        nullptr,
+#endif
+    };
     org_kde_plasma_window* window = org_kde_plasma_window_management_get_window(manager, id);
     org_kde_plasma_window_add_listener(window, &kListener, data);
     self.windows.push_back(window);
@@ -73,10 +78,15 @@ struct BareListing {
     self.manager = static_cast<org_kde_plasma_window_management*>(wl_registry_bind(
         registry, name, &org_kde_plasma_window_management_interface, std::min(version, 10u)));
     static const org_kde_plasma_window_management_listener kListener{
-        [](void*, org_kde_plasma_window_management*, std::uint32_t) {}, &Window,
+        [](void*, org_kde_plasma_window_management*, std::uint32_t) {},
+        &Window,
         [](void*, org_kde_plasma_window_management*, wl_array*) {},
         [](void*, org_kde_plasma_window_management*, const char*) {},
-        [](void*, org_kde_plasma_window_management*, std::uint32_t, const char*) {}};
+        [](void*, org_kde_plasma_window_management*, std::uint32_t, const char*) {},
+#ifdef ORG_KDE_PLASMA_WINDOW_MANAGEMENT_STACKING_ORDER_CHANGED_2_SINCE_VERSION
+        nullptr,
+#endif
+    };
     org_kde_plasma_window_management_add_listener(self.manager, &kListener, data);
   }
 };

@@ -21,9 +21,10 @@ PrivateKwin::PrivateKwin(bool permissionChecks, const QString& dataHome, const Q
     : PrivateDesktop(kSocket) {
   const QString runtime = dir_.path() + QStringLiteral("/runtime");
   const QString home = dir_.path() + QStringLiteral("/home");
-  const QString binary = dir_.path() + QStringLiteral("/quandrel_kwin_wayland");
+  const QString bin = dir_.path() + QStringLiteral("/bin");
+  const QString binary = bin + QStringLiteral("/kwin_wayland");
   const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-  if (!dir_.isValid() || !QDir().mkdir(runtime) || !QDir().mkdir(home) ||
+  if (!dir_.isValid() || !QDir().mkdir(runtime) || !QDir().mkdir(home) || !QDir().mkdir(bin) ||
       !QFile::setPermissions(runtime, owner) ||
       !QFile::copy(QStringLiteral("/usr/bin/kwin_wayland"), binary) ||
       !QFile::setPermissions(binary, owner | QFile::ReadGroup | QFile::ExeGroup)) {

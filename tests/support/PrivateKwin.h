@@ -6,7 +6,7 @@
 // output has the size given (1024 x 768 unless given) at the scale given.
 //
 // /usr/bin/kwin_wayland carries a file capability that a container may not exec: a plain copy
-// runs instead (KWin finds itself by a name that ends in kwin_wayland).
+// runs instead, named kwin_wayland as the original is (KWin 6 refuses a copy of another name).
 
 #include <QSize>
 
