@@ -31,6 +31,22 @@ PrivateKwin::PrivateKwin(bool permissionChecks, const QString& dataHome, const Q
     error_ = QStringLiteral("cannot prepare KWin's directories and binary");
     return;
   }
+  // KDE Frameworks 6 index only the applications a menu takes in, and KWin 6 finds a client's
+  // desktop file in that index. Plasma's session brings its menu; a bare KWin has none, so this
+  // one, as Plasma's does, takes in every application.
+  const QString menus = home + QStringLiteral("/config/menus");
+  QFile menu(menus + QStringLiteral("/applications.menu"));
+  const QByteArray menuText =
+      "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+      " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+      "<Menu><Name>Applications</Name><DefaultAppDirs/><DefaultDirectoryDirs/>"
+      "<Include><All/></Include></Menu>\n";
+  if (!QDir().mkpath(menus) || !menu.open(QIODevice::WriteOnly) ||
+      menu.write(menuText) != menuText.size()) {
+    error_ = QStringLiteral("cannot write KWin's applications menu");
+    return;
+  }
+  menu.close();
   // XWayland's sockets live there; it makes no such directory itself.
   QDir().mkpath(QStringLiteral("/tmp/.X11-unix"));
 

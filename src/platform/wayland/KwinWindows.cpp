@@ -14,6 +14,14 @@ namespace {
 // windows; initial_state, which tells when a window is complete, came with 4.
 constexpr std::uint32_t kManagementVersion = 10;
 constexpr std::uint32_t kOldestVersion = 4;
+#ifdef ORG_KDE_PLASMA_WINDOW_MANAGEMENT_STACKING_ORDER_CHANGED_2_SINCE_VERSION
+// From this version on the stacking order comes as a bare "changed", with no payload to outgrow a
+// message, and windows come with their uuids, by which they are asked for: KWin 6.3 answers a
+// get_window by number with the window and then, on the same object, with a placeholder that it
+// unmaps at once, so that a window asked for by number is gone as soon as it is complete.
+constexpr std::uint32_t kBareStackingVersion =
+    ORG_KDE_PLASMA_WINDOW_MANAGEMENT_STACKING_ORDER_CHANGED_2_SINCE_VERSION;
+#endif
 // Windows asked for at once. KWin answers each with its whole state, up to a few kilobytes for a
 // long title, and Debian 12's libwayland drops a client whose socket is full while it sends: a
 // burst for thousands of windows at once would outgrow the socket's buffer.
@@ -47,6 +55,8 @@ struct KwinWindows::Entry {
   std::uint32_t id = 0;
   // initial_state has come: the window is complete enough to be listed.
   bool announced = false;
+  // The uuid KWin announced the window with, when the version bound has them.
+  std::string told;
 
   static Entry& Of(void* data) { return *static_cast<Entry*>(data); }
   static void Title(void* data, org_kde_plasma_window*, const char* title) {
@@ -145,17 +155,20 @@ void KwinWindows::Global(void* data, wl_registry* registry, std::uint32_t name,
       self.manager_ || version < kOldestVersion) {
     return;
   }
+  std::uint32_t bound = std::min(version, kManagementVersion);
+#ifdef ORG_KDE_PLASMA_WINDOW_MANAGEMENT_STACKING_ORDER_CHANGED_2_SINCE_VERSION
+  if (version >= kBareStackingVersion) bound = kBareStackingVersion;
+#endif
   auto* manager = static_cast<org_kde_plasma_window_management*>(
-      wl_registry_bind(registry, name, &org_kde_plasma_window_management_interface,
-                       std::min(version, kManagementVersion)));
+      wl_registry_bind(registry, name, &org_kde_plasma_window_management_interface, bound));
   self.manager_ = WlOwn(manager, &DestroyManagement);
-  // As for the windows' listener: an event of a version above the one bound.
+  // The order itself is read through KWin's scripting at every rebuild.
   // clang-format off
   static constexpr org_kde_plasma_window_management_listener kListener{
       &ShowDesktopChanged, &WindowAnnounced, &StackingOrderChanged, &StackingOrderUuidChanged,
       &WindowWithUuid,
 #ifdef ORG_KDE_PLASMA_WINDOW_MANAGEMENT_STACKING_ORDER_CHANGED_2_SINCE_VERSION
-      nullptr,
+      [](void*, org_kde_plasma_window_management*) {},
 #endif
   };
   // clang-format on
@@ -168,14 +181,25 @@ void KwinWindows::ShowDesktopChanged(void*, org_kde_plasma_window_management*, s
 
 void KwinWindows::WindowAnnounced(void* data, org_kde_plasma_window_management* manager,
                                   std::uint32_t id) {
-  auto& self = *static_cast<KwinWindows*>(data);
+  static_cast<KwinWindows*>(data)->Announce(manager, id, nullptr);
+}
+
+void KwinWindows::WindowWithUuid(void* data, org_kde_plasma_window_management* manager,
+                                 std::uint32_t id, const char* uuid) {
+  static_cast<KwinWindows*>(data)->Announce(manager, id, uuid);
+}
+
+void KwinWindows::Announce(org_kde_plasma_window_management* manager, std::uint32_t id,
+                           const char* uuid) {
   auto entry = std::make_unique<Entry>();
-  entry->owner = &self;
-  entry->handle = ++self.lastHandle_;
+  entry->owner = this;
+  entry->handle = ++lastHandle_;
   entry->id = id;
-  self.waiting_.push_back(entry->handle);
-  self.entries_.emplace(entry->handle, std::move(entry));
-  if (self.manager_.get() == manager) self.RequestMore();
+  entry->told = Text(uuid);
+  entry->window.uuid = entry->told;
+  waiting_.push_back(entry->handle);
+  entries_.emplace(entry->handle, std::move(entry));
+  if (manager_.get() == manager) RequestMore();
 }
 
 void KwinWindows::RequestMore() {
@@ -184,18 +208,25 @@ void KwinWindows::RequestMore() {
     waiting_.pop_front();
     if (found == entries_.end()) continue;
     Entry& entry = *found->second;
-    entry.proxy = WlOwn(org_kde_plasma_window_management_get_window(manager_.get(), entry.id),
-                        &DestroyWindow);
+    org_kde_plasma_window* window = nullptr;
+#ifdef ORG_KDE_PLASMA_WINDOW_MANAGEMENT_GET_WINDOW_BY_UUID_SINCE_VERSION
+    if (!entry.told.empty()) {
+      window =
+          org_kde_plasma_window_management_get_window_by_uuid(manager_.get(), entry.told.c_str());
+    }
+#endif
+    if (window == nullptr) {
+      window = org_kde_plasma_window_management_get_window(manager_.get(), entry.id);
+    }
+    entry.proxy = WlOwn(window, &DestroyWindow);
     org_kde_plasma_window_add_listener(entry.proxy.get(), &Entry::kListener, &entry);
     ++inFlight_;
   }
 }
 
-// Events of the versions above the one bound: they never come.
+// Events of versions never bound (11 and 12): they never come.
 void KwinWindows::StackingOrderChanged(void*, org_kde_plasma_window_management*, wl_array*) {}
 void KwinWindows::StackingOrderUuidChanged(void*, org_kde_plasma_window_management*, const char*) {}
-void KwinWindows::WindowWithUuid(void*, org_kde_plasma_window_management*, std::uint32_t,
-                                 const char*) {}
 
 void KwinWindows::SetStacking(const std::vector<Stacked>& order) {
   // Rows by uuid, and the rows no window holds yet by process and title.
@@ -212,7 +243,8 @@ void KwinWindows::SetStacking(const std::vector<Stacked>& order) {
     const auto found = entry->window.uuid.empty() ? byUuid.end() : byUuid.find(entry->window.uuid);
     if (found != byUuid.end()) {
       rowWindow[found->second] = handle;
-    } else {
+    } else if (entry->told.empty()) {
+      // A window KWin gave a uuid keeps it; one the script has not told yet waits for the next.
       unmatched.push_back(entry.get());
     }
   }

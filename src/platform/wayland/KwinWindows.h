@@ -97,7 +97,9 @@ class KwinWindows {
   static void WindowAnnounced(void* data, org_kde_plasma_window_management*, std::uint32_t);
   static void StackingOrderChanged(void*, org_kde_plasma_window_management*, wl_array*);
   static void StackingOrderUuidChanged(void*, org_kde_plasma_window_management*, const char*);
-  static void WindowWithUuid(void*, org_kde_plasma_window_management*, std::uint32_t, const char*);
+  static void WindowWithUuid(void* data, org_kde_plasma_window_management*, std::uint32_t,
+                             const char* uuid);
+  void Announce(org_kde_plasma_window_management* manager, std::uint32_t id, const char* uuid);
   void Unmapped(HWND window);
   // Asks for the windows waiting, as far as the places in flight allow.
   void RequestMore();
