@@ -23,6 +23,9 @@ void DestroyWatch::Watch(const std::vector<xcb_window_t>& windows) {
   std::vector<xcb_window_t> listed(windows);
   std::sort(listed.begin(), listed.end());
   listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+  // The usual rebuild lists what the last one did, and nothing listed has gone: no selection
+  // changes, and the windows need no lookups one by one.
+  if (destroyed_.empty() && listed == watched_) return;
   for (xcb_window_t window : watched_) {
     if (!std::binary_search(listed.begin(), listed.end(), window) && !destroyed_.contains(window) &&
         (Others(window) & kMask) == 0) {

@@ -58,17 +58,17 @@ bool ProcessSnapshot::KnownRunning(DWORD pid) {
   return names != nullptr && names->Find(pid) != nullptr;
 }
 
-std::string ProcessSnapshot::ReadName(DWORD pid) {
+std::string_view ProcessSnapshot::ReadName(DWORD pid, std::string& storage) {
   // The window list asks for the same few owners once per window; within one listing the name
   // read for the first of them stands for the rest.
   ProcessNameCache* names = ProcessNameCache::Active();
   if (names != nullptr) {
     if (const std::string* known = names->Find(pid)) return *known;
   }
-  std::string name = ProcessName::Read(pid);
+  storage = ProcessName::Read(pid);
   if (const auto& seam = PlatformSeams::Get().processNameRead) seam(pid);
-  if (names != nullptr && !name.empty()) names->Remember(pid, name);
-  return name;
+  if (names != nullptr && !storage.empty()) names->Remember(pid, storage);
+  return storage;
 }
 
 bool ProcessSnapshot::First(PROCESSENTRY32& entry) {
@@ -94,9 +94,14 @@ void ProcessSnapshot::Fill(PROCESSENTRY32& entry, DWORD pid) const {
   entry.dwSize = size;
   entry.th32ProcessID = pid;
   if (namedProcess_ != 0 && pid != namedProcess_) return;
-  std::string name = ReadName(pid);
+  // A name read before in this listing is copied straight from where it is kept.
+  std::string storage;
+  std::string_view name = ReadName(pid, storage);
   if (const auto& seam = PlatformSeams::Get().processNameOverride) {
-    if (auto replaced = seam(pid)) name = std::move(*replaced);
+    if (auto replaced = seam(pid)) {
+      storage = std::move(*replaced);
+      name = storage;
+    }
   }
   const std::size_t length = ProcessName::FitLength(name, sizeof entry.szExeFile);
   std::memcpy(entry.szExeFile, name.data(), length);

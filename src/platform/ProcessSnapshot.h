@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/WinApi.h"
@@ -32,7 +33,8 @@ class ProcessSnapshot {
   void Fill(PROCESSENTRY32& entry, DWORD pid) const;
   // Whether the running listing has already read this process's name (and so seen it run).
   static bool KnownRunning(DWORD pid);
-  static std::string ReadName(DWORD pid);
+  // The name, kept in storage when it is read now, else where the listing keeps it.
+  static std::string_view ReadName(DWORD pid, std::string& storage);
 
   std::vector<DWORD> processes_;
   DWORD namedProcess_;

@@ -113,7 +113,25 @@ void TopLevelCache::Send(xcb_window_t window, std::uint32_t mask) const {
   xcb_change_window_attributes(x_.Get(), window, XCB_CW_EVENT_MASK, &value);
 }
 
+const std::vector<xcb_window_t>* TopLevelCache::Repeat(
+    const std::vector<xcb_window_t>& rootChildren, const std::vector<xcb_window_t>& clients) const {
+  return repeatable_ && added_.empty() && rootChildren == repeatRootChildren_ &&
+                 clients == repeatClients_
+             ? &repeatListing_
+             : nullptr;
+}
+
+void TopLevelCache::KeepListing(const std::vector<xcb_window_t>& rootChildren,
+                                const std::vector<xcb_window_t>& clients,
+                                const std::vector<xcb_window_t>& listing) {
+  repeatRootChildren_ = rootChildren;
+  repeatClients_ = clients;
+  repeatListing_ = listing;
+  repeatable_ = true;
+}
+
 void TopLevelCache::EndRebuild() {
+  repeatable_ = false;
   // A table is looked up by key; a key answered twice (a window listed twice) keeps its first.
   for (std::vector<Answer>* table : {&next_.frames, &next_.searches}) {
     std::stable_sort(table->begin(), table->end(),
@@ -173,6 +191,7 @@ void TopLevelCache::Drop(xcb_window_t window) {
        it != rests_.end() && it->window == window; ++it) {
     std::vector<Answer>& table = it->search ? last_.searches : last_.frames;
     table[it->index].dropped = true;
+    repeatable_ = false;
   }
 }
 
@@ -191,7 +210,10 @@ void TopLevelCache::Note(const xcb_generic_event_t& event) {
       const auto found =
           std::lower_bound(selected_.begin(), selected_.end(),
                            std::pair<xcb_window_t, std::uint32_t>(destroy.window, 0));
-      if (found != selected_.end() && found->first == destroy.window) selected_.erase(found);
+      if (found != selected_.end() && found->first == destroy.window) {
+        selected_.erase(found);
+        repeatable_ = false;
+      }
       break;
     }
     case XCB_REPARENT_NOTIFY: {

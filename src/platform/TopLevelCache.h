@@ -56,6 +56,17 @@ class TopLevelCache final : public XEventObserver {
   // any longer are dropped.
   void EndRebuild();
 
+  // The listing of the last rebuild, when it was found from kept answers alone, nothing has
+  // dropped an answer since, and the root's children and the (cut) client list are what they
+  // were: a rebuild would then ask nothing either and find the same. nullptr otherwise.
+  const std::vector<xcb_window_t>* Repeat(const std::vector<xcb_window_t>& rootChildren,
+                                          const std::vector<xcb_window_t>& clients) const;
+  // A rebuild that asked nothing beyond the root's children and the client list found listing
+  // (after EndRebuild).
+  void KeepListing(const std::vector<xcb_window_t>& rootChildren,
+                   const std::vector<xcb_window_t>& clients,
+                   const std::vector<xcb_window_t>& listing);
+
   // The events this connection's own selections ask for on window (the watch adds its own).
   std::uint32_t Selection(xcb_window_t window) const;
 
@@ -101,4 +112,9 @@ class TopLevelCache final : public XEventObserver {
   // rebuild (a hash map only for them: once the desktop is known a rebuild makes none).
   std::vector<std::pair<xcb_window_t, std::uint32_t>> selected_;
   std::unordered_map<xcb_window_t, std::uint32_t> added_;
+  // What Repeat compares and answers; valid until an event changes what is kept.
+  bool repeatable_ = false;
+  std::vector<xcb_window_t> repeatRootChildren_;
+  std::vector<xcb_window_t> repeatClients_;
+  std::vector<xcb_window_t> repeatListing_;
 };

@@ -60,11 +60,12 @@ std::vector<xcb_window_t> WindowEnumerator::TopLevels(const XConnection& x, TopL
   // searched for their clients as those of a manager without a list are.
   if (clients.size() > root.children.size()) clients.resize(root.children.size());
   const std::vector<xcb_window_t>& rootChildren = root.children;
+  if (const std::vector<xcb_window_t>* same = cache.Repeat(rootChildren, clients)) return *same;
   std::vector<xcb_window_t> listed(rootChildren.size(), XCB_WINDOW_NONE);
   std::vector<bool> gone(rootChildren.size(), false);
 
-  MatchClientList(x, cache, rootChildren, clients, listed);
-  SearchClients(x, cache, rootChildren, listed, gone);
+  const bool matchAsked = MatchClientList(x, cache, rootChildren, clients, listed);
+  const bool searchAsked = SearchClients(x, cache, rootChildren, listed, gone);
   cache.EndRebuild();
 
   std::vector<xcb_window_t> topFirst;
@@ -72,10 +73,11 @@ std::vector<xcb_window_t> WindowEnumerator::TopLevels(const XConnection& x, TopL
   for (std::size_t i = rootChildren.size(); i-- > 0;) {
     if (!gone[i]) topFirst.push_back(listed[i]);
   }
+  if (!matchAsked && !searchAsked) cache.KeepListing(rootChildren, clients, topFirst);
   return topFirst;
 }
 
-void WindowEnumerator::MatchClientList(const XConnection& x, TopLevelCache& cache,
+bool WindowEnumerator::MatchClientList(const XConnection& x, TopLevelCache& cache,
                                        const std::vector<xcb_window_t>& rootChildren,
                                        const std::vector<xcb_window_t>& clients,
                                        std::vector<xcb_window_t>& listed) {
@@ -159,9 +161,10 @@ void WindowEnumerator::MatchClientList(const XConnection& x, TopLevelCache& cach
       listed[static_cast<std::size_t>(i)] = clients[j];
     }
   }
+  return !asked.empty();
 }
 
-void WindowEnumerator::SearchClients(const XConnection& x, TopLevelCache& cache,
+bool WindowEnumerator::SearchClients(const XConnection& x, TopLevelCache& cache,
                                      const std::vector<xcb_window_t>& rootChildren,
                                      std::vector<xcb_window_t>& listed, std::vector<bool>& gone) {
   xcb_connection_t* c = x.Get();
@@ -186,6 +189,7 @@ void WindowEnumerator::SearchClients(const XConnection& x, TopLevelCache& cache,
     stateCookies.push_back(AskHasProperty(c, rootChildren[i], wmState));
     treeCookies.push_back(xcb_query_tree(c, rootChildren[i]));
   }
+  const bool asked = !searches.empty();
   const auto found = [&](const Search& search, xcb_window_t client) {
     listed[search.index] = client;
     cache.KeepSearch(rootChildren[search.index], client, search.restsOn);
@@ -256,4 +260,5 @@ void WindowEnumerator::SearchClients(const XConnection& x, TopLevelCache& cache,
     }
     searches = std::move(deeper);
   }
+  return asked;
 }

@@ -34,15 +34,17 @@ class WindowEnumerator {
   static int ReceiveHasProperty(xcb_connection_t* c, xcb_get_property_cookie_t cookie);
 
   // For each root child (by index), the client that stands for it, found through the window
-  // manager's client list: every client's ancestor that is a root child is its frame.
-  static void MatchClientList(const XConnection& x, TopLevelCache& cache,
+  // manager's client list: every client's ancestor that is a root child is its frame. Whether
+  // it asked the server anything.
+  static bool MatchClientList(const XConnection& x, TopLevelCache& cache,
                               const std::vector<xcb_window_t>& rootChildren,
                               const std::vector<xcb_window_t>& clients,
                               std::vector<xcb_window_t>& listed);
   // For root children still unmatched: the root child itself when it carries WM_STATE, else a
   // level-by-level search for a WM_STATE descendant, all of them at once; a root child without
-  // one stands for itself. Root children found gone are marked so.
-  static void SearchClients(const XConnection& x, TopLevelCache& cache,
+  // one stands for itself. Root children found gone are marked so. Whether it asked the server
+  // anything.
+  static bool SearchClients(const XConnection& x, TopLevelCache& cache,
                             const std::vector<xcb_window_t>& rootChildren,
                             std::vector<xcb_window_t>& listed, std::vector<bool>& gone);
 };

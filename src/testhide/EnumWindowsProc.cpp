@@ -12,9 +12,15 @@ QString HandleText(HWND handle) {
 
 QString LastPathElement(const QString& name) {
   // "/" is this platform's separator; "\" and ":" are kept for names given the other way.
-  const qsizetype cut =
-      std::max({name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'), name.lastIndexOf(u':')});
-  return name.mid(cut + 1);
+  // One walk back from the end: the name usually follows the last separator closely, where three
+  // searches of the whole path, one a separator, cost more than the rest of the row.
+  qsizetype cut = name.size();
+  while (cut > 0) {
+    const char16_t c = name.at(cut - 1).unicode();
+    if (c == u'/' || c == u'\\' || c == u':') break;
+    --cut;
+  }
+  return name.mid(cut);
 }
 
 namespace {
@@ -73,7 +79,13 @@ BOOL CALLBACK EnumWindowsProc(HWND handle, LPARAM form) {
 #else
   const std::string owner = self->GetWindowOwnerName(handle);
 #endif
-  grid->Cols(2).SetStrings(row, LastPathElement(QString::fromUtf8(owner.c_str())));
+  TForm1::OwnerText& last = self->FOwnerText;
+  if (!last.valid || owner != last.name) {
+    last.text = LastPathElement(QString::fromUtf8(owner.c_str()));
+    last.name = owner;
+    last.valid = true;
+  }
+  grid->Cols(2).SetStrings(row, last.text);
   grid->SetRowCount(grid->RowCount() + 1);
   return TRUE;
 }

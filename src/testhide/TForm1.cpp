@@ -234,6 +234,7 @@ void TForm1::RefreshButtonClick(QObject* /*Sender*/) {
   {
     const RebuildProcesses processes(FProcesses);
     EnumWindows(EnumWindowsProc, reinterpret_cast<LPARAM>(this));
+    FOwnerText = {};
   }
   WindowOps->setPanelEnabled(true);
   if (StringGrid1->Cells(1, StringGrid1->RowCount() - 1).isEmpty()) {

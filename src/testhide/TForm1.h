@@ -65,6 +65,13 @@ class TForm1 : public TForm, public Ui::TForm1 {
   // The processes of one snapshot, which the owner lookups of the running rebuild share; none
   // outside a rebuild, or where each lookup takes a snapshot of its own.
   std::optional<std::vector<PROCESSENTRY32>> FProcesses;
+  // The last owner's column text within the running rebuild: the windows of one program mostly
+  // come one after another, and their rows share the text the first one's name gave.
+  struct OwnerText {
+    bool valid = false;
+    std::string name;
+    QString text;
+  } FOwnerText;
 };
 
 // The main form, for as long as it exists.
