@@ -16,10 +16,12 @@ wlsession_start() {
   # XWayland admits only the compositor's user: the tests' user is let in by name.
   local tester
   tester=$(id -un)
-  # Every view floats, so that a client's own size holds as on a stacking desktop; XWayland
-  # starts with the first X client (the grant) and tells its display through a file.
+  # Every view floats, so that a client's own size holds as on a stacking desktop. XWayland
+  # starts with sway and stays: started lazily, sway 1.10 ends it once its last client has been
+  # gone a while and starts it again for the next one without the grant below, which then
+  # refuses the tests' user. The grant tells the display through a file.
   cat >"$WLSESSION_DIR/sway.conf" <<CONF
-xwayland enable
+xwayland force
 for_window [title=".*"] floating enable
 exec sh -c 'xhost +si:localuser:$tester >/dev/null && echo "\$DISPLAY" > $WLSESSION_DIR/runtime/display.new && mv $WLSESSION_DIR/runtime/display.new $WLSESSION_DIR/runtime/display'
 CONF
