@@ -1,27 +1,5 @@
-# Cross build for 32-bit Windows with Debian's mingw-w64 (the posix thread model: the win32 one
-# has no std::mutex or std::thread).
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross build for 32-bit Windows with Debian's mingw-w64.
 set(CMAKE_SYSTEM_PROCESSOR x86)
 set(QUANDREL_MINGW_TRIPLE i686-w64-mingw32)
-
-set(CMAKE_C_COMPILER ${QUANDREL_MINGW_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${QUANDREL_MINGW_TRIPLE}-g++-posix)
-set(CMAKE_RC_COMPILER ${QUANDREL_MINGW_TRIPLE}-windres)
-set(CMAKE_AR ${QUANDREL_MINGW_TRIPLE}-gcc-ar-posix)
-set(CMAKE_RANLIB ${QUANDREL_MINGW_TRIPLE}-gcc-ranlib-posix)
-
-list(APPEND CMAKE_FIND_ROOT_PATH /usr/${QUANDREL_MINGW_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# Qt for Windows (scripts/windows-qt prints where it is) is found like the compiler's own
-# libraries.
-if(DEFINED ENV{QUANDREL_WINDOWS32_QT})
-  list(APPEND CMAKE_FIND_ROOT_PATH $ENV{QUANDREL_WINDOWS32_QT})
-  list(APPEND CMAKE_PREFIX_PATH $ENV{QUANDREL_WINDOWS32_QT})
-endif()
-
-# The tests run under Wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tests/windows/wine-run)
+set(QUANDREL_MINGW_QT_VARIABLE QUANDREL_WINDOWS32_QT)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)

@@ -37,8 +37,7 @@ PrivateKwin::PrivateKwin(bool permissionChecks, const QString& dataHome, const Q
   const QString menus = home + QStringLiteral("/config/menus");
   QFile menu(menus + QStringLiteral("/applications.menu"));
   const QByteArray menuText =
-      "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
-      " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+      "<!DOCTYPE Menu>\n"
       "<Menu><Name>Applications</Name><DefaultAppDirs/><DefaultDirectoryDirs/>"
       "<Include><All/></Include></Menu>\n";
   if (!QDir().mkpath(menus) || !menu.open(QIODevice::WriteOnly) ||
