@@ -20,8 +20,8 @@
 
 #include "Median.h"
 #include "plasma-window-management-client-protocol.h"
-#include "platform/wayland/KwinBackend.h"
-#include "platform/wayland/KwinWindows.h"
+#include "platform/wayland/kwin/KwinBackend.h"
+#include "platform/wayland/kwin/KwinWindows.h"
 #include "support/PrivateKwin.h"
 #include "support/Wait.h"
 #include "support/WlWindowHelper.h"

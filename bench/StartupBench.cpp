@@ -32,7 +32,7 @@
 
 #include "BenchSession.h"
 #include "Median.h"
-#include "platform/XReply.h"
+#include "platform/x11/XReply.h"
 #include "support/ChildProcess.h"
 #include "support/PrivateDisplay.h"
 #include "support/Wait.h"

@@ -1,4 +1,3 @@
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -12,10 +11,7 @@
 #include "Quandrel/CommandLine.h"
 #include "components/MessageBoxes.h"
 #include "components/TApplication.h"
-#ifndef _WIN32
-#include "platform/DisplayProbe.h"
-#include "platform/wayland/WaylandSession.h"
-#endif
+#include "desktops/DesktopChooser.h"
 #include "testhide/TForm1.h"
 
 namespace {
@@ -34,13 +30,6 @@ QIcon BuiltInIcon() {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifndef _WIN32
-  // The X library writes to its server without shielding the write from SIGPIPE: a server that
-  // goes away between its check of the connection and the write would end the program silently
-  // by that signal. Ignored, the write fails instead, and the loss is reported like any other:
-  // a message on standard error and status 1.
-  std::signal(SIGPIPE, SIG_IGN);
-#endif
   // Read before any display is touched, so that --help and --version answer where none is, and
   // a mistyped option never opens the window.
   QStringList arguments;
@@ -56,25 +45,12 @@ int main(int argc, char** argv) {
   if (!commandLine.Platform().isEmpty()) {
     qputenv("QT_QPA_PLATFORM", commandLine.Platform().toLocal8Bit());
   }
-#ifndef _WIN32
-  if (!commandLine.Display().isEmpty()) {
-    qputenv("DISPLAY", commandLine.Display().toLocal8Bit());
-  }
-  // A Wayland session whose compositor lists every toplevel gets the Wayland window services,
-  // and the program's own window goes through the toolkit's Wayland platform to match.
-  const bool wayland = WaylandSession::Select();
-  // Otherwise the window services are X11's, and the main window's placement talks to the X
-  // server about the program's own window: the window goes through X too (XWayland in a
-  // Wayland session), unless the user asked the toolkit for another platform.
-  if (!wayland && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "xcb");
-  }
-  if (const std::string problem = wayland ? std::string() : DisplayProbe::Problem();
-      !problem.empty()) {
-    std::fprintf(stderr, "Quandrel: %s\n", problem.c_str());
+  const DesktopChoice desktop = DesktopChooser::Choose(commandLine.Display().toStdString());
+  if (!desktop.notice.empty()) std::fprintf(stderr, "Quandrel: %s\n", desktop.notice.c_str());
+  if (desktop.desktop.empty()) {
+    std::fprintf(stderr, "Quandrel: %s\n", desktop.refusal.c_str());
     return 1;
   }
-#endif
   TApplication application(argc, argv);
   // The title names the program's class and its message boxes; the main window keeps its own
   // caption, so Qt's application display name is left alone.
@@ -88,13 +64,12 @@ int main(int argc, char** argv) {
   }
   auto form = std::make_unique<TForm1>();
   form->show();
-#ifndef _WIN32
   // A desktop that shows only part of its windows says so once, over the shown window.
-  if (const std::string& refusal = WaylandSession::Refusal(); !refusal.empty()) {
-    QTimer::singleShot(0, form.get(),
-                       [&refusal] { MessageBoxes::ShowMessage(QString::fromStdString(refusal)); });
+  if (!desktop.notice.empty()) {
+    QTimer::singleShot(0, form.get(), [&desktop] {
+      MessageBoxes::ShowMessage(QString::fromStdString(desktop.notice));
+    });
   }
-#endif
   const int code = TApplication::exec();
   form.reset();
   return code;

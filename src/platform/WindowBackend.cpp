@@ -1,13 +1,5 @@
 #include "platform/WindowBackend.h"
 
-#ifdef _WIN32
-#include "platform/win32/Win32Backend.h"
-using DefaultBackend = Win32Backend;
-#else
-#include "platform/X11Backend.h"
-using DefaultBackend = X11Backend;
-#endif
-
 namespace {
 
 std::unique_ptr<WindowBackend>& Slot() {
@@ -19,7 +11,7 @@ std::unique_ptr<WindowBackend>& Slot() {
 
 WindowBackend& WindowBackend::Current() {
   std::unique_ptr<WindowBackend>& chosen = Slot();
-  if (!chosen) chosen = std::make_unique<DefaultBackend>();
+  if (!chosen) chosen = MakeSystemDefault();
   return *chosen;
 }
 

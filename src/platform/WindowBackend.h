@@ -2,8 +2,8 @@
 // What a desktop does with windows, in verbs that say what they do. The classic functions of
 // WinApi.h and WindowPlacement.h take their arguments apart once (buffers, messages, metrics,
 // show commands) and turn each outcome into the last error; a backend only lists and acts.
-// There is always one: the X11 backend unless a session of another kind chose its own at
-// start-up, before any service was called.
+// There is always one: the one the desktop chooser picked at start-up, before any service was
+// called, else the system's own (X11's on Linux, the system's calls on Windows).
 
 #include <cstddef>
 #include <functional>
@@ -36,10 +36,13 @@ class WindowBackend {
 
   virtual ~WindowBackend() = default;
 
-  // The backend of this run: the one a session chose, else X11's, made at the first call.
+  // The backend of this run: the one chosen, else the system's own, made at the first call.
   static WindowBackend& Current();
-  // Chooses the backend for the rest of the run (nullptr goes back to X11's).
+  // Chooses the backend for the rest of the run (nullptr goes back to the system's own).
   static void Select(std::unique_ptr<WindowBackend> backend);
+  // The system's own backend, defined by the wing that is the system's base (X11 on Linux,
+  // Windows' own calls there): the one a program gets that chose nothing, as the tests do.
+  static std::unique_ptr<WindowBackend> MakeSystemDefault();
 
   virtual Capabilities Can() const = 0;
 

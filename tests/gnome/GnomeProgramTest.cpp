@@ -9,7 +9,7 @@
 #include "PrivateGnomeShell.h"
 #include "Wait.h"
 #include "WaylandProgram.h"
-#include "platform/wayland/GnomeWindows.h"
+#include "platform/wayland/gnome/GnomeWindows.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "Wait.h"
 #include "WindowHelper.h"
 #include "XProbe.h"
-#include "platform/wayland/GnomeBackend.h"
-#include "platform/wayland/GnomeWindows.h"
-#include "platform/wayland/WaylandSession.h"
+#include "platform/wayland/gnome/GnomeBackend.h"
+#include "platform/wayland/gnome/GnomeWindows.h"
+#include "desktops/DesktopChooser.h"
 #include "testhide/TForm1.h"
 
 namespace {
@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
   }
   shell.Enter();
   // As the program does at start-up: the backend is chosen before the application exists.
-  const bool selected = WaylandSession::Select();
+  const bool selected = DesktopChooser::Choose().desktop == "GNOME Shell";
   QApplication application(argc, argv);
   GnomeWindowServicesTest test(selected, shell, QStringLiteral("GNOME"));
   return QTest::qExec(&test, argc, argv);

@@ -14,8 +14,8 @@
 #include "PrivateKwin.h"
 #include "Wait.h"
 #include "WlWindowHelper.h"
-#include "platform/wayland/KwinBackend.h"
-#include "platform/wayland/KwinWindows.h"
+#include "platform/wayland/kwin/KwinBackend.h"
+#include "platform/wayland/kwin/KwinWindows.h"
 
 namespace {
 

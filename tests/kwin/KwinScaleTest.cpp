@@ -13,7 +13,7 @@
 #include "PrivateKwin.h"
 #include "Wait.h"
 #include "WaylandProgram.h"
-#include "platform/wayland/KwinWindows.h"
+#include "platform/wayland/kwin/KwinWindows.h"
 
 namespace {
 

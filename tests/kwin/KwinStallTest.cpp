@@ -21,8 +21,8 @@
 #include "ScopeExit.h"
 #include "Wait.h"
 #include "WlWindowHelper.h"
-#include "platform/wayland/KwinBackend.h"
-#include "platform/wayland/KwinWindows.h"
+#include "platform/wayland/kwin/KwinBackend.h"
+#include "platform/wayland/kwin/KwinWindows.h"
 #include "platform/wayland/WlConnection.h"
 
 namespace {

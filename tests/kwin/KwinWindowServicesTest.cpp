@@ -9,7 +9,7 @@
 #include "DesktopServicesTest.h"
 #include "PrivateKwin.h"
 #include "ProtocolLog.h"
-#include "platform/wayland/WaylandSession.h"
+#include "desktops/DesktopChooser.h"
 
 int main(int argc, char** argv) {
   PrivateKwin kwin;
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   // As the program does at start-up: the backend is chosen before the application exists.
-  const bool selected = WaylandSession::Select();
+  const bool selected = DesktopChooser::Choose().desktop == "KWin";
   QApplication application(argc, argv);
   log.ConnectionsMade();
   DesktopServicesTest test(selected, kwin, QStringLiteral("KWin"), &log);

@@ -11,12 +11,12 @@
 #include <memory>
 #include <vector>
 
-#include "platform/DestroyWatch.h"
-#include "platform/PlatformSeams.h"
-#include "platform/TopLevelCache.h"
+#include "platform/x11/DestroyWatch.h"
+#include "platform/linux/PlatformSeams.h"
+#include "platform/x11/TopLevelCache.h"
 #include "platform/WinApi.h"
-#include "platform/WindowEnumerator.h"
-#include "platform/XConnection.h"
+#include "platform/x11/WindowEnumerator.h"
+#include "platform/x11/XConnection.h"
 #include "support/PrivateDisplay.h"
 #include "support/Wait.h"
 #include "support/WindowHelper.h"

@@ -9,10 +9,10 @@
 #include <set>
 #include <vector>
 
-#include "platform/PlatformSeams.h"
+#include "platform/linux/PlatformSeams.h"
 #include "platform/WinApi.h"
-#include "platform/XConnection.h"
-#include "platform/XProperty.h"
+#include "platform/x11/XConnection.h"
+#include "platform/x11/XProperty.h"
 #include "support/ExeName.h"
 #include "support/ManagerRules.h"
 #include "support/Wait.h"

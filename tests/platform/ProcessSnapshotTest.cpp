@@ -15,8 +15,8 @@
 #include <set>
 #include <vector>
 
-#include "platform/PlatformSeams.h"
-#include "platform/ProcessName.h"
+#include "platform/linux/PlatformSeams.h"
+#include "platform/linux/ProcessName.h"
 #include "platform/WinApi.h"
 #include "support/ChildProcess.h"
 #include "support/ExeName.h"

@@ -7,7 +7,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "platform/XOwnWindow.h"
+#include "platform/x11/XOwnWindow.h"
 #include "support/ManagerRules.h"
 #include "support/Wait.h"
 #include "support/WindowHelper.h"

@@ -8,8 +8,8 @@
 #include <unordered_map>
 
 #include "XClient.h"
-#include "platform/XProperty.h"
-#include "platform/XReply.h"
+#include "platform/x11/XProperty.h"
+#include "platform/x11/XReply.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <QThread>
 #include <string>
 
-#include "platform/XReply.h"
+#include "platform/x11/XReply.h"
 
 namespace {
 

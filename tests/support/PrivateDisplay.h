@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "XClient.h"
-#include "platform/IcccmState.h"
+#include "platform/x11/IcccmState.h"
 
 class PrivateDisplay {
  public:

@@ -9,7 +9,7 @@
 #include "ChildProcess.h"
 #include "Wait.h"
 #include "XClient.h"
-#include "platform/XReply.h"
+#include "platform/x11/XReply.h"
 
 namespace {
 

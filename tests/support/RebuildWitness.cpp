@@ -1,7 +1,7 @@
 #include "RebuildWitness.h"
 
 #include "XClient.h"
-#include "platform/XReply.h"
+#include "platform/x11/XReply.h"
 
 RebuildWitness::RebuildWitness(const QString& display)
     : x_(std::make_unique<XClient>(display.toLocal8Bit().constData())) {

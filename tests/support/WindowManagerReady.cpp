@@ -10,7 +10,7 @@
 
 #include "ManagerRules.h"
 #include "XClient.h"
-#include "platform/XReply.h"
+#include "platform/x11/XReply.h"
 
 namespace {
 

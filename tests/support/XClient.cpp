@@ -4,8 +4,8 @@
 #include <span>
 #include <utility>
 
-#include "platform/XProperty.h"
-#include "platform/XReply.h"
+#include "platform/x11/XProperty.h"
+#include "platform/x11/XReply.h"
 
 XClient::XClient(const char* display) {
   int screenNumber = 0;

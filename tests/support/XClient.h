@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/FrameExtents.h"
-#include "platform/IcccmState.h"
+#include "platform/x11/IcccmState.h"
 
 class XClient {
  public:

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "ManagerRules.h"
-#include "platform/XReply.h"
+#include "platform/x11/XReply.h"
 
 XProbe::XProbe() = default;
 

@@ -9,7 +9,7 @@
 
 #include "XClient.h"
 #include "platform/FrameExtents.h"
-#include "platform/IcccmState.h"
+#include "platform/x11/IcccmState.h"
 
 class XProbe {
  public:

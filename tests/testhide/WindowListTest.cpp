@@ -5,7 +5,7 @@
 #include <new>
 
 #include "components/TApplication.h"
-#include "platform/PlatformSeams.h"
+#include "platform/linux/PlatformSeams.h"
 #include "support/FormFixture.h"
 #include "support/ModalBoxCatcher.h"
 #include "support/ScopeExit.h"

@@ -21,9 +21,9 @@
 #include "ScopeExit.h"
 #include "Wait.h"
 #include "WlWindowHelper.h"
-#include "platform/wayland/WaylandBackend.h"
+#include "platform/wayland/wlroots/WaylandBackend.h"
 #include "platform/wayland/WlConnection.h"
-#include "platform/wayland/WlToplevels.h"
+#include "platform/wayland/wlroots/WlToplevels.h"
 
 namespace {
 

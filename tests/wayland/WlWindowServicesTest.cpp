@@ -20,9 +20,9 @@
 #include "Wait.h"
 #include "WindowHelper.h"
 #include "WlWindowHelper.h"
-#include "platform/PlatformSeams.h"
+#include "platform/linux/PlatformSeams.h"
 #include "platform/WinApi.h"
-#include "platform/wayland/WaylandSession.h"
+#include "desktops/DesktopChooser.h"
 #include "testhide/TForm1.h"
 
 namespace {
@@ -531,7 +531,7 @@ int main(int argc, char** argv) {
   // Before the first connection, which the backend's is.
   ProtocolLog log;
   // As the program does at start-up: the backend is chosen before the application exists.
-  const bool selected = WaylandSession::Select();
+  const bool selected = DesktopChooser::Choose().desktop == "wlroots";
   QApplication application(argc, argv);
   log.ConnectionsMade();
   WlWindowServicesTest test(selected, log, ipc);

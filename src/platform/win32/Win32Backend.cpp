@@ -14,6 +14,10 @@ Outcome Failed(HWND window) {
 
 }  // namespace
 
+std::unique_ptr<WindowBackend> WindowBackend::MakeSystemDefault() {
+  return std::make_unique<Win32Backend>();
+}
+
 WindowBackend::Capabilities Win32Backend::Can() const {
   Capabilities can;
   can.stackingOrder = true;

@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/XReply.h"
+#include "platform/x11/XReply.h"
 
 namespace {
 constexpr std::uint32_t kPPosition = 1u << 2;

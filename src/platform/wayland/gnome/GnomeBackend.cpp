@@ -1,0 +1,99 @@
+#include "platform/wayland/gnome/GnomeBackend.h"
+
+#include "platform/linux/ProcessNameCache.h"
+
+namespace {
+
+WindowBackend::Outcome FromAnswer(GnomeWindows::Answer answer) {
+  switch (answer) {
+    case GnomeWindows::Answer::kDone:
+      return WindowBackend::Outcome::kDone;
+    case GnomeWindows::Answer::kGone:
+      return WindowBackend::Outcome::kGone;
+    case GnomeWindows::Answer::kRefused:
+    case GnomeWindows::Answer::kFailed:
+      return WindowBackend::Outcome::kNotOffered;
+  }
+  return WindowBackend::Outcome::kNotOffered;
+}
+
+}  // namespace
+
+GnomeBackend::GnomeBackend(std::unique_ptr<GnomeWindows> windows) : windows_(std::move(windows)) {}
+
+GnomeBackend::~GnomeBackend() = default;
+
+WindowBackend::Capabilities GnomeBackend::Can() const {
+  // The extension withdraws no window.
+  return Capabilities{.stackingOrder = true, .outerRect = true, .move = true, .hide = false};
+}
+
+const GnomeWindows::Window* GnomeBackend::Current(HWND window) {
+  if (windows_->Refresh() != GnomeWindows::Answer::kDone) return nullptr;
+  return windows_->Find(window);
+}
+
+bool GnomeBackend::List(const std::function<bool(HWND)>& visit) {
+  if (windows_->Refresh() != GnomeWindows::Answer::kDone) return false;
+  ProcessNameCache names;
+  for (const HWND window : windows_->Handles()) {
+    if (!visit(window)) break;
+  }
+  return true;
+}
+
+bool GnomeBackend::Exists(HWND window) {
+  return windows_->Find(window) != nullptr;
+}
+
+WindowBackend::Outcome GnomeBackend::Check(HWND window) {
+  return Current(window) != nullptr ? Outcome::kDone : Outcome::kGone;
+}
+
+WindowBackend::Outcome GnomeBackend::Title(HWND window, std::size_t, std::string& title) {
+  const GnomeWindows::Window* found = windows_->Find(window);
+  if (found == nullptr) return Outcome::kGone;
+  title = found->title;
+  return Outcome::kDone;
+}
+
+WindowBackend::Outcome GnomeBackend::OwnerProcess(HWND window, DWORD& processId) {
+  const GnomeWindows::Window* found = windows_->Find(window);
+  if (found == nullptr) return Outcome::kGone;
+  processId = found->pid;
+  return Outcome::kDone;
+}
+
+WindowBackend::Outcome GnomeBackend::Show(HWND window, bool& wasVisible) {
+  const GnomeWindows::Window* found = Current(window);
+  if (found == nullptr) return Outcome::kGone;
+  wasVisible = true;
+  // The shell brings a minimized window back when it is activated; a minimized one stays
+  // minimized, as on X11.
+  if (found->minimized) return Outcome::kDone;
+  return FromAnswer(windows_->Activate(window));
+}
+
+WindowBackend::Outcome GnomeBackend::Hide(HWND window, bool&) {
+  return Current(window) != nullptr ? Outcome::kNotOffered : Outcome::kGone;
+}
+
+WindowBackend::Outcome GnomeBackend::Minimize(HWND window) {
+  return FromAnswer(windows_->Minimize(window));
+}
+
+WindowBackend::Outcome GnomeBackend::OuterRect(HWND window, RECT& outer) {
+  const GnomeWindows::Window* found = Current(window);
+  if (found == nullptr) return Outcome::kGone;
+  outer = found->frame;
+  return Outcome::kDone;
+}
+
+WindowBackend::Outcome GnomeBackend::Move(HWND window, int left, int top, int width, int height) {
+  // A window that is gone says so before a size that leaves no frame (the size the form reads of
+  // a gone window) is refused.
+  if (width <= 0 || height <= 0)
+    return Current(window) != nullptr ? Outcome::kInvalid : Outcome::kGone;
+  // The frame keeps its size: the form asks for the size the window has.
+  return FromAnswer(windows_->MoveFrame(window, left, top));
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The window services on GNOME's Wayland session, through Quandrel's own GNOME Shell extension
+// (GnomeWindows): every window the shell has, XWayland ones included, in its real stacking order,
+// owners from the process ids it gives, Show, Minimize and an exact Move.
+
+#include <memory>
+
+#include "platform/WindowBackend.h"
+#include "platform/wayland/gnome/GnomeWindows.h"
+#include "platform/wayland/WlOwnWindow.h"
+
+class GnomeBackend final : public WindowBackend {
+ public:
+  explicit GnomeBackend(std::unique_ptr<GnomeWindows> windows);
+  ~GnomeBackend() override;
+
+  Capabilities Can() const override;
+
+  bool List(const std::function<bool(HWND)>& visit) override;
+  bool Exists(HWND window) override;
+  Outcome Check(HWND window) override;
+  Outcome Title(HWND window, std::size_t maxBytes, std::string& title) override;
+  Outcome OwnerProcess(HWND window, DWORD& processId) override;
+  Outcome Show(HWND window, bool& wasVisible) override;
+  Outcome Hide(HWND window, bool& wasVisible) override;
+  Outcome Minimize(HWND window) override;
+  Outcome OuterRect(HWND window, RECT& outer) override;
+  Outcome Move(HWND window, int left, int top, int width, int height) override;
+
+  OwnWindow& Own() override { return own_; }
+
+  // Every answer comes with its call: nothing arrives between calls.
+  int EventDescriptor() override { return -1; }
+  bool ReadEvents() override { return false; }
+
+ private:
+  // The window a command is about, after one call that reads the list anew; nullptr when it has
+  // gone.
+  const GnomeWindows::Window* Current(HWND window);
+
+  std::unique_ptr<GnomeWindows> windows_;
+  WlOwnWindow own_;
+};

@@ -1,0 +1,53 @@
+#pragma once
+// The window services on KDE Plasma's Wayland session: every window KWin knows, XWayland ones
+// included, through its Plasma window management protocol, in KWin's real stacking order as its
+// scripting tells it at each rebuild; owners from the process ids it gives; Show and Minimize
+// through the protocol's state requests and an exact Move through KWin's scripting
+// (KwinScripting).
+
+#include <memory>
+
+#include "platform/linux/EventPool.h"
+#include "platform/WindowBackend.h"
+#include "platform/wayland/kwin/KwinScripting.h"
+#include "platform/wayland/kwin/KwinWindows.h"
+#include "platform/wayland/WlOwnWindow.h"
+
+class KwinBackend final : public WindowBackend {
+ public:
+  explicit KwinBackend(std::unique_ptr<KwinWindows> windows);
+  ~KwinBackend() override;
+
+  Capabilities Can() const override;
+
+  bool List(const std::function<bool(HWND)>& visit) override;
+  bool Exists(HWND window) override;
+  Outcome Check(HWND window) override;
+  Outcome Title(HWND window, std::size_t maxBytes, std::string& title) override;
+  Outcome OwnerProcess(HWND window, DWORD& processId) override;
+  Outcome Show(HWND window, bool& wasVisible) override;
+  Outcome Hide(HWND window, bool& wasVisible) override;
+  Outcome Minimize(HWND window) override;
+  Outcome OuterRect(HWND window, RECT& outer) override;
+  Outcome Move(HWND window, int left, int top, int width, int height) override;
+
+  OwnWindow& Own() override { return own_; }
+
+  int EventDescriptor() override;
+  bool ReadEvents() override;
+
+ private:
+  // The window a command is about, after one round trip that brings every change announced
+  // before the command; nullptr when it has gone.
+  const KwinWindows::Window* Current(HWND window);
+  // The connection failed: where KWin still runs another is opened, where it has gone the
+  // program ends, as on the loss of the X server.
+  bool Broke();
+
+  std::unique_ptr<KwinWindows> windows_;
+  KwinScripting scripting_;
+  EventPool pool_;
+  WlOwnWindow own_;
+  // The stacking order's failure has been told; set again when it comes back.
+  bool stackingTold_ = false;
+};

@@ -1,0 +1,118 @@
+#include "platform/x11/EnumPrefetch.h"
+
+#include <algorithm>
+
+#include "platform/x11/ProcessIdReader.h"
+#include "platform/x11/XConnection.h"
+
+namespace {
+thread_local const EnumPrefetch* activePrefetch = nullptr;
+}
+
+EnumPrefetch::EnumPrefetch(const XConnection& x, DestroyWatch& watch,
+                           const std::vector<xcb_window_t>& windows)
+    : watch_(&watch) {
+  // What the listing's round trips brought in went before its replies: no news about these
+  // windows, and no need to read the socket for it.
+  x.DrainEvents(false);
+  watch_->Watch(windows);
+
+  // Round one: _NET_WM_NAME (its read also tells whether the window still exists), and the
+  // server's idea of every client's process, in one query for all windows.
+  const bool xres = x.HasXRes();
+  xcb_res_query_client_ids_cookie_t clientIds{};
+  if (xres) clientIds = ProcessIdReader::SendAllClients(x);
+  std::vector<xcb_get_property_cookie_t> netNames;
+  netNames.reserve(windows.size());
+  for (xcb_window_t window : windows) {
+    netNames.push_back(TitleReader::SendNetWmName(x, window, TitleReader::kUsualLongs));
+  }
+  const ProcessIdReader::ClientPids pids =
+      xres ? ProcessIdReader::ReceiveAllClients(x, clientIds) : ProcessIdReader::ClientPids{};
+
+  // Round two, only for what round one left open: WM_NAME where _NET_WM_NAME is unset, and
+  // _NET_WM_PID where the server could not tell the process.
+  struct Open {
+    std::size_t index;
+    bool needsName;
+    bool needsPid;
+    xcb_get_property_cookie_t wmName{};
+    xcb_get_property_cookie_t netWmPid{};
+  };
+  std::vector<Open> open;
+  std::vector<Facts> facts(windows.size());
+  std::vector<bool> gone(windows.size(), false);
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    const TitleReader::Property netName = TitleReader::ReceiveProperty(x, netNames[i]);
+    facts[i].pid = ProcessIdReader::Owner(x, pids, windows[i]);
+    if (netName.windowGone) {
+      gone[i] = true;
+      continue;
+    }
+    const bool needsName = !TitleReader::HasTitle(netName);
+    if (!needsName) facts[i].title = TitleReader::FromNetWmName(netName);
+    const bool needsPid = facts[i].pid == 0;
+    if (!needsName && !needsPid) continue;
+    Open item{i, needsName, needsPid};
+    if (needsName) item.wmName = TitleReader::SendWmName(x, windows[i], TitleReader::kUsualLongs);
+    if (needsPid) item.netWmPid = ProcessIdReader::SendNetWmPid(x, windows[i]);
+    open.push_back(item);
+  }
+  for (const Open& item : open) {
+    if (item.needsName) {
+      const TitleReader::Property wmName = TitleReader::ReceiveProperty(x, item.wmName);
+      facts[item.index].title = TitleReader::FromWmName(x, wmName);
+      if (wmName.windowGone) gone[item.index] = true;
+    }
+    if (item.needsPid) {
+      const ProcessIdReader::Result pid = ProcessIdReader::ReceiveNetWmPid(x, item.netWmPid);
+      facts[item.index].pid = pid.pid;
+      if (pid.windowGone) gone[item.index] = true;
+    }
+  }
+
+  windows_.reserve(windows.size());
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    if (gone[i]) continue;
+    windows_.push_back(windows[i]);
+    if (kept != i) facts[kept] = std::move(facts[i]);
+    ++kept;
+  }
+  facts.resize(kept);
+  facts_ = std::move(facts);
+  index_.reserve(kept);
+  for (std::size_t i = 0; i < kept; ++i) {
+    index_.emplace_back(windows_[i], static_cast<std::uint32_t>(i));
+  }
+  // A window listed twice answers with its first listing's facts.
+  std::sort(index_.begin(), index_.end());
+}
+
+const EnumPrefetch::Facts* EnumPrefetch::Find(xcb_window_t window) const {
+  const auto found = std::lower_bound(index_.begin(), index_.end(),
+                                      std::pair<xcb_window_t, std::uint32_t>(window, 0));
+  // IsWindow has read the connection just before, in the callbacks that check first.
+  if (found == index_.end() || found->first != window || watch_->Destroyed(window, false)) {
+    return nullptr;
+  }
+  return &facts_[found->second];
+}
+
+bool EnumPrefetch::Destroyed(xcb_window_t window) const {
+  const bool readSocket = !settled_;
+  settled_ = true;
+  return watch_->Destroyed(window, readSocket);
+}
+
+const EnumPrefetch* EnumPrefetch::Active() {
+  return activePrefetch;
+}
+
+EnumPrefetch::Scope::Scope(const EnumPrefetch& prefetch) : previous_(activePrefetch) {
+  activePrefetch = &prefetch;
+}
+
+EnumPrefetch::Scope::~Scope() {
+  activePrefetch = previous_;
+}

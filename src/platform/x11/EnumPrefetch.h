@@ -1,0 +1,69 @@
+#pragma once
+// What the callbacks of one EnumWindows call will ask about each listed window (title, process id,
+// whether it still exists), fetched for all windows in two pipelined rounds before the first
+// callback runs. It answers only while that EnumWindows call runs on this thread; outside it every
+// question goes to the server.
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/x11/DestroyWatch.h"
+#include "platform/x11/TitleReader.h"
+
+class XConnection;
+
+class EnumPrefetch {
+ public:
+  struct Facts {
+    TitleReader::Title title;
+    std::uint32_t pid = 0;
+  };
+
+  // Windows found gone meanwhile are left out of Windows(). The watch, the connection's, follows
+  // this listing from now on.
+  EnumPrefetch(const XConnection& x, DestroyWatch& watch, const std::vector<xcb_window_t>& windows);
+  EnumPrefetch(const EnumPrefetch&) = delete;
+  EnumPrefetch& operator=(const EnumPrefetch&) = delete;
+
+  const std::vector<xcb_window_t>& Windows() const { return windows_; }
+  // nullptr for a window not listed, or known to be destroyed since (from what the connection has
+  // read so far).
+  const Facts* Find(xcb_window_t window) const;
+  bool Watches(xcb_window_t window) const { return watch_->Watches(window); }
+  // Reads the connection once per enumeration (and again after Unsettled()); later questions go
+  // by what has been read. A window destroyed in the middle of a listing is then listed as it
+  // was when the callbacks began, like one destroyed just after the listing.
+  bool Destroyed(xcb_window_t window) const;
+  // Something may have changed the desktop since the connection was last read (a hook run
+  // between two callbacks): the next question reads it again.
+  void Unsettled() const { settled_ = false; }
+
+  // The prefetch of the EnumWindows call running on this thread, or nullptr.
+  static const EnumPrefetch* Active();
+
+  // Makes a prefetch the active one for its lifetime; nested enumerations restore the outer one.
+  class Scope {
+   public:
+    explicit Scope(const EnumPrefetch& prefetch);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    const EnumPrefetch* previous_;
+  };
+
+ private:
+  std::vector<xcb_window_t> windows_;
+  // Beside windows_, one to one. With 10,000 windows a hash map's node per window cost more than
+  // the facts themselves, at the listing's peak; a sorted index of window and position finds
+  // them in as few steps.
+  std::vector<Facts> facts_;
+  std::vector<std::pair<xcb_window_t, std::uint32_t>> index_;
+  DestroyWatch* watch_;
+  mutable bool settled_ = false;
+};
