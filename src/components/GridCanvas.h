@@ -22,7 +22,6 @@ class GridCanvas {
   void SetBrushColor(const QColor& color) { brush_ = color; }
   QColor FontColor() const { return fontColor_; }
   void SetFontColor(const QColor& color) { fontColor_ = color; }
-  const QFont& Font() const { return font_; }
   void SetFont(const QFont& font) { font_ = font; }
   // Where the texts drawn are noted; none by default.
   void SetFontCacheBound(FontCacheBound* bound) { bound_ = bound; }

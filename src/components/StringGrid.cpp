@@ -210,20 +210,6 @@ int StringGrid::ColCount() const {
   return static_cast<int>(d_->columns.size());
 }
 
-void StringGrid::SetColCount(int count) {
-  count = std::max(1, count);
-  while (ColCount() < count) {
-    d_->AddColumn();
-  }
-  while (ColCount() > count) {
-    d_->columns.pop_back();
-    d_->widths.pop_back();
-  }
-  d_->UpdateScrollBars();
-  viewport()->update();
-  d_->ContentChanged();
-}
-
 int StringGrid::RowCount() const {
   return d_->rowCount;
 }
@@ -286,14 +272,6 @@ void StringGrid::SetDefaultRowHeight(int height) {
 
 int StringGrid::DefaultColWidth() const {
   return d_->defaultColWidth;
-}
-
-void StringGrid::SetDefaultColWidth(int width) {
-  // As in a grid whose default width changes: every column takes it.
-  d_->defaultColWidth = std::max(0, width);
-  std::fill(d_->widths.begin(), d_->widths.end(), d_->defaultColWidth);
-  d_->UpdateScrollBars();
-  viewport()->update();
 }
 
 GridColumn& StringGrid::Cols(int col) {

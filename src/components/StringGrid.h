@@ -31,7 +31,6 @@ class StringGrid : public QAbstractScrollArea {
   ~StringGrid() override;
 
   int ColCount() const;
-  void SetColCount(int count);
   int RowCount() const;
   void SetRowCount(int count);  // below 1 becomes 1
   int Row() const;
@@ -41,7 +40,6 @@ class StringGrid : public QAbstractScrollArea {
   int DefaultRowHeight() const;
   void SetDefaultRowHeight(int height);
   int DefaultColWidth() const;
-  void SetDefaultColWidth(int width);
 
   GridColumn& Cols(int col);
   QString Cells(int col, int row) const;

@@ -17,7 +17,6 @@ class TForm : public QWidget {
   explicit TForm(QWidget* parent = nullptr);
   ~TForm() override;
 
-  bool Shown() const { return shown_; }
   // A designed length or rectangle in the screen's pixels: scaled as the controls were, then by
   // the toolkit's own ratio of screen pixels to the logical pixels it lays the controls out in.
   // The window's designed place and limits are screen pixels at 96 pixels per inch.

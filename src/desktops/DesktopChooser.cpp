@@ -44,9 +44,13 @@ struct Desktop {
 
 #ifdef _WIN32
 
-bool Always() { return true; }
+bool Always() {
+  return true;
+}
 
-Opening OpenWindows() { return {std::make_unique<Win32Backend>(), {}, {}}; }
+Opening OpenWindows() {
+  return {std::make_unique<Win32Backend>(), {}, {}};
+}
 
 constexpr std::array kDesktops{
     Desktop{"Windows", "", &Always, &OpenWindows},
@@ -64,15 +68,17 @@ bool WaylandApplies() {
   return watched;
 }
 
-bool Always() { return true; }
+bool Always() {
+  return true;
+}
 
 Opening OpenKwin() {
   KwinWindows::Offer offer = KwinWindows::Offer::kNotKwin;
   if (std::unique_ptr<KwinWindows> windows = KwinWindows::Open(0, &offer)) {
     return {std::make_unique<KwinBackend>(std::move(windows)), {}, {}};
   }
-  return {nullptr, offer == KwinWindows::Offer::kRefused ? KwinGrant::Refusal() : std::string(),
-          {}};
+  return {
+      nullptr, offer == KwinWindows::Offer::kRefused ? KwinGrant::Refusal() : std::string(), {}};
 }
 
 Opening OpenWlroots() {
@@ -86,8 +92,8 @@ Opening OpenGnome() {
   if (std::unique_ptr<GnomeWindows> windows = GnomeWindows::Open()) {
     return {std::make_unique<GnomeBackend>(std::move(windows)), {}, {}};
   }
-  return {nullptr, GnomeWindows::ShellRuns() ? GnomeWindows::MissingExtension() : std::string(),
-          {}};
+  return {
+      nullptr, GnomeWindows::ShellRuns() ? GnomeWindows::MissingExtension() : std::string(), {}};
 }
 
 // The X server DISPLAY names, XWayland's in a Wayland session none of whose compositors above

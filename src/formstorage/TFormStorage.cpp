@@ -20,6 +20,13 @@
 
 namespace {
 
+// The placement's five keys, one spelling for the save and the restore.
+const QString kFlags = QStringLiteral("Flags");
+const QString kShowCmd = QStringLiteral("ShowCmd");
+const QString kPixelsPerInch = QStringLiteral("PixelsPerInch");
+const QString kMinMaxPos = QStringLiteral("MinMaxPos");
+const QString kNormPos = QStringLiteral("NormPos");
+
 // A count edited by hand could ask for any number of items; beyond this many the restore stops
 // making them, so that a damaged file cannot hold up the start.
 constexpr int kMaxItems = 1000;
@@ -209,17 +216,17 @@ void TFormStorage::RestorePlacement(const TIniFile& ini) {
     // Applying the record then moves the window without showing it.
     placement.showCmd = SW_HIDE;
   }
-  placement.flags = static_cast<UINT>(
-      ini.ReadInteger(iniSection_, QStringLiteral("Flags"), static_cast<int>(placement.flags)));
+  placement.flags =
+      static_cast<UINT>(ini.ReadInteger(iniSection_, kFlags, static_cast<int>(placement.flags)));
 
   const QString suffix = ScreenSuffix();
-  QString minMax = ini.ReadString(iniSection_, QStringLiteral("MinMaxPos") + suffix, QString());
+  QString minMax = ini.ReadString(iniSection_, kMinMaxPos + suffix, QString());
   if (minMax.isEmpty()) {
-    minMax = ini.ReadString(iniSection_, QStringLiteral("MinMaxPos"), QString());
+    minMax = ini.ReadString(iniSection_, kMinMaxPos, QString());
   }
-  QString normal = ini.ReadString(iniSection_, QStringLiteral("NormPos") + suffix, QString());
+  QString normal = ini.ReadString(iniSection_, kNormPos + suffix, QString());
   if (normal.isEmpty()) {
-    normal = ini.ReadString(iniSection_, QStringLiteral("NormPos"), QString());
+    normal = ini.ReadString(iniSection_, kNormPos, QString());
   }
   if (!minMax.isEmpty()) {
     const QStringList words = Words(minMax);
@@ -233,14 +240,13 @@ void TFormStorage::RestorePlacement(const TIniFile& ini) {
              Word(words, 3, r.bottom)};
   }
   const int pixelsPerInch = PixelsPerInch();
-  const int storedPixelsPerInch =
-      ini.ReadInteger(iniSection_, QStringLiteral("PixelsPerInch"), pixelsPerInch);
+  const int storedPixelsPerInch = ini.ReadInteger(iniSection_, kPixelsPerInch, pixelsPerInch);
   if ((!minMax.isEmpty() || !normal.isEmpty()) && storedPixelsPerInch == pixelsPerInch &&
       placement.rcNormalPosition.right > placement.rcNormalPosition.left) {
     placement_->SetWindowPlacement(&placement);
   }
 
-  switch (static_cast<UINT>(ini.ReadInteger(iniSection_, QStringLiteral("ShowCmd"), 0))) {
+  switch (static_cast<UINT>(ini.ReadInteger(iniSection_, kShowCmd, 0))) {
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
     case SW_SHOWMINNOACTIVE:
@@ -281,18 +287,18 @@ void TFormStorage::SavePlacement(TIniFile& ini, bool destroying) {
   if (IsIconic(placement_->Handle()) != FALSE) {
     placement.showCmd = SW_SHOWMINIMIZED;
   }
-  ini.WriteInteger(iniSection_, QStringLiteral("Flags"), static_cast<int>(placement.flags));
-  ini.WriteInteger(iniSection_, QStringLiteral("ShowCmd"), static_cast<int>(placement.showCmd));
-  ini.WriteInteger(iniSection_, QStringLiteral("PixelsPerInch"), PixelsPerInch());
+  ini.WriteInteger(iniSection_, kFlags, static_cast<int>(placement.flags));
+  ini.WriteInteger(iniSection_, kShowCmd, static_cast<int>(placement.showCmd));
+  ini.WriteInteger(iniSection_, kPixelsPerInch, PixelsPerInch());
   const QString suffix = ScreenSuffix();
   const QString minMax = Position(placement.ptMinPosition.x, placement.ptMinPosition.y,
                                   placement.ptMaxPosition.x, placement.ptMaxPosition.y);
   const RECT& r = placement.rcNormalPosition;
   const QString normal = Position(r.left, r.top, r.right, r.bottom);
-  ini.WriteString(iniSection_, QStringLiteral("MinMaxPos") + suffix, minMax);
-  ini.WriteString(iniSection_, QStringLiteral("MinMaxPos"), minMax);
-  ini.WriteString(iniSection_, QStringLiteral("NormPos") + suffix, normal);
-  ini.WriteString(iniSection_, QStringLiteral("NormPos"), normal);
+  ini.WriteString(iniSection_, kMinMaxPos + suffix, minMax);
+  ini.WriteString(iniSection_, kMinMaxPos, minMax);
+  ini.WriteString(iniSection_, kNormPos + suffix, normal);
+  ini.WriteString(iniSection_, kNormPos, normal);
   ini.WriteString(iniSection_, QStringLiteral("Visible"),
                   destroying ? QStringLiteral("1") : QStringLiteral("0"));
 }

@@ -17,9 +17,9 @@
 #include "Wait.h"
 #include "WindowHelper.h"
 #include "XProbe.h"
+#include "desktops/DesktopChooser.h"
 #include "platform/wayland/gnome/GnomeBackend.h"
 #include "platform/wayland/gnome/GnomeWindows.h"
-#include "desktops/DesktopChooser.h"
 #include "testhide/TForm1.h"
 
 namespace {

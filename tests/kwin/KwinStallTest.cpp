@@ -21,9 +21,9 @@
 #include "ScopeExit.h"
 #include "Wait.h"
 #include "WlWindowHelper.h"
+#include "platform/wayland/WlConnection.h"
 #include "platform/wayland/kwin/KwinBackend.h"
 #include "platform/wayland/kwin/KwinWindows.h"
-#include "platform/wayland/WlConnection.h"
 
 namespace {
 

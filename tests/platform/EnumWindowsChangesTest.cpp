@@ -11,10 +11,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/x11/DestroyWatch.h"
-#include "platform/linux/PlatformSeams.h"
-#include "platform/x11/TopLevelCache.h"
 #include "platform/WinApi.h"
+#include "platform/linux/PlatformSeams.h"
+#include "platform/x11/DestroyWatch.h"
+#include "platform/x11/TopLevelCache.h"
 #include "platform/x11/WindowEnumerator.h"
 #include "platform/x11/XConnection.h"
 #include "support/PrivateDisplay.h"

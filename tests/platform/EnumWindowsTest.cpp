@@ -9,8 +9,8 @@
 #include <set>
 #include <vector>
 
-#include "platform/linux/PlatformSeams.h"
 #include "platform/WinApi.h"
+#include "platform/linux/PlatformSeams.h"
 #include "platform/x11/XConnection.h"
 #include "platform/x11/XProperty.h"
 #include "support/ExeName.h"

@@ -15,9 +15,9 @@
 #include <set>
 #include <vector>
 
+#include "platform/WinApi.h"
 #include "platform/linux/PlatformSeams.h"
 #include "platform/linux/ProcessName.h"
-#include "platform/WinApi.h"
 #include "support/ChildProcess.h"
 #include "support/ExeName.h"
 #include "support/Wait.h"

@@ -21,8 +21,8 @@
 #include "ScopeExit.h"
 #include "Wait.h"
 #include "WlWindowHelper.h"
-#include "platform/wayland/wlroots/WaylandBackend.h"
 #include "platform/wayland/WlConnection.h"
+#include "platform/wayland/wlroots/WaylandBackend.h"
 #include "platform/wayland/wlroots/WlToplevels.h"
 
 namespace {

@@ -20,9 +20,9 @@
 #include "Wait.h"
 #include "WindowHelper.h"
 #include "WlWindowHelper.h"
-#include "platform/linux/PlatformSeams.h"
-#include "platform/WinApi.h"
 #include "desktops/DesktopChooser.h"
+#include "platform/WinApi.h"
+#include "platform/linux/PlatformSeams.h"
 #include "testhide/TForm1.h"
 
 namespace {

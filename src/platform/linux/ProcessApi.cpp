@@ -2,11 +2,11 @@
 
 #include <new>
 
+#include "platform/WinApi.h"
 #include "platform/linux/LastError.h"
 #include "platform/linux/PlatformSeams.h"
 #include "platform/linux/ProcessSnapshot.h"
 #include "platform/linux/SnapshotHandles.h"
-#include "platform/WinApi.h"
 
 namespace {
 

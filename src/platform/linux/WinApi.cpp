@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "platform/linux/LastError.h"
 #include "platform/Utf8.h"
 #include "platform/WindowBackend.h"
+#include "platform/linux/LastError.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "platform/x11/X11Backend.h"
 
+#include "platform/linux/PlatformSeams.h"
+#include "platform/linux/ProcessNameCache.h"
 #include "platform/x11/DestroyWatch.h"
 #include "platform/x11/EnumPrefetch.h"
-#include "platform/linux/PlatformSeams.h"
 #include "platform/x11/ProcessIdReader.h"
-#include "platform/linux/ProcessNameCache.h"
 #include "platform/x11/TitleReader.h"
 #include "platform/x11/TopLevelCache.h"
 #include "platform/x11/WindowCommands.h"

@@ -7,10 +7,10 @@
 #include <chrono>
 #include <span>
 
+#include "platform/WindowBackend.h"
 #include "platform/x11/Monitors.h"
 #include "platform/x11/RootMessage.h"
 #include "platform/x11/SupportedHints.h"
-#include "platform/WindowBackend.h"
 #include "platform/x11/WindowCommands.h"
 #include "platform/x11/WindowGeometry.h"
 #include "platform/x11/WmState.h"

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "platform/WindowBackend.h"
-#include "platform/wayland/gnome/GnomeWindows.h"
 #include "platform/wayland/WlOwnWindow.h"
+#include "platform/wayland/gnome/GnomeWindows.h"
 
 class GnomeBackend final : public WindowBackend {
  public:

@@ -7,11 +7,11 @@
 
 #include <memory>
 
-#include "platform/linux/EventPool.h"
 #include "platform/WindowBackend.h"
+#include "platform/linux/EventPool.h"
+#include "platform/wayland/WlOwnWindow.h"
 #include "platform/wayland/kwin/KwinScripting.h"
 #include "platform/wayland/kwin/KwinWindows.h"
-#include "platform/wayland/WlOwnWindow.h"
 
 class KwinBackend final : public WindowBackend {
  public:

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/linux/ProcessNameCache.h"
+#include "platform/wayland/WlConnection.h"
 #include "platform/wayland/wlroots/SwayOwners.h"
 #include "platform/wayland/wlroots/SwayTree.h"
-#include "platform/wayland/WlConnection.h"
 
 namespace {
 

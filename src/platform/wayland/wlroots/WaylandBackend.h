@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/linux/EventPool.h"
 #include "platform/WindowBackend.h"
+#include "platform/linux/EventPool.h"
 #include "platform/wayland/WlOwnWindow.h"
 #include "platform/wayland/wlroots/WlToplevels.h"
 
