@@ -61,8 +61,10 @@ class WindowBackend {
   // Shows the window: a hidden one comes back, a shown one is activated, a minimized one stays
   // minimized. wasVisible tells whether it was visible before (a minimized one counts).
   virtual Outcome Show(HWND window, bool& wasVisible) = 0;
+  // The verbs a desktop may not offer: a backend whose Can() says no to them leaves them out,
+  // and the classic functions never reach them.
   // Withdraws the window (Can().hide).
-  virtual Outcome Hide(HWND window, bool& wasVisible) = 0;
+  virtual Outcome Hide(HWND /*window*/, bool& /*wasVisible*/) { return Outcome::kNotOffered; }
   // Asks the desktop to minimize the window; done once asked.
   virtual Outcome Minimize(HWND window) = 0;
   // Minimizes the window and tells whether the desktop did: kRefused where it would not minimize
@@ -70,10 +72,12 @@ class WindowBackend {
   // done once asked.
   virtual Outcome MinimizeConfirmed(HWND window) { return Minimize(window); }
   // The outer rectangle, frame included, in screen coordinates (Can().outerRect).
-  virtual Outcome OuterRect(HWND window, RECT& outer) = 0;
+  virtual Outcome OuterRect(HWND /*window*/, RECT& /*outer*/) { return Outcome::kNotOffered; }
   // Puts the outer rectangle's top-left at (left, top) with that outer size, frame included
   // (Can().move); done once asked.
-  virtual Outcome Move(HWND window, int left, int top, int width, int height) = 0;
+  virtual Outcome Move(HWND /*window*/, int /*left*/, int /*top*/, int /*width*/, int /*height*/) {
+    return Outcome::kNotOffered;
+  }
 
   // The program's own top-level window, as this desktop lets the program see and place it.
   virtual OwnWindow& Own() = 0;

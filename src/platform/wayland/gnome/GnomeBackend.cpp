@@ -74,10 +74,6 @@ WindowBackend::Outcome GnomeBackend::Show(HWND window, bool& wasVisible) {
   return FromAnswer(windows_->Activate(window));
 }
 
-WindowBackend::Outcome GnomeBackend::Hide(HWND window, bool&) {
-  return Current(window) != nullptr ? Outcome::kNotOffered : Outcome::kGone;
-}
-
 WindowBackend::Outcome GnomeBackend::Minimize(HWND window) {
   return FromAnswer(windows_->Minimize(window));
 }

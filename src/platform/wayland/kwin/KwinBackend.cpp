@@ -125,10 +125,6 @@ WindowBackend::Outcome KwinBackend::Show(HWND window, bool& wasVisible) {
   return Outcome::kDone;
 }
 
-WindowBackend::Outcome KwinBackend::Hide(HWND window, bool&) {
-  return Current(window) != nullptr ? Outcome::kNotOffered : Outcome::kGone;
-}
-
 WindowBackend::Outcome KwinBackend::Minimize(HWND window) {
   if (Current(window) == nullptr) return Outcome::kGone;
   return windows_->SetState(window, kMinimized, kMinimized) ? Outcome::kDone : Outcome::kGone;

@@ -26,7 +26,6 @@ class KwinBackend final : public WindowBackend {
   Outcome Title(HWND window, std::size_t maxBytes, std::string& title) override;
   Outcome OwnerProcess(HWND window, DWORD& processId) override;
   Outcome Show(HWND window, bool& wasVisible) override;
-  Outcome Hide(HWND window, bool& wasVisible) override;
   Outcome Minimize(HWND window) override;
   Outcome OuterRect(HWND window, RECT& outer) override;
   Outcome Move(HWND window, int left, int top, int width, int height) override;
