@@ -1,11 +1,9 @@
 #include "formstorage/ProfileFile.h"
 
-#ifdef _WIN32
-#include "platform/win32/Win32Files.h"
-#else
+#include "formstorage/PrivateProfile.h"
+
 #include <pwd.h>
 #include <unistd.h>
-#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,14 +17,8 @@
 
 namespace {
 
-#ifdef _WIN32
-// A name with any of these is a path of its own: Windows takes either slash, and a drive.
-constexpr const char* kPathMarks = "/\\:";
-constexpr char kSeparator = '\\';
-#else
 constexpr const char* kPathMarks = "/";
 constexpr char kSeparator = '/';
-#endif
 
 }  // namespace
 
@@ -36,17 +28,6 @@ std::string ProfileFile::Resolve(const std::string& fileName) {
   }
   return ConfigDirectory() + kSeparator + fileName;
 }
-
-#ifdef _WIN32
-
-std::string ProfileFile::ConfigDirectory() {
-  // Not the Windows folder, where a bare name would land and a user may not write: the roaming
-  // application data, which follows the user from machine to machine.
-  const std::string appData = Win32Files::RoamingAppData();
-  return appData.empty() ? std::string("Quandrel") : appData + "\\Quandrel";
-}
-
-#else
 
 namespace {
 
@@ -151,5 +132,3 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
   return AtomicFile::Replace(path, ProfileEncoding::Encode(profile.Serialize(), encoding)) ? TRUE
                                                                                            : FALSE;
 }
-
-#endif

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/SystemRules.h"
 #include "testhide/TForm1.h"
 #include "testhide/WindowClass.h"
 
@@ -46,16 +47,11 @@ BOOL CALLBACK EnumWindowsProc(HWND handle, LPARAM form) {
   // every question about another program's window is a round trip to the window server (and
   // Wine's EnumWindows has just asked whether the window exists): there the owner's process id,
   // which the row needs anyway, tells that the window exists.
-#ifdef _WIN32
+  const bool byProcess = SystemRules::ProcessesPerRebuild();
   DWORD processId = 0;
-  if (GetWindowThreadProcessId(handle, &processId) == 0) {
+  if (byProcess ? GetWindowThreadProcessId(handle, &processId) == 0 : IsWindow(handle) == FALSE) {
     return TRUE;
   }
-#else
-  if (IsWindow(handle) == FALSE) {
-    return TRUE;
-  }
-#endif
   std::array<char, 255> buffer{};
   GetWindowTextA(handle, buffer.data(), static_cast<int>(buffer.size()));
   const int length = static_cast<int>(strnlen(buffer.data(), buffer.size()));
@@ -74,11 +70,9 @@ BOOL CALLBACK EnumWindowsProc(HWND handle, LPARAM form) {
   grid->Cols(0).SetStrings(row, title);
   grid->Cols(0).SetObjects(row, record);
   grid->Cols(1).SetStrings(row, HandleText(handle));
-#ifdef _WIN32
-  const std::string owner = processId != 0 ? self->GetProcessExeName(processId) : std::string();
-#else
-  const std::string owner = self->GetWindowOwnerName(handle);
-#endif
+  const std::string owner = !byProcess       ? self->GetWindowOwnerName(handle)
+                            : processId != 0 ? self->GetProcessExeName(processId)
+                                             : std::string();
   TForm1::OwnerText& last = self->FOwnerText;
   if (!last.valid || owner != last.name) {
     last.text = LastPathElement(QString::fromUtf8(owner.c_str()));

@@ -13,6 +13,7 @@
 #include "formstorage/TFormStorage.h"
 #include "platform/DwmFrame.h"
 #include "platform/ServiceEvents.h"
+#include "platform/SystemRules.h"
 #include "platform/VisibleFrame.h"
 #include "testhide/EMoveException.h"
 #include "testhide/EnumWindowsProc.h"
@@ -28,20 +29,13 @@ constexpr int kDesignedFontPixels = 11;
 constexpr int kPanelHeight = 46;
 constexpr int kHeaderHeight = 19;
 
-// On Windows a snapshot holds every process whatever it is asked for, and each step of its walk
-// maps it anew: the processes of one snapshot of them all (process 0; naming one with the module
-// flag fails for elevated and protected processes), walked once, serve the owner lookups of a
-// whole rebuild. Elsewhere a snapshot taken for one process reads that process alone, and each
-// lookup walks its own.
-#ifdef _WIN32
-constexpr bool kProcessesPerRebuild = true;
-#else
-constexpr bool kProcessesPerRebuild = false;
-#endif
+// Where one snapshot of every process serves a whole rebuild (process 0; naming one with the
+// module flag fails for elevated and protected processes), its walk is done once; elsewhere a
+// snapshot taken for one process reads that process alone, and each lookup walks its own.
 
 HANDLE TakeProcessSnapshot(DWORD processId) {
-  return kProcessesPerRebuild ? CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0)
-                              : CreateToolhelp32Snapshot(TH32CS_SNAPALL, processId);
+  return SystemRules::ProcessesPerRebuild() ? CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0)
+                                            : CreateToolhelp32Snapshot(TH32CS_SNAPALL, processId);
 }
 
 // Whether the entry is the process's; its name is then the result ("< Unknown >" for none).
@@ -57,7 +51,7 @@ bool Matches(const PROCESSENTRY32& entry, DWORD processId, std::string& result) 
 class RebuildProcesses {
  public:
   explicit RebuildProcesses(std::optional<std::vector<PROCESSENTRY32>>& shared) : shared_(shared) {
-    if (!kProcessesPerRebuild) return;
+    if (!SystemRules::ProcessesPerRebuild()) return;
     const HANDLE snapshot = TakeProcessSnapshot(0);
     try {
       std::vector<PROCESSENTRY32> entries;
@@ -367,15 +361,8 @@ void TForm1::ShowButtonClick(QObject* /*Sender*/) {
     return;
   }
   ShowWindow(record->WindowHandle, SW_SHOW);
-#ifdef _WIN32
-  // The system's SW_SHOW activates only a window it makes visible: one already shown stays where
-  // it is, however covered. It goes to the foreground and to the top of the order (which Wine's
-  // X11 driver passes on to the window manager); a minimized one stays minimized.
-  if (IsIconic(record->WindowHandle) == FALSE) {
-    SetForegroundWindow(record->WindowHandle);
-    BringWindowToTop(record->WindowHandle);
-  }
-#endif
+  // The system's SW_SHOW may activate only a window it makes visible.
+  SystemRules::BringShownWindowForward(record->WindowHandle);
 }
 
 void TForm1::MinButtonClick(QObject* /*Sender*/) {

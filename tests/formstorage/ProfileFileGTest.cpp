@@ -22,6 +22,7 @@
 
 #include "formstorage/AtomicFile.h"
 #include "formstorage/IniValueRules.h"
+#include "formstorage/PrivateProfile.h"
 #include "formstorage/ProfileFile.h"
 #include "formstorage/TIniFile.h"
 

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formstorage/PrivateProfile.h"
 #include "formstorage/ProfileDocument.h"
 #include "formstorage/ProfileEncoding.h"
 #include "formstorage/ProfileFile.h"
