@@ -156,7 +156,9 @@ void RemoveLeftovers(const std::string& directory, const std::string& base) {
     if (!IsTemporaryName(name, base)) {
       continue;
     }
-    const std::string path = directory + "/" + name;
+    std::string path = directory;
+    path += '/';
+    path += name;
     Descriptor fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd.Valid() || flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
       continue;
@@ -231,7 +233,13 @@ bool SaveTarget(const std::string& path, std::string* target, bool* followed,
     }
     link.resize(static_cast<std::size_t>(n));
     // A relative link is relative to the directory that holds it.
-    current = !link.empty() && link.front() == '/' ? link : DirectoryOf(current) + "/" + link;
+    if (link.empty() || link.front() != '/') {
+      std::string resolved = DirectoryOf(current);
+      resolved += '/';
+      resolved += link;
+      link = std::move(resolved);
+    }
+    current = std::move(link);
     *followed = true;
   }
   *failure = "it is a symbolic link that leads round in a loop";

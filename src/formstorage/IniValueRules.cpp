@@ -32,16 +32,13 @@ std::optional<int> IniValueRules::ToInteger(const QString& text) {
     ++i;
   }
   bool hex = false;
-  if (i < text.size() && text[i] == u'$') {
+  if (i < text.size() && (text[i] == u'$' || text[i] == u'x' || text[i] == u'X')) {
     hex = true;
     ++i;
   } else if (i + 1 < text.size() && text[i] == u'0' &&
              (text[i + 1] == u'x' || text[i + 1] == u'X')) {
     hex = true;
     i += 2;
-  } else if (i < text.size() && (text[i] == u'x' || text[i] == u'X')) {
-    hex = true;
-    ++i;
   }
   if (i >= text.size()) {
     return std::nullopt;
@@ -87,7 +84,7 @@ QString IniValueRules::Strip(const QString& text) {
 }
 
 QString IniValueRules::ForWriting(const QString& text) {
-  const QString stripped = Strip(text);
+  QString stripped = Strip(text);
   if (stripped.size() >= 2 && stripped.front() == stripped.back() &&
       (stripped.front() == u'"' || stripped.front() == u'\'')) {
     return u'"' + stripped + u'"';

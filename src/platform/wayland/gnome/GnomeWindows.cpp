@@ -109,7 +109,7 @@ GnomeWindows::Answer GnomeWindows::Refresh() {
   if (!document.isArray()) return Answer::kFailed;
   windows_.clear();
   order_.clear();
-  for (const QJsonValue& value : document.array()) {
+  for (const auto& value : document.array()) {
     const QJsonObject object = value.toObject();
     Window window;
     window.id = object.value(QStringLiteral("id")).toString().toStdString();

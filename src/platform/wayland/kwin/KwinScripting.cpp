@@ -178,7 +178,7 @@ std::optional<std::vector<KwinWindows::Stacked>> KwinScripting::StackingOrder(
   std::vector<std::pair<double, KwinWindows::Stacked>> rows;
   const QJsonArray all = document.array();
   rows.reserve(static_cast<std::size_t>(all.size()));
-  for (const QJsonValue& value : all) {
+  for (const auto& value : all) {
     const QJsonArray row = value.toArray();
     if (row.size() < 8) continue;
     KwinWindows::Stacked window;
