@@ -128,16 +128,23 @@ DesktopChoice DesktopChooser::Choose(const std::string& display) {
   (void)display;
 #endif
   DesktopChoice choice;
+  // The platform of the desktop whose notice stands: a desktop of the same platform that opens
+  // after it shows every window, and the notice no longer applies.
+  std::string noticePlatform;
   for (const Desktop& desktop : kDesktops) {
     if (!desktop.applies()) continue;
     Opening opening = desktop.open();
     // A later desktop's word on the program's partial view is the one that stands: the last
     // asked is the one whose session this is.
-    if (!opening.notice.empty()) choice.notice = std::move(opening.notice);
+    if (!opening.notice.empty()) {
+      choice.notice = std::move(opening.notice);
+      noticePlatform = desktop.toolkitPlatform;
+    }
     if (!opening.backend) {
       if (!opening.refusal.empty()) choice.refusal = std::move(opening.refusal);
       continue;
     }
+    if (noticePlatform == desktop.toolkitPlatform) choice.notice.clear();
     if (desktop.toolkitPlatform[0] != '\0' && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
       qputenv("QT_QPA_PLATFORM", desktop.toolkitPlatform);
     }
