@@ -50,10 +50,11 @@ class WindowBackend {
   // Whatever the listing prefetched (titles, owners) answers Title and OwnerProcess while visit
   // runs. False when the desktop cannot be asked.
   virtual bool List(const std::function<bool(HWND)>& visit) = 0;
-  // Whether the window exists, as cheaply as the desktop can tell.
-  virtual bool Exists(HWND window) = 0;
+  // Whether the window exists as far as what has arrived from the desktop tells, as cheaply as
+  // it can tell (no round trip where the desktop sends its changes).
+  virtual bool ExistsAsKnown(HWND window) = 0;
   // One round trip that brings every close announced before it: whether the window exists now.
-  virtual Outcome Check(HWND window) = 0;
+  virtual Outcome ConfirmExists(HWND window) = 0;
   // The title in UTF-8, cut to at most maxBytes on a character boundary.
   virtual Outcome Title(HWND window, std::size_t maxBytes, std::string& title) = 0;
   // The creating process; 0 when it cannot be found.

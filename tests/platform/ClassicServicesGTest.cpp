@@ -53,8 +53,8 @@ class ToldBackend final : public WindowBackend {
     }
     return true;
   }
-  bool Exists(HWND) override { return exists; }
-  Outcome Check(HWND) override {
+  bool ExistsAsKnown(HWND) override { return exists; }
+  Outcome ConfirmExists(HWND) override {
     calls.emplace_back("Check");
     return exists ? Outcome::kDone : Outcome::kGone;
   }

@@ -434,8 +434,8 @@ void WindowServicesTest::backendVerbsOnTheSystemsCalls() {
 
   SendMessageW(third_, WM_CLOSE, 0, 0);
   QVERIFY(WaitFor([this] { return IsWindow(third_) == FALSE; }));
-  QVERIFY(!backend.Exists(third_));
-  QCOMPARE(backend.Check(third_), Outcome::kGone);
+  QVERIFY(!backend.ExistsAsKnown(third_));
+  QCOMPARE(backend.ConfirmExists(third_), Outcome::kGone);
   QCOMPARE(backend.Title(third_, 254, title), Outcome::kGone);
   QCOMPARE(backend.OwnerProcess(third_, owner), Outcome::kGone);
   QCOMPARE(backend.Show(third_, wasVisible), Outcome::kGone);

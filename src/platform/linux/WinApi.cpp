@@ -46,7 +46,7 @@ WindowBackend* For(HWND window) {
 // A verb the desktop cannot do: a window that is gone still says so, one that exists is told
 // that the desktop offers no such thing.
 BOOL NotOffered(WindowBackend& backend, HWND window) {
-  if (Record(backend.Check(window))) Record(Outcome::kNotOffered);
+  if (Record(backend.ConfirmExists(window))) Record(Outcome::kNotOffered);
   return FALSE;
 }
 
@@ -70,7 +70,7 @@ BOOL EnumWindows(WNDENUMPROC proc, LPARAM param) {
 }
 
 BOOL IsWindow(HWND window) {
-  return window != 0 && WindowBackend::Current().Exists(window) ? TRUE : FALSE;
+  return window != 0 && WindowBackend::Current().ExistsAsKnown(window) ? TRUE : FALSE;
 }
 
 int GetWindowTextA(HWND window, char* buffer, int maxCount) {

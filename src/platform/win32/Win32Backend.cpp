@@ -40,12 +40,12 @@ bool Win32Backend::List(const std::function<bool(HWND)>& visit) {
   return walked != FALSE || GetLastError() == ERROR_SUCCESS;
 }
 
-bool Win32Backend::Exists(HWND window) {
+bool Win32Backend::ExistsAsKnown(HWND window) {
   return IsWindow(window) != FALSE;
 }
 
-Outcome Win32Backend::Check(HWND window) {
-  return Exists(window) ? Outcome::kDone : Outcome::kGone;
+Outcome Win32Backend::ConfirmExists(HWND window) {
+  return ExistsAsKnown(window) ? Outcome::kDone : Outcome::kGone;
 }
 
 Outcome Win32Backend::Title(HWND window, std::size_t maxBytes, std::string& title) {
@@ -72,7 +72,7 @@ Outcome Win32Backend::OwnerProcess(HWND window, DWORD& processId) {
 }
 
 Outcome Win32Backend::Show(HWND window, bool& wasVisible) {
-  if (!Exists(window)) return Outcome::kGone;
+  if (!ExistsAsKnown(window)) return Outcome::kGone;
   wasVisible = ShowWindow(window, SW_SHOW) != FALSE;
   // A minimized window stays minimized; a shown one comes to the foreground and to the top of the
   // order, as the form's Show does.
@@ -84,7 +84,7 @@ Outcome Win32Backend::Show(HWND window, bool& wasVisible) {
 }
 
 Outcome Win32Backend::Hide(HWND window, bool& wasVisible) {
-  if (!Exists(window)) return Outcome::kGone;
+  if (!ExistsAsKnown(window)) return Outcome::kGone;
   wasVisible = ShowWindow(window, SW_HIDE) != FALSE;
   return Outcome::kDone;
 }

@@ -9,8 +9,8 @@ class Win32Backend : public WindowBackend {
  public:
   Capabilities Can() const override;
   bool List(const std::function<bool(HWND)>& visit) override;
-  bool Exists(HWND window) override;
-  Outcome Check(HWND window) override;
+  bool ExistsAsKnown(HWND window) override;
+  Outcome ConfirmExists(HWND window) override;
   Outcome Title(HWND window, std::size_t maxBytes, std::string& title) override;
   Outcome OwnerProcess(HWND window, DWORD& processId) override;
   Outcome Show(HWND window, bool& wasVisible) override;

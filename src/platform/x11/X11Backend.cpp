@@ -50,15 +50,15 @@ bool X11Backend::List(const std::function<bool(HWND)>& visit) {
   return true;
 }
 
-bool X11Backend::Exists(HWND window) {
+bool X11Backend::ExistsAsKnown(HWND window) {
   if (const EnumPrefetch* prefetch = EnumPrefetch::Active();
       prefetch != nullptr && prefetch->Watches(window)) {
     return !prefetch->Destroyed(window);
   }
-  return Check(window) == Outcome::kDone;
+  return ConfirmExists(window) == Outcome::kDone;
 }
 
-WindowBackend::Outcome X11Backend::Check(HWND window) {
+WindowBackend::Outcome X11Backend::ConfirmExists(HWND window) {
   const XConnection* x = Connect();
   if (x == nullptr) return Outcome::kGone;
   const XReply reply(xcb_get_window_attributes_reply, x->Get(),

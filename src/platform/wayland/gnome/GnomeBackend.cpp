@@ -42,11 +42,11 @@ bool GnomeBackend::List(const std::function<bool(HWND)>& visit) {
   return true;
 }
 
-bool GnomeBackend::Exists(HWND window) {
+bool GnomeBackend::ExistsAsKnown(HWND window) {
   return windows_->Find(window) != nullptr;
 }
 
-WindowBackend::Outcome GnomeBackend::Check(HWND window) {
+WindowBackend::Outcome GnomeBackend::ConfirmExists(HWND window) {
   return Current(window) != nullptr ? Outcome::kDone : Outcome::kGone;
 }
 

@@ -31,11 +31,11 @@ int KwinBackend::EventDescriptor() {
 }
 
 bool KwinBackend::ReadEvents() {
-  if (!windows_->Broken() && !windows_->DispatchArrived()) Broke();
+  if (!windows_->Broken() && !windows_->DispatchArrived()) Reconnect();
   return true;
 }
 
-bool KwinBackend::Broke() {
+bool KwinBackend::Reconnect() {
   KwinWindows::Offer offer = KwinWindows::Offer::kNotKwin;
   std::unique_ptr<KwinWindows> reopened = KwinWindows::Open(windows_->LastHandle(), &offer);
   if (!reopened) {
@@ -59,14 +59,14 @@ bool KwinBackend::Broke() {
 
 const KwinWindows::Window* KwinBackend::Current(HWND window) {
   // A KWin that does not answer in time leaves what it told before.
-  if (!windows_->Roundtrip() && windows_->Broken() && !Broke()) return nullptr;
+  if (!windows_->Roundtrip() && windows_->Broken() && !Reconnect()) return nullptr;
   return windows_->Find(window);
 }
 
 bool KwinBackend::List(const std::function<bool(HWND)>& visit) {
   // One deadline for the whole rebuild: the round trip and the stacking order's script.
   const QDeadlineTimer deadline(WlConnection::kAnswerMs);
-  if (windows_->Broken() && !Broke()) return false;
+  if (windows_->Broken() && !Reconnect()) return false;
   if (windows_->Roundtrip()) {
     if (std::optional<std::vector<KwinWindows::Stacked>> order =
             scripting_.StackingOrder(deadline)) {
@@ -79,7 +79,7 @@ bool KwinBackend::List(const std::function<bool(HWND)>& visit) {
           "keeps the order it last told, the newest windows first\n",
           stderr);
     }
-  } else if (windows_->Broken() && !Broke()) {
+  } else if (windows_->Broken() && !Reconnect()) {
     return false;
   }
   ProcessNameCache names;
@@ -89,12 +89,12 @@ bool KwinBackend::List(const std::function<bool(HWND)>& visit) {
   return true;
 }
 
-bool KwinBackend::Exists(HWND window) {
+bool KwinBackend::ExistsAsKnown(HWND window) {
   if (!windows_->DispatchArrived()) return false;
   return windows_->Find(window) != nullptr;
 }
 
-WindowBackend::Outcome KwinBackend::Check(HWND window) {
+WindowBackend::Outcome KwinBackend::ConfirmExists(HWND window) {
   return Current(window) != nullptr ? Outcome::kDone : Outcome::kGone;
 }
 

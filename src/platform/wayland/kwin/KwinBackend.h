@@ -21,8 +21,8 @@ class KwinBackend final : public WindowBackend {
   Capabilities Can() const override;
 
   bool List(const std::function<bool(HWND)>& visit) override;
-  bool Exists(HWND window) override;
-  Outcome Check(HWND window) override;
+  bool ExistsAsKnown(HWND window) override;
+  Outcome ConfirmExists(HWND window) override;
   Outcome Title(HWND window, std::size_t maxBytes, std::string& title) override;
   Outcome OwnerProcess(HWND window, DWORD& processId) override;
   Outcome Show(HWND window, bool& wasVisible) override;
@@ -41,7 +41,7 @@ class KwinBackend final : public WindowBackend {
   const KwinWindows::Window* Current(HWND window);
   // The connection failed: where KWin still runs another is opened, where it has gone the
   // program ends, as on the loss of the X server.
-  bool Broke();
+  bool Reconnect();
 
   std::unique_ptr<KwinWindows> windows_;
   KwinScripting scripting_;

@@ -29,7 +29,7 @@ WaylandBackend::WaylandBackend(std::unique_ptr<WlToplevels> toplevels)
       minimizes_(!owners_->Connected()) {
   // Broken from the start, it is told as a break while running is, and the list works again
   // once a later connection does.
-  if (toplevels_->Broken()) Broke();
+  if (toplevels_->Broken()) Reconnect();
   WatchConnections();
 }
 
@@ -51,13 +51,13 @@ int WaylandBackend::EventDescriptor() {
 }
 
 bool WaylandBackend::ReadEvents() {
-  if (!toplevels_->Broken() && !toplevels_->DispatchArrived()) Broke();
+  if (!toplevels_->Broken() && !toplevels_->DispatchArrived()) Reconnect();
   owners_->ReadArrived();
   WatchConnections();
   return true;
 }
 
-bool WaylandBackend::Broke() {
+bool WaylandBackend::Reconnect() {
   if (const std::optional<WlToplevels::ProtocolError> error = toplevels_->EndedWith()) {
     if (!told_) {
       std::fprintf(stderr,
@@ -120,7 +120,7 @@ const WlToplevels::Toplevel* WaylandBackend::Current(HWND window) {
 
 bool WaylandBackend::List(const std::function<bool(HWND)>& visit) {
   const bool broken = toplevels_->Broken() || (!toplevels_->Roundtrip() && toplevels_->Broken());
-  const bool works = broken ? Broke() : true;
+  const bool works = broken ? Reconnect() : true;
   if (!works) return false;
   owners_->BeginListing();
   WatchConnections();
@@ -134,13 +134,13 @@ bool WaylandBackend::List(const std::function<bool(HWND)>& visit) {
   return true;
 }
 
-bool WaylandBackend::Exists(HWND window) {
+bool WaylandBackend::ExistsAsKnown(HWND window) {
   // What has arrived counts; a toplevel closed since is gone without a round trip.
   if (!toplevels_->DispatchArrived()) return false;
   return toplevels_->Find(window) != nullptr;
 }
 
-WindowBackend::Outcome WaylandBackend::Check(HWND window) {
+WindowBackend::Outcome WaylandBackend::ConfirmExists(HWND window) {
   return Current(window) != nullptr ? Outcome::kDone : Outcome::kGone;
 }
 

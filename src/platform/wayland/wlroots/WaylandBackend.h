@@ -22,8 +22,8 @@ class WaylandBackend final : public WindowBackend {
   Capabilities Can() const override;
 
   bool List(const std::function<bool(HWND)>& visit) override;
-  bool Exists(HWND window) override;
-  Outcome Check(HWND window) override;
+  bool ExistsAsKnown(HWND window) override;
+  Outcome ConfirmExists(HWND window) override;
   Outcome Title(HWND window, std::size_t maxBytes, std::string& title) override;
   Outcome OwnerProcess(HWND window, DWORD& processId) override;
   Outcome Show(HWND window, bool& wasVisible) override;
@@ -48,7 +48,7 @@ class WaylandBackend final : public WindowBackend {
   // The window list's connection has failed: says why on stderr and, where the compositor still
   // runs, opens another; whether the list works again. Where the compositor has gone the
   // program ends, as on the loss of the X server.
-  bool Broke();
+  bool Reconnect();
   // Opens a connection in place of a broken one; whether it works.
   bool Reopen();
   // Why a compositor that still runs dropped the connection, as far as can be told.
