@@ -42,26 +42,13 @@ bool GnomeBackend::List(const std::function<bool(HWND)>& visit) {
   return true;
 }
 
-bool GnomeBackend::ExistsAsKnown(HWND window) {
-  return windows_->Find(window) != nullptr;
+// The extension answers each call in full: nothing arrives between calls.
+bool GnomeBackend::Arrive() {
+  return true;
 }
 
-WindowBackend::Outcome GnomeBackend::ConfirmExists(HWND window) {
-  return Current(window) != nullptr ? Outcome::kDone : Outcome::kGone;
-}
-
-WindowBackend::Outcome GnomeBackend::Title(HWND window, std::size_t, std::string& title) {
-  const GnomeWindows::Window* found = windows_->Find(window);
-  if (found == nullptr) return Outcome::kGone;
-  title = found->title;
-  return Outcome::kDone;
-}
-
-WindowBackend::Outcome GnomeBackend::OwnerProcess(HWND window, DWORD& processId) {
-  const GnomeWindows::Window* found = windows_->Find(window);
-  if (found == nullptr) return Outcome::kGone;
-  processId = found->pid;
-  return Outcome::kDone;
+const GnomeWindows::Window* GnomeBackend::Listed(HWND window) const {
+  return windows_->Find(window);
 }
 
 WindowBackend::Outcome GnomeBackend::Show(HWND window, bool& wasVisible) {

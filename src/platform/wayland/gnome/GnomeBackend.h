@@ -5,11 +5,11 @@
 
 #include <memory>
 
-#include "platform/WindowBackend.h"
+#include "platform/wayland/ListedWindowsBackend.h"
 #include "platform/wayland/WlOwnWindow.h"
 #include "platform/wayland/gnome/GnomeWindows.h"
 
-class GnomeBackend final : public WindowBackend {
+class GnomeBackend final : public ListedWindowsBackend<GnomeWindows::Window> {
  public:
   explicit GnomeBackend(std::unique_ptr<GnomeWindows> windows);
   ~GnomeBackend() override;
@@ -17,10 +17,6 @@ class GnomeBackend final : public WindowBackend {
   Capabilities Can() const override;
 
   bool List(const std::function<bool(HWND)>& visit) override;
-  bool ExistsAsKnown(HWND window) override;
-  Outcome ConfirmExists(HWND window) override;
-  Outcome Title(HWND window, std::size_t maxBytes, std::string& title) override;
-  Outcome OwnerProcess(HWND window, DWORD& processId) override;
   Outcome Show(HWND window, bool& wasVisible) override;
   Outcome Minimize(HWND window) override;
   Outcome OuterRect(HWND window, RECT& outer) override;
@@ -35,7 +31,9 @@ class GnomeBackend final : public WindowBackend {
  private:
   // The window a command is about, after one call that reads the list anew; nullptr when it has
   // gone.
-  const GnomeWindows::Window* Current(HWND window);
+  bool Arrive() override;
+  const GnomeWindows::Window* Listed(HWND window) const override;
+  const GnomeWindows::Window* Current(HWND window) override;
 
   std::unique_ptr<GnomeWindows> windows_;
   WlOwnWindow own_;

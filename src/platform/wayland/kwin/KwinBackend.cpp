@@ -89,30 +89,12 @@ bool KwinBackend::List(const std::function<bool(HWND)>& visit) {
   return true;
 }
 
-bool KwinBackend::ExistsAsKnown(HWND window) {
-  if (!windows_->DispatchArrived()) return false;
-  return windows_->Find(window) != nullptr;
+bool KwinBackend::Arrive() {
+  return windows_->DispatchArrived();
 }
 
-WindowBackend::Outcome KwinBackend::ConfirmExists(HWND window) {
-  return Current(window) != nullptr ? Outcome::kDone : Outcome::kGone;
-}
-
-WindowBackend::Outcome KwinBackend::Title(HWND window, std::size_t, std::string& title) {
-  windows_->DispatchArrived();
-  const KwinWindows::Window* found = windows_->Find(window);
-  if (found == nullptr) return Outcome::kGone;
-  title = found->title;
-  return Outcome::kDone;
-}
-
-WindowBackend::Outcome KwinBackend::OwnerProcess(HWND window, DWORD& processId) {
-  windows_->DispatchArrived();
-  const KwinWindows::Window* found = windows_->Find(window);
-  if (found == nullptr) return Outcome::kGone;
-  // An XWayland window that names no process of its own (_NET_WM_PID) has 0: no owner.
-  processId = found->pid;
-  return Outcome::kDone;
+const KwinWindows::Window* KwinBackend::Listed(HWND window) const {
+  return windows_->Find(window);
 }
 
 WindowBackend::Outcome KwinBackend::Show(HWND window, bool& wasVisible) {

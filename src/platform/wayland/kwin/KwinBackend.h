@@ -7,13 +7,13 @@
 
 #include <memory>
 
-#include "platform/WindowBackend.h"
 #include "platform/linux/EventPool.h"
+#include "platform/wayland/ListedWindowsBackend.h"
 #include "platform/wayland/WlOwnWindow.h"
 #include "platform/wayland/kwin/KwinScripting.h"
 #include "platform/wayland/kwin/KwinWindows.h"
 
-class KwinBackend final : public WindowBackend {
+class KwinBackend final : public ListedWindowsBackend<KwinWindows::Window> {
  public:
   explicit KwinBackend(std::unique_ptr<KwinWindows> windows);
   ~KwinBackend() override;
@@ -21,10 +21,6 @@ class KwinBackend final : public WindowBackend {
   Capabilities Can() const override;
 
   bool List(const std::function<bool(HWND)>& visit) override;
-  bool ExistsAsKnown(HWND window) override;
-  Outcome ConfirmExists(HWND window) override;
-  Outcome Title(HWND window, std::size_t maxBytes, std::string& title) override;
-  Outcome OwnerProcess(HWND window, DWORD& processId) override;
   Outcome Show(HWND window, bool& wasVisible) override;
   Outcome Minimize(HWND window) override;
   Outcome OuterRect(HWND window, RECT& outer) override;
@@ -38,7 +34,9 @@ class KwinBackend final : public WindowBackend {
  private:
   // The window a command is about, after one round trip that brings every change announced
   // before the command; nullptr when it has gone.
-  const KwinWindows::Window* Current(HWND window);
+  bool Arrive() override;
+  const KwinWindows::Window* Listed(HWND window) const override;
+  const KwinWindows::Window* Current(HWND window) override;
   // The connection failed: where KWin still runs another is opened, where it has gone the
   // program ends, as on the loss of the X server.
   bool Reconnect();
