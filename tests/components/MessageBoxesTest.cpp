@@ -66,9 +66,10 @@ void MessageBoxesTest::boxFrameIsCentredOnTheScreen() {
   window.resize(300, 200);
   window.show();
   const auto windowId = static_cast<quint32>(window.winId());
-  QVERIFY(WaitFor([&] {
-    return probe_.WmState(windowId) == IcccmState::Normal && probe_.FrameExtents(windowId);
-  }));
+  // Taken in and mapped by the manager, not only announced: mutter writes WM_STATE and the frame
+  // before it maps the client, and a hide in between is lost, as mutter then frames the window
+  // again and keeps it shown.
+  QVERIFY(WaitFor([&] { return probe_.Managed(windowId); }));
   // The program learns its frame from the toolkit, which finds it once the window is framed.
   QVERIFY(WaitFor([&] { return !window.windowHandle()->frameMargins().isNull(); }));
   if (!shown) {

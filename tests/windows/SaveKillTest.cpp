@@ -2,6 +2,7 @@
 // reads them: the save of the program's own code, in a process of its own that ends at the chosen
 // call as a kill would end it, for every call the save reaches in turn.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -71,13 +72,23 @@ void SaveKillTest::Prepare(const QString& start) {
 int SaveKillTest::Save(int call) {
   QProcess save;
   save.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  QElapsedTimer took;
+  took.start();
   save.start(QStringLiteral(QUANDREL_WIN32SAVE), {Path(), QString::number(call)});
+  // A status of -1 alone would not tell a save that hung from one that never started or crashed.
   if (!save.waitForFinished(ScaledMs(30000))) {
+    qWarning("the save stopped at call %d did not end after %lld ms (%s)", call,
+             static_cast<long long>(took.elapsed()), qPrintable(save.errorString()));
     save.kill();
     save.waitForFinished();
     return -1;
   }
-  return save.exitStatus() == QProcess::NormalExit ? save.exitCode() : -1;
+  if (save.exitStatus() != QProcess::NormalExit) {
+    qWarning("the save stopped at call %d crashed with code %#x after %lld ms", call,
+             static_cast<unsigned>(save.exitCode()), static_cast<long long>(took.elapsed()));
+    return -1;
+  }
+  return save.exitCode();
 }
 
 void SaveKillTest::stoppedAtEachCallLeavesAWholeFile_data() {
