@@ -1,8 +1,8 @@
 #pragma once
 // What the callbacks of one EnumWindows call will ask about each listed window (title, process id,
 // whether it still exists), fetched for all windows in two pipelined rounds before the first
-// callback runs. It answers only while that EnumWindows call runs on this thread; outside it every
-// question goes to the server.
+// callback runs; a title the structure cache has kept is not asked again. It answers only while
+// that EnumWindows call runs on this thread; outside it every question goes to the server.
 
 #include <xcb/xcb.h>
 
@@ -14,6 +14,7 @@
 #include "platform/DestroyWatch.h"
 #include "platform/TitleReader.h"
 
+class TopLevelCache;
 class XConnection;
 
 class EnumPrefetch {
@@ -24,8 +25,10 @@ class EnumPrefetch {
   };
 
   // Windows found gone meanwhile are left out of Windows(). The watch, the connection's, follows
-  // this listing from now on.
-  EnumPrefetch(const XConnection& x, DestroyWatch& watch, const std::vector<xcb_window_t>& windows);
+  // this listing from now on; the titles this listing reads of windows whose title changes the
+  // cache hears of are kept there.
+  EnumPrefetch(const XConnection& x, DestroyWatch& watch, TopLevelCache& kept,
+               const std::vector<xcb_window_t>& windows);
   EnumPrefetch(const EnumPrefetch&) = delete;
   EnumPrefetch& operator=(const EnumPrefetch&) = delete;
 
@@ -66,4 +69,7 @@ class EnumPrefetch {
   std::vector<std::pair<xcb_window_t, std::uint32_t>> index_;
   DestroyWatch* watch_;
   mutable bool settled_ = false;
+  static constexpr std::uint32_t kNotFound = UINT32_MAX;
+  // The last window Find looked up, and its position (kNotFound when not listed).
+  mutable std::pair<xcb_window_t, std::uint32_t> lastFound_{XCB_WINDOW_NONE, kNotFound};
 };
