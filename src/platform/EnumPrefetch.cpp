@@ -107,20 +107,35 @@ EnumPrefetch::EnumPrefetch(const XConnection& x, DestroyWatch& watch, TopLevelCa
   }
   // A window listed twice answers with its first listing's facts.
   std::sort(index_.begin(), index_.end());
+  repeated_.assign(count, false);
+  for (std::size_t k = 1; k < index_.size(); ++k) {
+    if (index_[k].first == index_[k - 1].first) repeated_[index_[k].second] = true;
+  }
+}
+
+std::uint32_t EnumPrefetch::Position(xcb_window_t window) const {
+  // A row asks whether its window exists, its title and its owner, and the rows come in the
+  // listing's order: the window is the last one asked about, or the one after it.
+  if (window == lastWindow_) return lastPosition_;
+  std::uint32_t position = kNotFound;
+  if (next_ < windows_.size() && windows_[next_] == window && !repeated_[next_]) {
+    position = next_;
+  } else {
+    const auto found = std::lower_bound(index_.begin(), index_.end(),
+                                        std::pair<xcb_window_t, std::uint32_t>(window, 0));
+    if (found != index_.end() && found->first == window) position = found->second;
+  }
+  lastWindow_ = window;
+  lastPosition_ = position;
+  if (position != kNotFound) next_ = position + 1;
+  return position;
 }
 
 const EnumPrefetch::Facts* EnumPrefetch::Find(xcb_window_t window) const {
-  // A row asks its title and then its owner: the second question finds the window where the
-  // first did.
-  if (window != lastFound_.first) {
-    const auto found = std::lower_bound(index_.begin(), index_.end(),
-                                        std::pair<xcb_window_t, std::uint32_t>(window, 0));
-    lastFound_ = {window,
-                  found != index_.end() && found->first == window ? found->second : kNotFound};
-  }
+  const std::uint32_t position = Position(window);
   // IsWindow has read the connection just before, in the callbacks that check first.
-  if (lastFound_.second == kNotFound || watch_->Destroyed(window, false)) return nullptr;
-  return &facts_[lastFound_.second];
+  if (position == kNotFound || watch_->Destroyed(window, false)) return nullptr;
+  return &facts_[position];
 }
 
 bool EnumPrefetch::Destroyed(xcb_window_t window) const {

@@ -36,7 +36,9 @@ class EnumPrefetch {
   // nullptr for a window not listed, or known to be destroyed since (from what the connection has
   // read so far).
   const Facts* Find(xcb_window_t window) const;
-  bool Watches(xcb_window_t window) const { return watch_->Watches(window); }
+  bool Watches(xcb_window_t window) const {
+    return Position(window) != kNotFound || watch_->Watches(window);
+  }
   // Reads the connection once per enumeration (and again after Unsettled()); later questions go
   // by what has been read. A window destroyed in the middle of a listing is then listed as it
   // was when the callbacks began, like one destroyed just after the listing.
@@ -69,7 +71,13 @@ class EnumPrefetch {
   std::vector<std::pair<xcb_window_t, std::uint32_t>> index_;
   DestroyWatch* watch_;
   mutable bool settled_ = false;
+  // Beside windows_: listed before, at a smaller position (its facts are the first listing's).
+  std::vector<bool> repeated_;
   static constexpr std::uint32_t kNotFound = UINT32_MAX;
-  // The last window Find looked up, and its position (kNotFound when not listed).
-  mutable std::pair<xcb_window_t, std::uint32_t> lastFound_{XCB_WINDOW_NONE, kNotFound};
+  // The window's first position in windows_, or kNotFound.
+  std::uint32_t Position(xcb_window_t window) const;
+  // The last window looked up and its position; the position after the last one found.
+  mutable xcb_window_t lastWindow_ = XCB_WINDOW_NONE;
+  mutable std::uint32_t lastPosition_ = kNotFound;
+  mutable std::uint32_t next_ = 0;
 };
