@@ -59,7 +59,9 @@ struct Figures {
   int wmctrlLines = 0;
 };
 
-Figures Measure(TForm1& form, XClient& client, const QString& wmctrl, int runs) {
+// listingRuns: the rebuilds and the two listings, each a few milliseconds, whose medians a busy
+// machine moves most; runs: the key presses and wmctrl.
+Figures Measure(TForm1& form, XClient& client, const QString& wmctrl, int listingRuns, int runs) {
   Figures figures;
   // Warm-up: the first rebuilds fill the server's and the kernel's caches.
   for (int i = 0; i < 2; ++i) form.RefreshButtonClick(form.RefreshButton);
@@ -69,7 +71,7 @@ Figures Measure(TForm1& form, XClient& client, const QString& wmctrl, int runs) 
   std::vector<double> rebuilds;
   std::vector<double> bare;
   std::vector<double> floors;
-  for (int i = 0; i < runs; ++i) {
+  for (int i = 0; i < listingRuns; ++i) {
     QElapsedTimer timer;
     timer.start();
     form.RefreshButtonClick(form.RefreshButton);
@@ -188,7 +190,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "The window manager did not manage all windows\n");
       return 1;
     }
-    const Figures figures = Measure(*form, client, wmctrl, windows >= 1000 ? 11 : 21);
+    const Figures figures = Measure(*form, client, wmctrl, 51, windows >= 1000 ? 11 : 21);
     const double speedup = figures.wmctrlMs / figures.rebuildMs;
     const double overFloor = figures.rebuildMs / figures.floorMs;
     std::printf(

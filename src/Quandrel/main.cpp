@@ -5,10 +5,12 @@
 
 #include <QDir>
 #include <QIcon>
+#include <QPixmap>
 #include <QStringList>
 #include <QTimer>
 
 #include "Quandrel/CommandLine.h"
+#include "components/ImageFile.h"
 #include "components/MessageBoxes.h"
 #include "components/TApplication.h"
 #include "desktops/DesktopChooser.h"
@@ -22,7 +24,8 @@ QIcon BuiltInIcon() {
   QIcon icon;
   const QDir sizes(QStringLiteral(":/icons"));
   for (const QString& name : sizes.entryList(QDir::Files)) {
-    icon.addFile(sizes.filePath(name));
+    // Read here rather than named to the icon, which would have the toolkit guess their format.
+    icon.addPixmap(QPixmap::fromImage(ImageFile::Read(sizes.filePath(name))));
   }
   return icon;
 }

@@ -73,13 +73,7 @@ BOOL CALLBACK EnumWindowsProc(HWND handle, LPARAM form) {
   const std::string owner = !byProcess       ? self->GetWindowOwnerName(handle)
                             : processId != 0 ? self->GetProcessExeName(processId)
                                              : std::string();
-  TForm1::OwnerText& last = self->FOwnerText;
-  if (!last.valid || owner != last.name) {
-    last.text = LastPathElement(QString::fromUtf8(owner.c_str()));
-    last.name = owner;
-    last.valid = true;
-  }
-  grid->Cols(2).SetStrings(row, last.text);
+  grid->Cols(2).SetStrings(row, self->OwnerColumnText(owner));
   grid->SetRowCount(grid->RowCount() + 1);
   return TRUE;
 }

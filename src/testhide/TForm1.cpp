@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <cstring>
+#include <utility>
 
 #include "components/HeaderControl.h"
 #include "components/HeaderSection.h"
@@ -228,7 +229,8 @@ void TForm1::RefreshButtonClick(QObject* /*Sender*/) {
   {
     const RebuildProcesses processes(FProcesses);
     EnumWindows(EnumWindowsProc, reinterpret_cast<LPARAM>(this));
-    FOwnerText = {};
+    FOwnerTexts.clear();
+    FOwnerTextNext = 0;
   }
   WindowOps->setPanelEnabled(true);
   if (StringGrid1->Cells(1, StringGrid1->RowCount() - 1).isEmpty()) {
@@ -237,6 +239,21 @@ void TForm1::RefreshButtonClick(QObject* /*Sender*/) {
   EndListUpdate();
   FListUpdating = false;
   StringGrid1->setFocus();
+}
+
+const QString& TForm1::OwnerColumnText(const std::string& owner) {
+  for (const OwnerText& known : FOwnerTexts) {
+    if (known.name == owner) return known.text;
+  }
+  OwnerText made{owner, LastPathElement(QString::fromUtf8(owner.c_str()))};
+  if (FOwnerTexts.size() < kOwnerTexts) {
+    FOwnerTexts.push_back(std::move(made));
+    return FOwnerTexts.back().text;
+  }
+  OwnerText& replaced = FOwnerTexts[FOwnerTextNext];
+  FOwnerTextNext = (FOwnerTextNext + 1) % kOwnerTexts;
+  replaced = std::move(made);
+  return replaced.text;
 }
 
 std::string TForm1::GetWindowOwnerName(HWND handle) {

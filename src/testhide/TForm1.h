@@ -48,6 +48,9 @@ class TForm1 : public TForm, public Ui::TForm1 {
 
  private:
   friend BOOL CALLBACK EnumWindowsProc(HWND handle, LPARAM form);
+  // The owner column's text for the name, made once per owner in the running rebuild (a pure
+  // function of the name, so no row shows another's).
+  const QString& OwnerColumnText(const std::string& owner);
 
   void FreeWindowObjects();
   // The record of the current row; none before the list was loaded.
@@ -65,13 +68,16 @@ class TForm1 : public TForm, public Ui::TForm1 {
   // The processes of one snapshot, which the owner lookups of the running rebuild share; none
   // outside a rebuild, or where each lookup takes a snapshot of its own.
   std::optional<std::vector<PROCESSENTRY32>> FProcesses;
-  // The last owner's column text within the running rebuild: the windows of one program mostly
-  // come one after another, and their rows share the text the first one's name gave.
+  // The column texts of the last few owners within the running rebuild: the rows of one program
+  // share the text its name gave. One is not enough: a manager's own windows can stand between
+  // every two of a program's (kwin_x11 keeps one beside each client).
   struct OwnerText {
-    bool valid = false;
     std::string name;
     QString text;
-  } FOwnerText;
+  };
+  static constexpr std::size_t kOwnerTexts = 8;
+  std::vector<OwnerText> FOwnerTexts;  // the oldest replaced first
+  std::size_t FOwnerTextNext = 0;
 };
 
 // The main form, for as long as it exists.

@@ -4,6 +4,9 @@
 // what the change must give. A kept answer that missed its change stays wrong at every listing,
 // so the wait for the two to agree fails on it.
 //
+// The titles of the windows the search for clients looks at are kept from one listing to the next
+// as well: a row changes such a title and checks that the very next listing shows the new one.
+//
 // The test runs on a display of its own, where it can restart the window manager.
 
 #include <QtTest>
@@ -40,6 +43,29 @@ bool Listed(const std::vector<HWND>& list, xcb_window_t window) {
   return std::find(list.begin(), list.end(), window) != list.end();
 }
 
+// The title one listing gives a window, read inside the listing's callback as the form does;
+// "(not listed)" when the listing leaves it out.
+struct TitleProbe {
+  HWND window;
+  QByteArray title = "(not listed)";
+};
+
+BOOL CALLBACK_Title(HWND window, LPARAM param) {
+  auto* probe = reinterpret_cast<TitleProbe*>(param);
+  if (window == probe->window && IsWindow(window) != FALSE) {
+    char buffer[255] = {};
+    const int length = GetWindowTextA(window, buffer, static_cast<int>(sizeof buffer));
+    probe->title = QByteArray(buffer, length);
+  }
+  return TRUE;
+}
+
+QByteArray ListedTitle(HWND window) {
+  TitleProbe probe{window};
+  EnumWindows(&CALLBACK_Title, reinterpret_cast<LPARAM>(&probe));
+  return probe.title;
+}
+
 }  // namespace
 
 class EnumWindowsChangesTest : public QObject {
@@ -52,6 +78,8 @@ class EnumWindowsChangesTest : public QObject {
   void cleanup();
   void listStaysRightAcrossChanges_data();
   void listStaysRightAcrossChanges();
+  void titlesOfUnframedWindowsFollowChanges_data();
+  void titlesOfUnframedWindowsFollowChanges();
 
  private:
   // What a listing that has kept nothing from before finds: the same enumeration, on a
@@ -63,6 +91,8 @@ class EnumWindowsChangesTest : public QObject {
   // A window of the test's own connection, a root child unless parent is given.
   xcb_window_t MakeWindow(xcb_window_t parent, bool overrideRedirect, bool map);
   void SetWmState(xcb_window_t window);
+  // Sets a text property (empty bytes delete it) and waits until the server has it.
+  void SetText(xcb_window_t window, const char* property, const char* type, const QByteArray& text);
 
   std::unique_ptr<PrivateDisplay> display_;
   std::unique_ptr<XProbe> probe_;
@@ -156,6 +186,18 @@ void EnumWindowsChangesTest::SetWmState(xcb_window_t window) {
   const std::uint32_t state[] = {1, XCB_WINDOW_NONE};  // NormalState, no icon window
   const xcb_atom_t wmState = x_->Atom("WM_STATE");
   xcb_change_property(x_->Get(), XCB_PROP_MODE_REPLACE, window, wmState, wmState, 32, 2, state);
+  x_->Sync();
+}
+
+void EnumWindowsChangesTest::SetText(xcb_window_t window, const char* property, const char* type,
+                                     const QByteArray& text) {
+  if (text.isEmpty()) {
+    xcb_delete_property(x_->Get(), window, x_->Atom(property));
+  } else {
+    xcb_change_property(x_->Get(), XCB_PROP_MODE_REPLACE, window, x_->Atom(property),
+                        x_->Atom(type), 8, static_cast<std::uint32_t>(text.size()),
+                        text.constData());
+  }
   x_->Sync();
 }
 
@@ -297,6 +339,77 @@ void EnumWindowsChangesTest::listStaysRightAcrossChanges() {
     QVERIFY(Listed(after, managed));
   }
   QVERIFY(ownWindowsRight(after));
+}
+
+void EnumWindowsChangesTest::titlesOfUnframedWindowsFollowChanges_data() {
+  QTest::addColumn<bool>("inside");  // the titled window is a WM_STATE client inside the root child
+  QTest::addColumn<QByteArray>("wmName");
+  QTest::addColumn<QByteArray>("netWmName");
+  QTest::addColumn<QByteArray>("change");
+  QTest::addColumn<QByteArray>("shown");  // the title the first listing after the change shows
+  QTest::newRow("WM_NAME changed")
+      << false << QByteArray("first") << QByteArray() << QByteArray("wm") << QByteArray("second");
+  QTest::newRow("WM_NAME set later")
+      << false << QByteArray() << QByteArray() << QByteArray("wm") << QByteArray("second");
+  QTest::newRow("WM_NAME taken away")
+      << false << QByteArray("first") << QByteArray() << QByteArray("wm-removed") << QByteArray();
+  QTest::newRow("_NET_WM_NAME set later over WM_NAME")
+      << false << QByteArray("first") << QByteArray() << QByteArray("net") << QByteArray("néw");
+  QTest::newRow("_NET_WM_NAME taken away, WM_NAME shows")
+      << false << QByteArray("first") << QByteArray("nét") << QByteArray("net-removed")
+      << QByteArray("first");
+  QTest::newRow("WM_NAME of a client inside an unframed window changed")
+      << true << QByteArray("first") << QByteArray() << QByteArray("wm") << QByteArray("second");
+  // Listed by the manager's list from then on, the client's title changes are no longer heard of
+  // (only the search's windows are): its kept title must go with that.
+  QTest::newRow("WM_NAME changed once the client is listed by the manager's list")
+      << true << QByteArray("first") << QByteArray() << QByteArray("listed-then-wm")
+      << QByteArray("second");
+}
+
+void EnumWindowsChangesTest::titlesOfUnframedWindowsFollowChanges() {
+  QFETCH(bool, inside);
+  QFETCH(QByteArray, wmName);
+  QFETCH(QByteArray, netWmName);
+  QFETCH(QByteArray, change);
+  QFETCH(QByteArray, shown);
+  // An unframed top-level of the test's own: no manager takes it, the search looks at it.
+  const xcb_window_t unframed = MakeWindow(0, true, true);
+  QVERIFY(unframed != XCB_WINDOW_NONE);
+  xcb_window_t titled = unframed;
+  if (inside) {
+    titled = MakeWindow(unframed, false, true);
+    QVERIFY(titled != XCB_WINDOW_NONE);
+    SetWmState(titled);
+  }
+  SetText(titled, "WM_NAME", "STRING", wmName);
+  SetText(titled, "_NET_WM_NAME", "UTF8_STRING", netWmName);
+  const QByteArray before = netWmName.isEmpty() ? wmName : netWmName;
+  // Two listings before the change: the second goes by what the first kept.
+  QCOMPARE(ListedTitle(titled), before);
+  QCOMPARE(ListedTitle(titled), before);
+
+  if (change == "listed-then-wm") {
+    std::vector<std::uint32_t> clients = probe_->ClientList();
+    clients.push_back(titled);
+    xcb_change_property(x_->Get(), XCB_PROP_MODE_REPLACE, x_->Root(), x_->Atom("_NET_CLIENT_LIST"),
+                        XCB_ATOM_WINDOW, 32, static_cast<std::uint32_t>(clients.size()),
+                        clients.data());
+    QVERIFY(x_->Sync());
+    QCOMPARE(ListedTitle(titled), before);
+    QCOMPARE(ListedTitle(titled), before);
+  }
+  if (change == "wm" || change == "listed-then-wm") {
+    SetText(titled, "WM_NAME", "STRING", "second");
+  } else if (change == "wm-removed") {
+    SetText(titled, "WM_NAME", "STRING", {});
+  } else if (change == "net") {
+    SetText(titled, "_NET_WM_NAME", "UTF8_STRING", "néw");
+  } else if (change == "net-removed") {
+    SetText(titled, "_NET_WM_NAME", "UTF8_STRING", {});
+  }
+  QCOMPARE(ListedTitle(titled), shown);
+  QCOMPARE(ListedTitle(titled), shown);
 }
 
 QTEST_GUILESS_MAIN(EnumWindowsChangesTest)

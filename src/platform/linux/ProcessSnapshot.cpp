@@ -17,7 +17,7 @@ ProcessSnapshot::ProcessSnapshot(bool withProcesses, DWORD namedProcess)
     : namedProcess_(namedProcess) {
   if (!withProcesses) return;
   if (namedProcess_ != 0 && (KnownRunning(namedProcess_) || ProcessRunning(namedProcess_))) {
-    processes_.push_back(namedProcess_);
+    namedFirst_ = true;
     othersPending_ = true;
   } else {
     processes_ = ListProcesses();
@@ -77,14 +77,21 @@ bool ProcessSnapshot::First(PROCESSENTRY32& entry) {
 }
 
 bool ProcessSnapshot::Next(PROCESSENTRY32& entry) {
-  if (position_ >= processes_.size() && othersPending_) {
+  if (namedFirst_ && position_ == 0) {
+    ++position_;
+    Fill(entry, namedProcess_);
+    return true;
+  }
+  const std::size_t index = namedFirst_ ? position_ - 1 : position_;
+  if (index >= processes_.size() && othersPending_) {
     othersPending_ = false;
     for (DWORD pid : ListProcesses()) {
       if (pid != namedProcess_) processes_.push_back(pid);
     }
   }
-  if (position_ >= processes_.size()) return false;
-  Fill(entry, processes_[position_++]);
+  if (index >= processes_.size()) return false;
+  ++position_;
+  Fill(entry, processes_[index]);
   return true;
 }
 

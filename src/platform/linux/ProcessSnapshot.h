@@ -36,8 +36,11 @@ class ProcessSnapshot {
   // The name, kept in storage when it is read now, else where the listing keeps it.
   static std::string_view ReadName(DWORD pid, std::string& storage);
 
+  // The processes after the named one when it is listed first (held apart: a walk that stops at
+  // it, the usual one, then allocates nothing), or all of them.
   std::vector<DWORD> processes_;
   DWORD namedProcess_;
+  bool namedFirst_ = false;
   bool othersPending_ = false;
   std::size_t position_ = 0;
 };

@@ -82,7 +82,9 @@ int GetWindowTextA(HWND window, char* buffer, int maxCount) {
   WindowBackend* backend = For(window);
   if (backend == nullptr) return 0;
   const auto maxBytes = static_cast<std::size_t>(maxCount - 1);
-  std::string title;
+  // Reused: a list asks a title a row, and a fresh string allocated one for each.
+  thread_local std::string title;
+  title.clear();
   if (!Record(backend->Title(window, maxBytes, title))) return 0;
   const std::size_t length = Utf8::CutLength(title, maxBytes);
   std::memcpy(buffer, title.data(), length);

@@ -20,6 +20,10 @@ void DestroyWatch::Select(xcb_window_t window, std::uint32_t mask) const {
 
 void DestroyWatch::Watch(const std::vector<xcb_window_t>& windows) {
   ++listing_;
+  // The usual rebuild lists what the last one did, in the same order, and nothing listed has
+  // gone: nothing to change, and no sort of the listing to find that out.
+  if (destroyed_.empty() && windows == lastListing_) return;
+  lastListing_ = windows;
   std::vector<xcb_window_t> listed(windows);
   std::sort(listed.begin(), listed.end());
   listed.erase(std::unique(listed.begin(), listed.end()), listed.end());

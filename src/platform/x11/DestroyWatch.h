@@ -68,6 +68,8 @@ class DestroyWatch final : public XEventObserver {
   // Sorted, without repeats. A hash set's node per window cost ten times as much with 10,000
   // windows, and a listing held two such sets at its peak.
   std::vector<xcb_window_t> watched_;
+  // The last listing as it was given (stacking order).
+  std::vector<xcb_window_t> lastListing_;
   // Destroyed watched windows, with the listing in which they were last listed: an outer listing
   // (an enumeration inside another's callback) may still ask about them, later ones will not.
   std::unordered_map<xcb_window_t, std::uint64_t> destroyed_;

@@ -1,8 +1,8 @@
 #pragma once
 // What the callbacks of one EnumWindows call will ask about each listed window (title, process id,
 // whether it still exists), fetched for all windows in two pipelined rounds before the first
-// callback runs. It answers only while that EnumWindows call runs on this thread; outside it every
-// question goes to the server.
+// callback runs; a title the structure cache has kept is not asked again. It answers only while
+// that EnumWindows call runs on this thread; outside it every question goes to the server.
 
 #include <xcb/xcb.h>
 
@@ -14,6 +14,7 @@
 #include "platform/x11/DestroyWatch.h"
 #include "platform/x11/TitleReader.h"
 
+class TopLevelCache;
 class XConnection;
 
 class EnumPrefetch {
@@ -24,8 +25,10 @@ class EnumPrefetch {
   };
 
   // Windows found gone meanwhile are left out of Windows(). The watch, the connection's, follows
-  // this listing from now on.
-  EnumPrefetch(const XConnection& x, DestroyWatch& watch, const std::vector<xcb_window_t>& windows);
+  // this listing from now on; the titles this listing reads of windows whose title changes the
+  // cache hears of are kept there.
+  EnumPrefetch(const XConnection& x, DestroyWatch& watch, TopLevelCache& kept,
+               const std::vector<xcb_window_t>& windows);
   EnumPrefetch(const EnumPrefetch&) = delete;
   EnumPrefetch& operator=(const EnumPrefetch&) = delete;
 
@@ -33,7 +36,9 @@ class EnumPrefetch {
   // nullptr for a window not listed, or known to be destroyed since (from what the connection has
   // read so far).
   const Facts* Find(xcb_window_t window) const;
-  bool Watches(xcb_window_t window) const { return watch_->Watches(window); }
+  bool Watches(xcb_window_t window) const {
+    return Position(window) != kNotFound || watch_->Watches(window);
+  }
   // Reads the connection once per enumeration (and again after Unsettled()); later questions go
   // by what has been read. A window destroyed in the middle of a listing is then listed as it
   // was when the callbacks began, like one destroyed just after the listing.
@@ -66,4 +71,13 @@ class EnumPrefetch {
   std::vector<std::pair<xcb_window_t, std::uint32_t>> index_;
   DestroyWatch* watch_;
   mutable bool settled_ = false;
+  // Beside windows_: listed before, at a smaller position (its facts are the first listing's).
+  std::vector<bool> repeated_;
+  static constexpr std::uint32_t kNotFound = UINT32_MAX;
+  // The window's first position in windows_, or kNotFound.
+  std::uint32_t Position(xcb_window_t window) const;
+  // The last window looked up and its position; the position after the last one found.
+  mutable xcb_window_t lastWindow_ = XCB_WINDOW_NONE;
+  mutable std::uint32_t lastPosition_ = kNotFound;
+  mutable std::uint32_t next_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/Utf8.h"
 #include "platform/x11/XConnection.h"
@@ -31,10 +32,10 @@ TitleReader::Property TitleReader::ReceiveProperty(const XConnection& x,
   return property;
 }
 
-TitleReader::Title TitleReader::FromNetWmName(const Property& netWmName) {
+TitleReader::Title TitleReader::FromNetWmName(Property&& netWmName) {
   Title title;
   title.windowGone = netWmName.windowGone;
-  title.utf8 = netWmName.bytes;
+  title.utf8 = std::move(netWmName.bytes);
   title.complete = netWmName.complete;
   return title;
 }
@@ -54,14 +55,14 @@ TitleReader::Title TitleReader::Read(const XConnection& x, xcb_window_t window, 
   for (int attempt = 0; attempt < 2; ++attempt) {
     const xcb_get_property_cookie_t netCookie = SendNetWmName(x, window, longs);
     const xcb_get_property_cookie_t wmCookie = SendWmName(x, window, longs);
-    const Property netWmName = ReceiveProperty(x, netCookie);
+    Property netWmName = ReceiveProperty(x, netCookie);
     const Property wmName = ReceiveProperty(x, wmCookie);
     if (netWmName.windowGone || wmName.windowGone) {
       Title gone;
       gone.windowGone = true;
       return gone;
     }
-    Title title = HasTitle(netWmName) ? FromNetWmName(netWmName) : FromWmName(x, wmName);
+    Title title = HasTitle(netWmName) ? FromNetWmName(std::move(netWmName)) : FromWmName(x, wmName);
     // Only escape-laden COMPOUND_TEXT shrinks when decoded: then read it again, as far as a title
     // can reasonably take.
     if (Sufficient(title, maxCount) || attempt == 1 || longs >= kMostLongs) return title;

@@ -43,7 +43,7 @@ class TitleReader {
   static Property ReceiveProperty(const XConnection& x, xcb_get_property_cookie_t cookie);
   // The title that _NET_WM_NAME gives, when it is set and not empty.
   static bool HasTitle(const Property& netWmName) { return !netWmName.bytes.empty(); }
-  static Title FromNetWmName(const Property& netWmName);
+  static Title FromNetWmName(Property&& netWmName);
   static Title FromWmName(const XConnection& x, const Property& wmName);
 
   // One round trip (both properties asked together): enough of the title for a buffer of

@@ -1,6 +1,7 @@
 #include "platform/x11/TopLevelCache.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/x11/DestroyWatch.h"
 #include "platform/x11/XConnection.h"
@@ -13,6 +14,10 @@ constexpr std::uint32_t kSearchEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY |
 
 bool ByKey(const auto& answer, xcb_window_t key) {
   return answer.key < key;
+}
+
+bool ByWindow(const auto& entry, xcb_window_t window) {
+  return entry.window < window;
 }
 }  // namespace
 
@@ -183,6 +188,52 @@ void TopLevelCache::EndRebuild() {
         w < selected_.size() && selected_[w].first == window ? selected_[w].second : 0;
     if (needed != mask) Send(window, needed);
   }
+  DropUnheardTitles();
+}
+
+const TitleReader::Title* TopLevelCache::KeptTitle(xcb_window_t window) const {
+  const auto found = std::lower_bound(titles_.begin(), titles_.end(), window, ByWindow<Kept>);
+  if (found == titles_.end() || found->window != window || found->dropped) return nullptr;
+  return &found->title;
+}
+
+void TopLevelCache::KeepTitles(std::vector<std::pair<xcb_window_t, TitleReader::Title>> titles) {
+  std::erase_if(titles_, [](const Kept& kept) { return kept.dropped; });
+  if (titles.empty()) return;
+  std::sort(titles.begin(), titles.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  // A window is read again only when it has no kept title; should it have one all the same, the
+  // newer read wins.
+  std::vector<Kept> merged;
+  merged.reserve(titles_.size() + titles.size());
+  auto old = titles_.begin();
+  for (auto& [window, title] : titles) {
+    while (old != titles_.end() && old->window < window) merged.push_back(std::move(*old++));
+    if (old != titles_.end() && old->window == window) ++old;
+    if (!merged.empty() && merged.back().window == window) {
+      merged.back().title = std::move(title);
+    } else {
+      merged.push_back({window, std::move(title), false});
+    }
+  }
+  std::move(old, titles_.end(), std::back_inserter(merged));
+  titles_ = std::move(merged);
+}
+
+void TopLevelCache::DropTitle(xcb_window_t window) {
+  const auto found = std::lower_bound(titles_.begin(), titles_.end(), window, ByWindow<Kept>);
+  if (found != titles_.end() && found->window == window) found->dropped = true;
+}
+
+void TopLevelCache::DropUnheardTitles() {
+  // Both sorted by window: one walk.
+  auto selection = selected_.begin();
+  for (Kept& kept : titles_) {
+    while (selection != selected_.end() && selection->first < kept.window) ++selection;
+    const bool heard = selection != selected_.end() && selection->first == kept.window &&
+                       (selection->second & XCB_EVENT_MASK_PROPERTY_CHANGE) != 0;
+    if (!heard) kept.dropped = true;
+  }
 }
 
 void TopLevelCache::Drop(xcb_window_t window) {
@@ -204,6 +255,7 @@ void TopLevelCache::Note(const xcb_generic_event_t& event) {
       const auto& destroy = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
       Drop(destroy.window);
       Drop(destroy.event);
+      DropTitle(destroy.window);
       // Its selections went with it; should its id name a new window later, that one is selected
       // afresh.
       added_.erase(destroy.window);
@@ -239,7 +291,11 @@ void TopLevelCache::Note(const xcb_generic_event_t& event) {
     }
     case XCB_PROPERTY_NOTIFY: {
       const auto& property = reinterpret_cast<const xcb_property_notify_event_t&>(event);
-      if (property.atom == x_.Atoms().wmState) Drop(property.window);
+      if (property.atom == x_.Atoms().wmState) {
+        Drop(property.window);
+      } else if (property.atom == x_.Atoms().netWmName || property.atom == XCB_ATOM_WM_NAME) {
+        DropTitle(property.window);
+      }
       break;
     }
     case 0: {
@@ -247,6 +303,7 @@ void TopLevelCache::Note(const xcb_generic_event_t& event) {
       const auto& error = reinterpret_cast<const xcb_generic_error_t&>(event);
       if (error.error_code == XCB_WINDOW) {
         Drop(error.resource_id);
+        DropTitle(error.resource_id);
         added_.erase(error.resource_id);
       }
       break;

@@ -16,6 +16,11 @@
 // Mapping and unmapping drop nothing: neither the frames nor the search look at them, and a
 // withdrawn window reaches the answers through what the manager does then (it takes WM_STATE away,
 // gives the window back to the root, leaves it out of its list).
+//
+// The titles of the windows a search looked at are kept too: their PropertyChange is selected
+// anyway, so a change of _NET_WM_NAME or WM_NAME is told and drops the title. Most such windows
+// are a manager's own (kwin_x11 keeps about one a client), with neither property, and asking both
+// of each cost two requests and a round trip at every rebuild.
 
 #include <xcb/xcb.h>
 
@@ -25,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/x11/TitleReader.h"
 #include "platform/x11/XEventObserver.h"
 
 class DestroyWatch;
@@ -67,6 +73,17 @@ class TopLevelCache final : public XEventObserver {
                    const std::vector<xcb_window_t>& clients,
                    const std::vector<xcb_window_t>& listing);
 
+  // Whether a change of window's title is told to this connection: a title read after this (the
+  // selection went out before the read) can be kept.
+  bool HearsTitle(xcb_window_t window) const {
+    return (Selection(window) & XCB_EVENT_MASK_PROPERTY_CHANGE) != 0;
+  }
+  // The title kept of window, nullptr when there is none or it has been dropped.
+  const TitleReader::Title* KeptTitle(xcb_window_t window) const;
+  // Titles of one listing, each read after HearsTitle said yes for its window; they stay until
+  // the window's title changes, the window goes, or its PropertyChange is no longer selected.
+  void KeepTitles(std::vector<std::pair<xcb_window_t, TitleReader::Title>> titles);
+
   // The events this connection's own selections ask for on window (the watch adds its own).
   std::uint32_t Selection(xcb_window_t window) const;
 
@@ -94,6 +111,9 @@ class TopLevelCache final : public XEventObserver {
   void Send(xcb_window_t window, std::uint32_t mask) const;
   // Drops every last answer that rests on window.
   void Drop(xcb_window_t window);
+  void DropTitle(xcb_window_t window);
+  // Drops the titles of windows whose PropertyChange no answer selects any longer.
+  void DropUnheardTitles();
 
   const XConnection& x_;
   DestroyWatch& watch_;
@@ -117,4 +137,12 @@ class TopLevelCache final : public XEventObserver {
   std::vector<xcb_window_t> repeatRootChildren_;
   std::vector<xcb_window_t> repeatClients_;
   std::vector<xcb_window_t> repeatListing_;
+  // Sorted by window, one entry a window. Dropped entries stay marked until the next KeepTitles:
+  // a burst of changes then costs a lookup each, not a move of the table each.
+  struct Kept {
+    xcb_window_t window;
+    TitleReader::Title title;
+    bool dropped;
+  };
+  std::vector<Kept> titles_;
 };

@@ -36,7 +36,7 @@ bool X11Backend::List(const std::function<bool(HWND)>& visit) {
   // The services' connection is one for the life of the process, and so is its watch.
   static DestroyWatch watch(*x);
   static TopLevelCache structure(*x, watch);
-  const EnumPrefetch prefetch(*x, watch, WindowEnumerator::TopLevels(*x, structure));
+  const EnumPrefetch prefetch(*x, watch, structure, WindowEnumerator::TopLevels(*x, structure));
   const EnumPrefetch::Scope scope(prefetch);
   ProcessNameCache names;
   const std::function<void(HWND)> beforeCallback = PlatformSeams::Get().beforeEnumCallback;
