@@ -61,7 +61,13 @@ void FormPlacement::PrepareFirstShow(const QRect& designedOuter) {
   // assumes without one.
   if (QWindow* handle = form_->windowHandle()) {
     handle->setBaseSize(QSize(0, 0));
+    // The toolkit's window hears of its ratio, of its exposure and of every input to the form.
+    if (watchedWindow_ == nullptr) {
+      watchedWindow_ = handle;
+      handle->installEventFilter(this);
+    }
   }
+  ratio_ = Ratio();
   core_.FirstShow(window, designedOuter);
   if (notifier_ == nullptr && own_.EventDescriptor() >= 0) {
     notifier_ = new QSocketNotifier(own_.EventDescriptor(), QSocketNotifier::Read, this);
@@ -75,7 +81,53 @@ void FormPlacement::PrepareFirstShow(const QRect& designedOuter) {
   }
 }
 
+void FormPlacement::PlaceDesigned(const QRect& designedOuter) {
+  core_.PlaceDesigned(designedOuter);
+}
+
+bool FormPlacement::Normal() const {
+  return !(form_->windowState() &
+           (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+}
+
+void FormPlacement::CheckRatio() {
+  const double ratio = Ratio();
+  if (ratio == ratio_) return;
+  ratio_ = ratio;
+  // Before the window is exposed its first buffer is still to come, and comes at the size placed
+  // now (KWin tells the scale with its first configure). Once exposed, the compositor may have
+  // sized it in the same batch of events (sway tells the scale as it maps the window, with a
+  // configure of the size it mapped it at): placed after those, the place is not undone by them.
+  const auto* window = qobject_cast<const QWindow*>(watchedWindow_.data());
+  if (window == nullptr || !window->isExposed()) {
+    emit RatioChanged();
+    return;
+  }
+  QMetaObject::invokeMethod(this, &FormPlacement::RatioChanged, Qt::QueuedConnection);
+}
+
 bool FormPlacement::eventFilter(QObject* watched, QEvent* event) {
+  if (watchedWindow_ != nullptr && watched == watchedWindow_) {
+    // Qt 6.6 and later tell of a new ratio; before, a window's ratio was its screen's, which
+    // changes with the screen, and every such change exposes the window anew.
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::MouseButtonPress:
+      case QEvent::TouchBegin:
+        userActed_ = true;
+        break;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+      case QEvent::DevicePixelRatioChange:
+#endif
+      case QEvent::ScreenChangeInternal:
+      case QEvent::Expose:
+        CheckRatio();
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
   if (watched == form_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
       form_->isVisible()) {
     core_.MovedOrResized();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 
@@ -29,6 +30,12 @@ class FormPlacement : public QObject, private PlacementToolkit {
   void PrepareFirstShow(const QRect& designedOuter);
   // The smallest outer size the user can give the form; a 0 leaves that limit to the platform.
   void SetMinTrackSize(const QSize& outer) { core_.SetMinimum(outer); }
+  // Places the form with the outer rectangle it was designed with, as the first show does.
+  void PlaceDesigned(const QRect& designedOuter);
+  // Whether the user has pressed a key or a button in the form since its first show.
+  bool UserActed() const { return userActed_; }
+  // Whether the form is shown neither minimized nor maximized (nor full screen).
+  bool Normal() const;
 
   HWND Handle() const override;
   BOOL GetWindowPlacement(WINDOWPLACEMENT* placement);
@@ -46,6 +53,12 @@ class FormPlacement : public QObject, private PlacementToolkit {
 
   FrameExtents Extents() const { return core_.Extents(); }
 
+ signals:
+  // The form's window now has another device pixel ratio than when last seen: a compositor that
+  // scales by a fraction tells the toolkit its window's scale only once the window is shown, and
+  // until then the toolkit takes the screen's whole one.
+  void RatioChanged();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -57,9 +70,14 @@ class FormPlacement : public QObject, private PlacementToolkit {
   double Ratio() const override;
   // A restored record's show command, as the form's states.
   void ApplyShowCommand(UINT showCmd);
+  // Tells of a ratio other than the one last seen.
+  void CheckRatio();
 
   QWidget* form_;
   OwnWindow& own_;
   PlacementCore core_;
   QSocketNotifier* notifier_ = nullptr;
+  QPointer<QObject> watchedWindow_;
+  double ratio_ = 0;
+  bool userActed_ = false;
 };

@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
-QSize MinimumSizeKeeper::ClientMinimum(const FrameExtents& extents, double ratio) const {
+#include "platform/DevicePixels.h"
+
+QSize MinimumSizeKeeper::ClientMinimum(const FrameExtents& extents, double ratio,
+                                       bool exact) const {
   const int width =
       minimum_.width() > 0 ? std::max(0, minimum_.width() - extents.left - extents.right) : 0;
   const int height =
       minimum_.height() > 0 ? std::max(0, minimum_.height() - extents.top - extents.bottom) : 0;
+  if (exact) {
+    return QSize(DevicePixels::AtLeast(width, ratio), DevicePixels::AtLeast(height, ratio));
+  }
   return QSize(static_cast<int>(std::ceil(width / ratio)),
                static_cast<int>(std::ceil(height / ratio)));
 }

@@ -17,9 +17,13 @@ void PlacementCore::FirstShow(HWND window, const QRect& designedOuter) {
   frame_.Start(extents, known);
   ApplyMinimum();
   firstMap_.FirstShow(Monitors());
-  Place(ReachablePlacement::Within(designedOuter, WorkArea()));
+  PlaceDesigned(designedOuter);
   settle_.Start(frame_.Known());
   EventsArrived();
+}
+
+void PlacementCore::PlaceDesigned(const QRect& designedOuter) {
+  Place(ReachablePlacement::Within(designedOuter, WorkArea()));
 }
 
 void PlacementCore::SetMinimum(const QSize& outer) {
@@ -28,7 +32,8 @@ void PlacementCore::SetMinimum(const QSize& outer) {
 }
 
 void PlacementCore::ApplyMinimum() {
-  toolkit_.SetMinimumClient(minimum_.ClientMinimum(frame_.Extents(), toolkit_.Ratio()));
+  toolkit_.SetMinimumClient(
+      minimum_.ClientMinimum(frame_.Extents(), toolkit_.Ratio(), own_.LogicalLimits()));
 }
 
 void PlacementCore::Place(const QRect& outer) {

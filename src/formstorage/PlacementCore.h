@@ -53,6 +53,8 @@ class PlacementCore {
   // Before the window is first shown: its frame asked for, its designed place taken.
   void FirstShow(HWND window, const QRect& designedOuter);
   void SetMinimum(const QSize& outer);
+  // The designed place, placed, moved or cut into the work area, as the first show placed it.
+  void PlaceDesigned(const QRect& designedOuter);
   // Handles what arrived from the desktop (readSocket false: only what is queued, as before
   // each wait of the event loop).
   void EventsArrived(bool readSocket = true);

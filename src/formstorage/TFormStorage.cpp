@@ -98,6 +98,7 @@ void TFormStorage::Loaded() {
   }
 
   placement_ = new FormPlacement(form_);
+  connect(placement_, &FormPlacement::RatioChanged, this, &TFormStorage::RatioChanged);
   connect(form_, &TForm::BeforeFirstShow, this, &TFormStorage::FormShow);
   connect(form_, &TForm::CloseQuery, this, &TFormStorage::FormCloseQuery);
   connect(form_, &TForm::Destroying, this, &TFormStorage::FormDestroy);
@@ -122,11 +123,44 @@ void TFormStorage::FormShow(TForm* form) {
   if (placement_ == nullptr || form != form_) {
     return;
   }
+  SetLimits();
+  placement_->PrepareFirstShow(DesignedOuter());
+  Restore();
+}
+
+void TFormStorage::SetLimits() {
   // The designed limits are at 96 pixels per inch; the placement deals in the screen's pixels.
   placement_->SetMinTrackSize(
       QSize(form_->ToScreen(minTrackWidth_), form_->ToScreen(minTrackHeight_)));
-  placement_->PrepareFirstShow(DesignedOuter());
-  Restore();
+}
+
+void TFormStorage::RatioChanged() {
+  if (placement_ == nullptr || form_ == nullptr) {
+    return;
+  }
+  SetLimits();
+  // The restore judged the stored placement at the ratio the window had before it was shown; a
+  // compositor that scales by a fraction gives the window its own only once it is shown. Until
+  // the user acts on the form, the placement is what the restore made of the file, and it is
+  // made again at the ratio the window really has. A maximized or minimized window keeps its
+  // state as the restore set it.
+  if (!stored_ || !form_->isVisible() || placement_->UserActed() || !placement_->Normal()) {
+    return;
+  }
+  try {
+    if (Applies(*stored_)) {
+      placement_->SetWindowPlacement(&stored_->record);
+    } else {
+      placement_->PlaceDesigned(DesignedOuter());
+    }
+  } catch (...) {
+    TApplication::HandleException();
+  }
+}
+
+bool TFormStorage::Applies(const StoredPlacement& stored) const {
+  return stored.found && stored.pixelsPerInch.value_or(PixelsPerInch()) == PixelsPerInch() &&
+         stored.record.rcNormalPosition.right > stored.record.rcNormalPosition.left;
 }
 
 void TFormStorage::FormCloseQuery(TForm* /*form*/, bool& canClose) {
@@ -185,12 +219,15 @@ QString TFormStorage::ScreenSuffix() const {
       .arg(GetSystemMetrics(SM_CYSCREEN));
 }
 
-int TFormStorage::PixelsPerInch() {
+int TFormStorage::PixelsPerInch() const {
   const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) {
+    return kDesignedPixelsPerInch;
+  }
   // The toolkit scales its logical pixels by the device pixel ratio; the screen's setting is
-  // the product of the two.
-  return screen != nullptr ? qRound(screen->logicalDotsPerInchY() * screen->devicePixelRatio())
-                           : kDesignedPixelsPerInch;
+  // the product of the two. The window's own ratio is the one its rectangles are in.
+  const qreal ratio = form_ != nullptr ? form_->devicePixelRatioF() : screen->devicePixelRatio();
+  return qRound(screen->logicalDotsPerInchY() * ratio);
 }
 
 void TFormStorage::Restore() {
@@ -199,6 +236,7 @@ void TFormStorage::Restore() {
   try {
     RestorePlacement(ini);
   } catch (...) {
+    stored_.reset();
     TApplication::HandleException();
     return;
   }
@@ -239,10 +277,15 @@ void TFormStorage::RestorePlacement(const TIniFile& ini) {
     r = RECT{Word(words, 0, r.left), Word(words, 1, r.top), Word(words, 2, r.right),
              Word(words, 3, r.bottom)};
   }
-  const int pixelsPerInch = PixelsPerInch();
-  const int storedPixelsPerInch = ini.ReadInteger(iniSection_, kPixelsPerInch, pixelsPerInch);
-  if ((!minMax.isEmpty() || !normal.isEmpty()) && storedPixelsPerInch == pixelsPerInch &&
-      placement.rcNormalPosition.right > placement.rcNormalPosition.left) {
+  StoredPlacement stored;
+  stored.record = placement;
+  // Applied again once the window is shown, it leaves the window's state as it is by then.
+  stored.record.showCmd = SW_HIDE;
+  stored.found = !minMax.isEmpty() || !normal.isEmpty();
+  stored.pixelsPerInch = IniValueRules::ToInteger(
+      ini.ReadString(iniSection_, kPixelsPerInch, QString()));
+  stored_ = stored;
+  if (Applies(stored)) {
     placement_->SetWindowPlacement(&placement);
   }
 

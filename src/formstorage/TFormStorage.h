@@ -5,7 +5,10 @@
 #include <QSize>
 #include <QStringList>
 #include <QWidget>
+#include <optional>
 #include <vector>
+
+#include "platform/WindowPlacement.h"
 
 #include "components/TComponent.h"
 
@@ -64,7 +67,22 @@ class TFormStorage : public QWidget, public TComponent {
     QMetaProperty property;  // invalid when the component has no such property
   };
 
+  // The stored placement as the restore read it, kept to be judged again at the window's own
+  // ratio: the file is not read a second time.
+  struct StoredPlacement {
+    WINDOWPLACEMENT record{};
+    // A position value was found.
+    bool found = false;
+    // Its pixels per inch; nullopt when the file holds none, which counts as equal to any.
+    std::optional<int> pixelsPerInch;
+  };
+
   void FormShow(TForm* form);
+  // The window's ratio changed: its limits follow, and the stored placement is judged again
+  // until the user acts on the form.
+  void RatioChanged();
+  // Whether the stored placement is to be applied at the window's ratio now.
+  bool Applies(const StoredPlacement& stored) const;
   void FormCloseQuery(TForm* form, bool& canClose);
   void FormDestroy(TForm* form);
   void SessionCommit(QSessionManager& manager);
@@ -95,7 +113,11 @@ class TFormStorage : public QWidget, public TComponent {
   static QString CountKey(const Entry& entry);
   QString ItemsSection(const Entry& entry) const;
   QString ScreenSuffix() const;
-  static int PixelsPerInch();
+  // The screen's pixels per inch as the form's window is drawn: the toolkit's logical ones times
+  // the window's own ratio, which at a fractional scale is not the screen's whole one.
+  int PixelsPerInch() const;
+  // The designed limits in the screen's pixels at the window's ratio.
+  void SetLimits();
 
   QString iniFileName_;
   QString iniSection_;
@@ -106,6 +128,7 @@ class TFormStorage : public QWidget, public TComponent {
   QPointer<TForm> form_;
   FormPlacement* placement_ = nullptr;
   std::vector<Entry> entries_;
+  std::optional<StoredPlacement> stored_;
   bool read_ = false;
   bool written_ = false;
   bool ending_ = false;

@@ -1,5 +1,6 @@
 #include "platform/DevicePixels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
@@ -21,4 +22,14 @@ int DevicePixels::ToLogical(int device, double ratio) {
     }
   }
   return best;
+}
+
+int DevicePixels::AtLeast(int device, double ratio) {
+  if (device <= 0) return 0;
+  if (!(ratio > 0)) return device;
+  // The toolkit rounds each value on its own: at 1.5, logical 595 is pixel 893 already, though
+  // 893 / 1.5 is above 595.
+  int logical = std::max(0, static_cast<int>(std::floor(device / ratio)) - 1);
+  while (FromLogical(logical, ratio) < device) ++logical;
+  return logical;
 }

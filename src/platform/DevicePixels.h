@@ -12,6 +12,9 @@ class DevicePixels {
   // The logical coordinate or size the toolkit makes the nearest screen pixel of: one it makes
   // exactly that pixel of, where there is one.
   static int ToLogical(int device, double ratio);
+  // The smallest logical size the toolkit makes at least that many screen pixels of (a size of
+  // 0 or below stays 0).
+  static int AtLeast(int device, double ratio);
   // Whether some logical coordinate or size is exactly that screen pixel.
   static bool Reached(int device, double ratio) {
     return FromLogical(ToLogical(device, ratio), ratio) == device;

@@ -41,6 +41,10 @@ class OwnWindow {
   // client rectangle's position is only what the toolkit assumes.
   virtual bool TellsPosition() const { return false; }
 
+  // Whether the desktop holds the window to its size limits in the toolkit's logical pixels, as
+  // a Wayland compositor does, rather than in the screen's, as an X window manager does.
+  virtual bool LogicalLimits() const { return false; }
+
   // For a socket notifier of the caller's event loop: readable when events arrived; -1 when
   // none come.
   virtual int EventDescriptor() const { return -1; }

@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
-# The Debian package installed as a user installs it, on a headless GNOME Shell of this machine:
+# The Debian package installed as a user installs it, on a headless desktop of this machine:
 # installed by dpkg into an overlay of this system whose changes live in memory and end with the
 # test, so that the system itself stays as it was. There InstalledPackageCheck.py starts the
-# shell with the packaged extension enabled before the start and the installed program, which
-# is to list its own native Wayland window with its owner. Without a package, or without the
-# root that dpkg and the overlay need, the test is skipped (status 77).
+# desktop (GNOME Shell with the packaged extension enabled before the start, or KWin granting by
+# the installed desktop file) and the installed program, which is to list its own native Wayland
+# window with its owner. Without a package, or without the root that dpkg and the overlay need,
+# the test is skipped (status 77).
 #
-#   InstalledPackageTest.sh <extension uuid>
+#   InstalledPackageTest.sh <test name> gnome <extension uuid>
+#   InstalledPackageTest.sh <test name> kwin
 set -euo pipefail
-extension=$1
+test_name=$1
+shift
 skip() {
   echo "SKIP: $1"
   [[ -z ${QUANDREL_SKIP_LOG:-} ]] ||
-    printf 'gnome_InstalledPackage\t%s\n' "$1" >>"$QUANDREL_SKIP_LOG"
+    printf '%s\t%s\n' "$test_name" "$1" >>"$QUANDREL_SKIP_LOG"
   exit 77
 }
 deb=${QUANDREL_DEB:-}
@@ -28,7 +31,8 @@ cp "$(dirname "$0")/InstalledPackageCheck.py" "$work/"
 # in the namespace, whose end kills the check (and the check's end what it started), so that
 # nothing outlives a test that is killed; the folder then goes with the run's own.
 exec unshare --mount --propagation private --fork --kill-child -- /bin/bash -euc '
-  work=$1 extension=$2
+  work=$1
+  shift
   layer=$work/layer
   mkdir "$layer"
   mount -t tmpfs tmpfs "$layer"
@@ -46,8 +50,8 @@ exec unshare --mount --propagation private --fork --kill-child -- /bin/bash -euc
   mkdir -m 1777 "$layer/root/tmp/.X11-unix"
   status=0
   chroot "$layer/root" /usr/bin/env -C "$work" HOME="$work" \
-    /usr/bin/python3 "$work/InstalledPackageCheck.py" "$work/check" "$extension" || status=$?
+    /usr/bin/python3 "$work/InstalledPackageCheck.py" "$work/check" "$@" || status=$?
   umount --recursive "$layer"
   rm -rf "$work"
   exit "$status"
-' installed "$work" "$extension"
+' installed "$work" "$@"

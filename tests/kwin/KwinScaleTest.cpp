@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstdlib>
 #include <optional>
 
 #include "PrivateKwin.h"
@@ -183,12 +184,17 @@ void KwinScaleTest::savedSizeComesBackAtTheOutputsScale() {
     file.write("[Window Position]\nShowCmd=1\nPixelsPerInch=" +
                QByteArray::number(qRound(96 * ratio)) + "\n" + normPos + "\n");
   }
+  // KWin 6 keeps a frame at a fractional scale in fractions of its logical pixels and tells it
+  // rounded: its decoration may come out a pixel apart from the one measured above. The size the
+  // program holds is the one saved again below, exactly.
+  const int slack = scale.contains(u'.') ? 1 : 0;
   Program program(kwin, config.path());
   std::optional<QSize> frame;
   QVERIFY2(WaitFor(
                [&] {
                  frame = FrameOf(program.Pid());
-                 return frame == wanted + decoration;
+                 const QSize off = frame ? *frame - (wanted + decoration) : QSize();
+                 return frame && std::abs(off.width()) <= slack && std::abs(off.height()) <= slack;
                },
                ScaledMs(30000)),
            qPrintable(Describe(frame) + QStringLiteral(", frame added ") + Describe(decoration)));

@@ -65,6 +65,27 @@ TEST(DevicePixels, HalfAwayFromZeroAsTheToolkit) {
   EXPECT_EQ(DevicePixels::FromLogical(3, 1.25), 4);
 }
 
+// The smallest logical size that covers a size in pixels, as a minimum size needs: at a fractional
+// scale the toolkit's rounding may make the quotient's floor enough already.
+TEST(DevicePixels, AtLeastIsTheSmallestLogicalSizeThatCovers) {
+  struct Row {
+    double ratio;
+    int device;
+    int logical;
+  };
+  for (const Row& row :
+       {Row{1.5, 893, 595}, Row{1.5, 894, 596}, Row{1.5, 892, 595}, Row{1.5, 891, 594},
+        Row{2.0, 1190, 595}, Row{2.0, 1191, 596}, Row{1.25, 5, 4}, Row{1.0, 106, 106},
+        Row{0.75, 3, 4}, Row{1.5, 0, 0}, Row{1.5, -3, 0}, Row{0, 7, 7}}) {
+    EXPECT_EQ(DevicePixels::AtLeast(row.device, row.ratio), row.logical)
+        << row.device << " at " << row.ratio;
+    if (row.device > 0 && row.ratio > 0) {
+      EXPECT_GE(DevicePixels::FromLogical(row.logical, row.ratio), row.device);
+      EXPECT_LT(DevicePixels::FromLogical(row.logical - 1, row.ratio), row.device);
+    }
+  }
+}
+
 TEST(DevicePixels, NoScaleLeavesThePixel) {
   EXPECT_EQ(DevicePixels::ToLogical(123, 0), 123);
 }

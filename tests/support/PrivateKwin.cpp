@@ -46,6 +46,23 @@ PrivateKwin::PrivateKwin(bool permissionChecks, const QString& dataHome, const Q
     return;
   }
   menu.close();
+  // KWin 6 gives an output the scale its stored layout names, or, for one it has not stored,
+  // the scale its physical size calls for: 1 for a virtual output, which has none. --scale then
+  // only makes the output that many times larger. A stored layout for it keeps the scale asked
+  // for; KWin 5.27 reads no such file and takes --scale as it is.
+  if (!scale.isEmpty()) {
+    QFile layout(home + QStringLiteral("/config/kwinoutputconfig.json"));
+    const QByteArray layoutText =
+        "[{\"name\": \"outputs\", \"data\": [{\"connectorName\": \"Virtual-0\", \"scale\": " +
+        scale.toLatin1() +
+        "}]},\n"
+        " {\"name\": \"setups\", \"data\": [{\"lidClosed\": false, \"outputs\": [{\"enabled\": "
+        "true, \"outputIndex\": 0, \"position\": {\"x\": 0, \"y\": 0}, \"priority\": 0}]}]}]\n";
+    if (!layout.open(QIODevice::WriteOnly) || layout.write(layoutText) != layoutText.size()) {
+      error_ = QStringLiteral("cannot write KWin's output layout");
+      return;
+    }
+  }
   // XWayland's sockets live there; it makes no such directory itself.
   QDir().mkpath(QStringLiteral("/tmp/.X11-unix"));
 

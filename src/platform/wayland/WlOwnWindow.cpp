@@ -52,7 +52,8 @@ RECT WlOwnWindow::WorkArea() {
 std::optional<POINT> WlOwnWindow::ScreenSize() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return POINT{0, 0};
-  const qreal ratio = screen->devicePixelRatio();
+  const QWindow* own = Find(watched_);
+  const qreal ratio = own != nullptr ? own->devicePixelRatio() : screen->devicePixelRatio();
   return POINT{DevicePixels::FromLogical(screen->size().width(), ratio),
                DevicePixels::FromLogical(screen->size().height(), ratio)};
 }
