@@ -282,8 +282,8 @@ void TFormStorage::RestorePlacement(const TIniFile& ini) {
   // Applied again once the window is shown, it leaves the window's state as it is by then.
   stored.record.showCmd = SW_HIDE;
   stored.found = !minMax.isEmpty() || !normal.isEmpty();
-  stored.pixelsPerInch = IniValueRules::ToInteger(
-      ini.ReadString(iniSection_, kPixelsPerInch, QString()));
+  stored.pixelsPerInch =
+      IniValueRules::ToInteger(ini.ReadString(iniSection_, kPixelsPerInch, QString()));
   stored_ = stored;
   if (Applies(stored)) {
     placement_->SetWindowPlacement(&placement);
