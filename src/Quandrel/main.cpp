@@ -12,7 +12,9 @@
 #include "Quandrel/CommandLine.h"
 #include "components/MessageBoxes.h"
 #include "components/TApplication.h"
-#ifndef _WIN32
+#ifdef _WIN32
+#include "platform/win32/Win32FontEngine.h"
+#else
 #include "platform/DisplayProbe.h"
 #include "platform/wayland/WaylandSession.h"
 #endif
@@ -56,7 +58,9 @@ int main(int argc, char** argv) {
   if (!commandLine.Platform().isEmpty()) {
     qputenv("QT_QPA_PLATFORM", commandLine.Platform().toLocal8Bit());
   }
-#ifndef _WIN32
+#ifdef _WIN32
+  Win32FontEngine::ChooseBeforeStart();
+#else
   if (!commandLine.Display().isEmpty()) {
     qputenv("DISPLAY", commandLine.Display().toLocal8Bit());
   }
