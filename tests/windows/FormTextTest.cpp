@@ -6,6 +6,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "Wait.h"
 #include "components/StringGrid.h"
 #include "components/TApplication.h"
 #include "platform/win32/Win32FontEngine.h"
@@ -61,7 +62,7 @@ class FormTextTest : public QObject {
 void FormTextTest::initTestCase() {
   form_ = std::make_unique<TForm1>();
   form_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+  QVERIFY(QTest::qWaitForWindowExposed(form_.get(), DeadlineMs()));
   // The real list once, so that the title column is drawn at all; then one row of the test's own.
   form_->RefreshButtonClick(form_->RefreshButton);
   QVERIFY(!form_->ListUpdating());
