@@ -9,6 +9,7 @@
 
 #ifdef _WIN32
 #include "platform/win32/Win32Backend.h"
+#include "platform/win32/Win32FontEngine.h"
 #else
 #include <csignal>
 
