@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "platform/ProcessNameCache.h"
-#include "platform/wayland/SwayOwners.h"
-#include "platform/wayland/SwayTree.h"
 #include "platform/wayland/WlConnection.h"
 
 namespace {
@@ -23,10 +21,10 @@ constexpr int kOwnersSlot = 1;
 
 }  // namespace
 
-WaylandBackend::WaylandBackend(std::unique_ptr<WlToplevels> toplevels)
-    : toplevels_(std::move(toplevels)),
-      owners_(std::make_unique<SwayOwners>()),
-      minimizes_(!owners_->Connected()) {
+WaylandBackend::WaylandBackend(std::unique_ptr<WlToplevels> toplevels,
+                               std::unique_ptr<OwnerSource> owners,
+                               std::unique_ptr<CompositorCommands> commands)
+    : toplevels_(std::move(toplevels)), owners_(std::move(owners)), commands_(std::move(commands)) {
   // Broken from the start, it is told as a break while running is, and the list works again
   // once a later connection does.
   if (toplevels_->Broken()) Broke();
@@ -37,8 +35,10 @@ WaylandBackend::~WaylandBackend() = default;
 
 WindowBackend::Capabilities WaylandBackend::Can() const {
   // The protocol tells no stacking order, no toplevel's place or size, and has no request that
-  // moves or withdraws one; the program's own window is the toolkit's Wayland surface.
-  return Capabilities{};
+  // moves or withdraws one; the program's own window is the toolkit's Wayland surface. The
+  // compositor's own channel may tell the frame and move.
+  const bool places = commands_->Places();
+  return Capabilities{.outerRect = places, .move = places};
 }
 
 void WaylandBackend::WatchConnections() {
@@ -91,24 +91,8 @@ bool WaylandBackend::Reopen() {
 }
 
 std::string WaylandBackend::DropCause() const {
-  // sway's IPC carries what the protocol could not: the view whose name is too long.
-  SwayTree tree;
-  const SwayTree::View* longest = nullptr;
-  std::size_t length = 0;
-  for (const SwayTree::View& view : tree.Views()) {
-    const std::size_t own = std::max(view.title.size(), view.appId.size());
-    if (own > length) {
-      longest = &view;
-      length = own;
-    }
-  }
-  if (longest != nullptr && length > kLongestString) {
-    const bool title = longest->title.size() >= longest->appId.size();
-    return "the " + std::string(title ? "title" : "app id") + " of a window of process " +
-           std::to_string(longest->pid) + " is " + std::to_string(length) +
-           " bytes long, more than the " + std::to_string(kLongestString) +
-           " bytes a Wayland message carries; the list works again once it is shorter";
-  }
+  const std::string told = commands_->OverlongName(kLongestString);
+  if (!told.empty()) return told;
   return "most likely a title or app id longer than the " + std::to_string(kLongestString) +
          " bytes a Wayland message carries";
 }
@@ -171,7 +155,7 @@ WindowBackend::Outcome WaylandBackend::Show(HWND window, bool& wasVisible) {
   // Every toplevel the compositor announces is mapped; a minimized one counts as visible.
   wasVisible = true;
   // A minimized window stays minimized: activating it would bring it back on most compositors.
-  if (!toplevel->minimized) toplevels_->Activate(window);
+  if (!toplevel->minimized && !commands_->Minimized(*toplevel)) toplevels_->Activate(window);
   return Outcome::kDone;
 }
 
@@ -180,15 +164,20 @@ WindowBackend::Outcome WaylandBackend::Hide(HWND window, bool& /*wasVisible*/) {
 }
 
 WindowBackend::Outcome WaylandBackend::Minimize(HWND window) {
-  if (Current(window) == nullptr) return Outcome::kGone;
-  if (!minimizes_) return Outcome::kNotOffered;
+  const WlToplevels::Toplevel* toplevel = Current(window);
+  if (toplevel == nullptr) return Outcome::kGone;
+  if (const std::optional<Outcome> own = commands_->Minimize(*toplevel)) return *own;
   return toplevels_->Minimize(window) ? Outcome::kDone : Outcome::kGone;
 }
 
-WindowBackend::Outcome WaylandBackend::OuterRect(HWND window, RECT& /*outer*/) {
-  return Current(window) != nullptr ? Outcome::kNotOffered : Outcome::kGone;
+WindowBackend::Outcome WaylandBackend::OuterRect(HWND window, RECT& outer) {
+  const WlToplevels::Toplevel* toplevel = Current(window);
+  if (toplevel == nullptr) return Outcome::kGone;
+  return commands_->OuterRect(*toplevel, outer);
 }
 
-WindowBackend::Outcome WaylandBackend::Move(HWND window, int, int, int, int) {
-  return Current(window) != nullptr ? Outcome::kNotOffered : Outcome::kGone;
+WindowBackend::Outcome WaylandBackend::Move(HWND window, int left, int top, int width, int height) {
+  const WlToplevels::Toplevel* toplevel = Current(window);
+  if (toplevel == nullptr) return Outcome::kGone;
+  return commands_->Move(*toplevel, left, top, width, height);
 }

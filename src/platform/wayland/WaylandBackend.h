@@ -1,22 +1,28 @@
 #pragma once
 // The window services on a wlroots desktop: the toplevels the compositor announces through the
 // foreign toplevel protocol, acted on through its requests. There is no stacking order (the
-// activated toplevel comes first, then the newest), no geometry and no move; process ids come
-// from sway's IPC where it runs.
+// activated toplevel comes first, then the newest), no geometry and no move; process ids, the
+// frame and the move come from the compositor's own channel where it has one, chosen with the
+// compositor (OwnerSource, CompositorCommands).
 
 #include <memory>
 #include <string>
 
 #include "platform/EventPool.h"
 #include "platform/WindowBackend.h"
+#include "platform/wayland/CompositorCommands.h"
+#include "platform/wayland/OwnerSource.h"
 #include "platform/wayland/WlOwnWindow.h"
 #include "platform/wayland/WlToplevels.h"
 
-class SwayOwners;
-
 class WaylandBackend final : public WindowBackend {
  public:
-  explicit WaylandBackend(std::unique_ptr<WlToplevels> toplevels);
+  // Without a channel of the compositor's, no owner is known and only the protocol's requests
+  // are made.
+  explicit WaylandBackend(
+      std::unique_ptr<WlToplevels> toplevels,
+      std::unique_ptr<OwnerSource> owners = std::make_unique<OwnerSource>(),
+      std::unique_ptr<CompositorCommands> commands = std::make_unique<CompositorCommands>());
   ~WaylandBackend() override;
 
   Capabilities Can() const override;
@@ -34,7 +40,7 @@ class WaylandBackend final : public WindowBackend {
 
   OwnWindow& Own() override { return own_; }
 
-  // The window list's connection and sway's IPC connection, pooled: events of both are taken as
+  // The window list's connection and the owner source's, pooled: events of both are taken as
   // they come, so that the compositor never holds a backlog for an idle program.
   int EventDescriptor() override;
   bool ReadEvents() override;
@@ -55,14 +61,12 @@ class WaylandBackend final : public WindowBackend {
   std::string DropCause() const;
 
   std::unique_ptr<WlToplevels> toplevels_;
-  std::unique_ptr<SwayOwners> owners_;
+  std::unique_ptr<OwnerSource> owners_;
+  std::unique_ptr<CompositorCommands> commands_;
   EventPool pool_;
   WlOwnWindow own_;
   // Set while a listing runs, so that the owners are not asked to start another per window.
   bool listing_ = false;
   // The break of the running connection has been told; set again when a new one works.
   bool told_ = false;
-  // sway, whose IPC answered at the start, has no minimized state: it takes the protocol's
-  // request to minimize and does nothing.
-  bool minimizes_ = true;
 };

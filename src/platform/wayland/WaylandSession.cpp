@@ -10,6 +10,9 @@
 #include "platform/wayland/GnomeWindows.h"
 #include "platform/wayland/KwinBackend.h"
 #include "platform/wayland/KwinWindows.h"
+#include "platform/wayland/CompositorPeer.h"
+#include "platform/wayland/SwayCommands.h"
+#include "platform/wayland/SwayOwners.h"
 #include "platform/wayland/WaylandBackend.h"
 #include "platform/wayland/WlConnection.h"
 #include "platform/wayland/WlToplevels.h"
@@ -45,6 +48,17 @@ std::string ExecLine() {
   return quoted + '"';
 }
 
+// The wlroots backend with the channel of the compositor that serves the list: sway's IPC for
+// owners, frames, moves and its scratchpad; none for a compositor without a channel of ours.
+std::unique_ptr<WindowBackend> WlrootsBackend(std::unique_ptr<WlToplevels> toplevels) {
+  const std::string compositor = CompositorPeer::Name(toplevels->FileDescriptor());
+  if (compositor == "sway") {
+    return std::make_unique<WaylandBackend>(std::move(toplevels), std::make_unique<SwayOwners>(),
+                                            std::make_unique<SwayCommands>());
+  }
+  return std::make_unique<WaylandBackend>(std::move(toplevels));
+}
+
 }  // namespace
 
 bool WaylandSession::Select() {
@@ -61,7 +75,7 @@ bool WaylandSession::Select() {
   }
   if (std::unique_ptr<WlToplevels> toplevels = WlToplevels::Open()) {
     if (asked.isEmpty()) qputenv("QT_QPA_PLATFORM", "wayland");
-    WindowBackend::Select(std::make_unique<WaylandBackend>(std::move(toplevels)));
+    WindowBackend::Select(WlrootsBackend(std::move(toplevels)));
     return true;
   }
   if (std::unique_ptr<GnomeWindows> windows = GnomeWindows::Open()) {
