@@ -1,6 +1,10 @@
 #include "platform/wayland/WaylandBackend.h"
 
+#include <poll.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,6 +18,10 @@ namespace {
 // message with one string argument has an 8-byte header, the string's 4-byte length and its
 // terminating zero, padded to 4 bytes. The compositor drops a client it cannot send one to.
 constexpr std::size_t kLongestString = 4096 - 8 - 4 - 1;
+
+// How long Close waits for the compositor to tell a toplevel minimized; it tells at once on the
+// request, well inside this on a loaded machine.
+constexpr int kMinimizedMs = 1000;
 
 // The pool's slots of the two connections.
 constexpr int kListSlot = 0;
@@ -168,6 +176,35 @@ WindowBackend::Outcome WaylandBackend::Minimize(HWND window) {
   if (toplevel == nullptr) return Outcome::kGone;
   if (const std::optional<Outcome> own = commands_->Minimize(*toplevel)) return *own;
   return toplevels_->Minimize(window) ? Outcome::kDone : Outcome::kGone;
+}
+
+WindowBackend::Outcome WaylandBackend::MinimizeConfirmed(HWND window) {
+  const WlToplevels::Toplevel* toplevel = Current(window);
+  if (toplevel == nullptr) return Outcome::kGone;
+  if (const std::optional<Outcome> own = commands_->Minimize(*toplevel)) return *own;
+  if (toplevel->minimized) return Outcome::kDone;
+  if (!toplevels_->Minimize(window)) return Outcome::kGone;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMinimizedMs);
+  // The round trip brings what the compositor did on the request; a later state comes as an
+  // event of its own.
+  bool answered = toplevels_->Roundtrip();
+  for (;;) {
+    toplevel = toplevels_->Find(window);
+    if (toplevel == nullptr) return Outcome::kGone;
+    if (toplevel->minimized) return Outcome::kDone;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0 || toplevels_->Broken()) break;
+    if (answered) {
+      pollfd ready{toplevels_->FileDescriptor(), POLLIN, 0};
+      if (::poll(&ready, 1, static_cast<int>(left)) < 0 && errno != EINTR) break;
+      if (!toplevels_->DispatchArrived()) break;
+    } else {
+      answered = toplevels_->Roundtrip();
+    }
+  }
+  return Outcome::kRefused;
 }
 
 WindowBackend::Outcome WaylandBackend::OuterRect(HWND window, RECT& outer) {

@@ -35,6 +35,9 @@ class WaylandBackend final : public WindowBackend {
   Outcome Show(HWND window, bool& wasVisible) override;
   Outcome Hide(HWND window, bool& wasVisible) override;
   Outcome Minimize(HWND window) override;
+  // Minimizes through the protocol and waits, for at most a second, for the compositor to tell
+  // the toplevel minimized: one that tells nothing of the kind in that time would not.
+  Outcome MinimizeConfirmed(HWND window) override;
   Outcome OuterRect(HWND window, RECT& outer) override;
   Outcome Move(HWND window, int left, int top, int width, int height) override;
 

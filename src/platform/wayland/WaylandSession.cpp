@@ -6,16 +6,17 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/wayland/CompositorPeer.h"
 #include "platform/wayland/GnomeBackend.h"
 #include "platform/wayland/GnomeWindows.h"
 #include "platform/wayland/KwinBackend.h"
 #include "platform/wayland/KwinWindows.h"
-#include "platform/wayland/CompositorPeer.h"
 #include "platform/wayland/SwayCommands.h"
 #include "platform/wayland/SwayOwners.h"
 #include "platform/wayland/WaylandBackend.h"
 #include "platform/wayland/WlConnection.h"
 #include "platform/wayland/WlToplevels.h"
+#include "platform/wayland/XwaylandOwners.h"
 
 namespace {
 
@@ -49,12 +50,17 @@ std::string ExecLine() {
 }
 
 // The wlroots backend with the channel of the compositor that serves the list: sway's IPC for
-// owners, frames, moves and its scratchpad; none for a compositor without a channel of ours.
+// owners, frames, moves and its scratchpad; for labwc, which has none, the owners of its XWayland
+// windows from XWayland itself; none for any other compositor.
 std::unique_ptr<WindowBackend> WlrootsBackend(std::unique_ptr<WlToplevels> toplevels) {
   const std::string compositor = CompositorPeer::Name(toplevels->FileDescriptor());
   if (compositor == "sway") {
     return std::make_unique<WaylandBackend>(std::move(toplevels), std::make_unique<SwayOwners>(),
                                             std::make_unique<SwayCommands>());
+  }
+  if (compositor == "labwc") {
+    return std::make_unique<WaylandBackend>(std::move(toplevels),
+                                            std::make_unique<XwaylandOwners>());
   }
   return std::make_unique<WaylandBackend>(std::move(toplevels));
 }
