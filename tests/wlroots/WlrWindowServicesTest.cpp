@@ -4,6 +4,8 @@
 // witnesses are what the compositor announces to a connection of the test's own, and for the
 // XWayland window what its X server holds (WM_STATE).
 #include <QApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -75,7 +77,8 @@ class WlrWindowServicesTest : public QObject {
   Q_OBJECT
 
  public:
-  explicit WlrWindowServicesTest(bool selected) : selected_(selected) {}
+  WlrWindowServicesTest(bool selected, QLocalServer& swaySocket)
+      : selected_(selected), swaySocket_(swaySocket) {}
 
  private slots:
   void initTestCase();
@@ -89,6 +92,7 @@ class WlrWindowServicesTest : public QObject {
   void commandOnAClosedWindow_data();
   void commandOnAClosedWindow();
   void moveShowsTheMoveErrorBox();
+  void swaysIpcIsNotAskedOnAnotherCompositor();
 
  private:
   void Rebuild() { form_->RefreshButton->click(); }
@@ -102,6 +106,7 @@ class WlrWindowServicesTest : public QObject {
   int ListedAndSelected(const QByteArray& title);
 
   bool selected_;
+  QLocalServer& swaySocket_;
   std::unique_ptr<Witness> witness_;
   std::unique_ptr<QTemporaryDir> config_;
   std::unique_ptr<WlWindowHelper> helper_;
@@ -303,14 +308,41 @@ void WlrWindowServicesTest::moveShowsTheMoveErrorBox() {
   QCOMPARE(GetLastError(), static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED));
 }
 
+// A SWAYSOCK left in the environment (a sway session's, inherited) names a socket that takes
+// connections: the owners and the commands come from the compositor that serves the list, and
+// nothing of the program's connects to it.
+void WlrWindowServicesTest::swaysIpcIsNotAskedOnAnotherCompositor() {
+  QVERIFY(swaySocket_.isListening());
+  QVERIFY(helper_->Create("Not sway's") != 0);
+  QVERIFY(witness_->Shown(QStringLiteral("Not sway's")));
+  Rebuild();
+  const int row = RowTitled(QStringLiteral("Not sway's"));
+  QVERIFY(row >= 0);
+  form_->StringGrid1->SetRow(row);
+  for (const FormCommand command : {FormCommand::Show, FormCommand::Move, FormCommand::Close}) {
+    ModalBoxCatcher boxes;
+    Run(command);
+  }
+  Rebuild();
+  // A connection made is pending on the socket once the connect has returned.
+  QVERIFY(!swaySocket_.waitForNewConnection(0));
+  QVERIFY(!swaySocket_.hasPendingConnections());
+}
+
 int main(int argc, char** argv) {
   // The owners of XWayland windows come from the X server the compositor names to its clients.
   const QByteArray display = qgetenv("QUANDREL_XWAYLAND_DISPLAY");
   if (!display.isEmpty()) qputenv("DISPLAY", display);
+  // Made before the application, so that its socket is there when the backend is chosen.
+  const QTemporaryDir sockets;
+  QLocalServer swaySocket;
+  if (sockets.isValid() && swaySocket.listen(sockets.filePath(QStringLiteral("sway-ipc.sock")))) {
+    qputenv("SWAYSOCK", swaySocket.fullServerName().toLocal8Bit());
+  }
   // As the program does at start-up: the backend is chosen before the application exists.
   const bool selected = WaylandSession::Select();
   QApplication application(argc, argv);
-  WlrWindowServicesTest test(selected);
+  WlrWindowServicesTest test(selected, swaySocket);
   return QTest::qExec(&test, argc, argv);
 }
 
