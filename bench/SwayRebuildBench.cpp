@@ -25,6 +25,7 @@
 #include "platform/PlatformSeams.h"
 #include "platform/ServiceEvents.h"
 #include "platform/wayland/WaylandBackend.h"
+#include "platform/wayland/WaylandSession.h"
 #include "platform/wayland/WlToplevels.h"
 #include "support/PrivateDisplay.h"
 #include "support/SwayProbe.h"
@@ -153,7 +154,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "The compositor offers no foreign toplevel list\n");
     return 1;
   }
-  WindowBackend::Select(std::make_unique<WaylandBackend>(std::move(toplevels)));
+  WindowBackend::Select(WaylandSession::Wlroots(std::move(toplevels)));
   // The form watched the X11 backend's events when it was made; a program that starts on sway
   // watches this backend's in the same way.
   auto events =

@@ -22,6 +22,7 @@
 #include "Wait.h"
 #include "WlWindowHelper.h"
 #include "platform/wayland/WaylandBackend.h"
+#include "platform/wayland/WaylandSession.h"
 #include "platform/wayland/WlConnection.h"
 #include "platform/wayland/WlToplevels.h"
 
@@ -76,7 +77,9 @@ void WlStallTest::aStoppedCompositorCostsTheDeadlineNotTheStall() {
   qputenv("SWAYSOCK", compositor.IpcSocket().toLocal8Bit());
   std::unique_ptr<WlToplevels> windows = WlToplevels::Open();
   QVERIFY(windows);
-  WaylandBackend backend(std::move(windows));
+  // As the program chooses it: sway's IPC, stopped with the compositor, is asked too.
+  std::unique_ptr<WaylandBackend> chosen = WaylandSession::Wlroots(std::move(windows));
+  WaylandBackend& backend = *chosen;
   log.ConnectionsMade();
   WlWindowHelper helper;
   QVERIFY(helper.Started());

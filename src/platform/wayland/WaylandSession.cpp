@@ -49,22 +49,6 @@ std::string ExecLine() {
   return quoted + '"';
 }
 
-// The wlroots backend with the channel of the compositor that serves the list: sway's IPC for
-// owners, frames, moves and its scratchpad; for labwc, which has none, the owners of its XWayland
-// windows from XWayland itself; none for any other compositor.
-std::unique_ptr<WindowBackend> WlrootsBackend(std::unique_ptr<WlToplevels> toplevels) {
-  const std::string compositor = CompositorPeer::Name(toplevels->FileDescriptor());
-  if (compositor == "sway") {
-    return std::make_unique<WaylandBackend>(std::move(toplevels), std::make_unique<SwayOwners>(),
-                                            std::make_unique<SwayCommands>());
-  }
-  if (compositor == "labwc") {
-    return std::make_unique<WaylandBackend>(std::move(toplevels),
-                                            std::make_unique<XwaylandOwners>());
-  }
-  return std::make_unique<WaylandBackend>(std::move(toplevels));
-}
-
 }  // namespace
 
 bool WaylandSession::Select() {
@@ -81,7 +65,7 @@ bool WaylandSession::Select() {
   }
   if (std::unique_ptr<WlToplevels> toplevels = WlToplevels::Open()) {
     if (asked.isEmpty()) qputenv("QT_QPA_PLATFORM", "wayland");
-    WindowBackend::Select(WlrootsBackend(std::move(toplevels)));
+    WindowBackend::Select(Wlroots(std::move(toplevels)));
     return true;
   }
   if (std::unique_ptr<GnomeWindows> windows = GnomeWindows::Open()) {
@@ -109,6 +93,23 @@ bool WaylandSession::Select() {
     std::fprintf(stderr, "Quandrel: %s\n", RefusalText().c_str());
   }
   return false;
+}
+
+// sway's IPC gives owners, frames, moves and its scratchpad; labwc has no channel of its own, and
+// its XWayland windows' owners come from XWayland itself. The compositor is the program at the
+// list's socket, not what the environment names: a SWAYSOCK inherited from a sway session must not
+// be taken for the compositor's.
+std::unique_ptr<WaylandBackend> WaylandSession::Wlroots(std::unique_ptr<WlToplevels> toplevels) {
+  const std::string compositor = CompositorPeer::Name(toplevels->FileDescriptor());
+  if (compositor == "sway") {
+    return std::make_unique<WaylandBackend>(std::move(toplevels), std::make_unique<SwayOwners>(),
+                                            std::make_unique<SwayCommands>());
+  }
+  if (compositor == "labwc") {
+    return std::make_unique<WaylandBackend>(std::move(toplevels),
+                                            std::make_unique<XwaylandOwners>());
+  }
+  return std::make_unique<WaylandBackend>(std::move(toplevels));
 }
 
 const std::string& WaylandSession::Refusal() {

@@ -3,7 +3,11 @@
 // once at start-up: then its window services are the Wayland ones and its own window goes
 // through the toolkit's Wayland platform; otherwise everything stays on X11.
 
+#include <memory>
 #include <string>
+
+class WaylandBackend;
+class WlToplevels;
 
 class WaylandSession {
  public:
@@ -17,4 +21,7 @@ class WaylandSession {
   // this program, or a GNOME Shell without the program's extension, where the program then sees
   // only the XWayland windows. Empty when there is nothing.
   static const std::string& Refusal();
+  // The wlroots backend over the list, with the owner source and the commands of the compositor
+  // that serves it (sway's IPC for sway; XWayland's windows for labwc's owners; none elsewhere).
+  static std::unique_ptr<WaylandBackend> Wlroots(std::unique_ptr<WlToplevels> toplevels);
 };
