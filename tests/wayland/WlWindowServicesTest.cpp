@@ -553,8 +553,8 @@ void WlWindowServicesTest::overlongTitleDropsOnlyTheListsConnection_data() {
 
 // A title longer than one Wayland message carries makes sway drop the window list's connection
 // (libwayland cannot send the event and ends the client), while sway and the toolkit's own
-// connection go on. The program says so, not that the compositor has gone, stays, and lists again
-// once the title is short.
+// connection go on. The program says so, not that the compositor has gone, stays, lists every
+// window through sway's IPC meanwhile, and through the protocol again once the title is short.
 void WlWindowServicesTest::overlongTitleDropsOnlyTheListsConnection() {
   QFETCH(int, length);
   QFETCH(bool, dropped);
@@ -589,6 +589,22 @@ void WlWindowServicesTest::overlongTitleDropsOnlyTheListsConnection() {
            text.constData());
   QVERIFY2(!text.contains("compositor has gone"), text.constData());
   QVERIFY(SwayProbe::Reachable());
+  // Meanwhile sway's IPC lists every window, that one too, with their owners.
+  const QString cut(254, QLatin1Char('L'));
+  QVERIFY(WaitFor([&] {
+    Rebuild();
+    return RowTitled(cut) >= 0;
+  }));
+  QCOMPARE(OwnerOf(cut), QStringLiteral("quandrel-winhelper"));
+  QCOMPARE(OwnerOf(QStringLiteral("Beside the long title")), QStringLiteral("quandrel-wlhelper"));
+  QVERIFY(RowTitled(QStringLiteral("Window Manager")) >= 0);
+  // And the commands act on them through it.
+  form_->StringGrid1->SetRow(RowTitled(QStringLiteral("Beside the long title")));
+  QVERIFY(!SwayProbe::Focused(QStringLiteral("Beside the long title")));
+  ModalBoxCatcher boxes;
+  Run(FormCommand::Show);
+  QVERIFY(WaitFor([] { return SwayProbe::Focused(QStringLiteral("Beside the long title")); }));
+  QCOMPARE(boxes.Count(), 0);
   QVERIFY(x11.Rename(window, "Short again"));
   QVERIFY(ViewShown(QStringLiteral("Short again")));
   Rebuild();

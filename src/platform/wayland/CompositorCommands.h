@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/WindowBackend.h"
 #include "platform/wayland/WlToplevels.h"
@@ -37,6 +38,13 @@ class CompositorCommands {
   }
   // Whether the toplevel is minimized the compositor's own way, which the protocol does not tell.
   virtual bool Minimized(const WlToplevels::Toplevel& /*toplevel*/) { return false; }
+  // The toplevels as the channel lists them, each with its channelId, for the time the protocol's
+  // list cannot be had; none where the channel lists nothing.
+  virtual std::optional<std::vector<WlToplevels::Toplevel>> Toplevels() { return std::nullopt; }
+  // Activates a toplevel the channel listed.
+  virtual Outcome Activate(const WlToplevels::Toplevel& /*toplevel*/) {
+    return Outcome::kNotOffered;
+  }
   // Why the compositor dropped the window list's connection, where its channel can tell that a
   // window's name was longer than the longest string a Wayland message carries; empty where it
   // cannot.

@@ -103,3 +103,28 @@ std::string SwayCommands::OverlongName(std::size_t longest) {
          " bytes long, more than the " + std::to_string(longest) +
          " bytes a Wayland message carries; the list works again once it is shorter";
 }
+
+std::optional<std::vector<WlToplevels::Toplevel>> SwayCommands::Toplevels() {
+  SwayTree tree;
+  if (!tree.Told()) return std::nullopt;
+  std::vector<WlToplevels::Toplevel> toplevels;
+  for (const SwayTree::View& view : tree.Views()) {
+    WlToplevels::Toplevel toplevel;
+    toplevel.title = view.title;
+    toplevel.appId = view.appId;
+    toplevel.activated = view.focused;
+    toplevel.minimized = view.scratchpad;
+    toplevel.channelId = view.id;
+    toplevels.push_back(std::move(toplevel));
+  }
+  return toplevels;
+}
+
+CompositorCommands::Outcome SwayCommands::Activate(const WlToplevels::Toplevel& toplevel) {
+  std::string error;
+  if (SwayTree::Run("[con_id=" + std::to_string(toplevel.channelId) + "] focus", error)) {
+    return Outcome::kDone;
+  }
+  std::fprintf(stderr, "Quandrel: sway did not show the window: %s\n", error.c_str());
+  return Outcome::kRefused;
+}

@@ -19,6 +19,8 @@ class SwayCommands final : public CompositorCommands {
   std::optional<Outcome> Minimize(const WlToplevels::Toplevel& toplevel) override;
   bool Minimized(const WlToplevels::Toplevel& toplevel) override;
   std::string OverlongName(std::size_t longest) override;
+  std::optional<std::vector<WlToplevels::Toplevel>> Toplevels() override;
+  Outcome Activate(const WlToplevels::Toplevel& toplevel) override;
 
  private:
   // The one view of a fresh tree that is the toplevel's; none, said on stderr for the verb

@@ -128,6 +128,7 @@ const std::vector<SwayTree::View>& SwayTree::Views() {
   answered_ = true;
   if (const std::optional<std::string> json = Reply(socket_, kGetTree, kAnswerTimeoutMs)) {
     views_ = Parse(*json);
+    told_ = true;
   }
   return views_;
 }
@@ -206,6 +207,7 @@ std::optional<SwayTree::View> SwayTree::ViewOf(const QJsonObject& node) {
                                       .toString()
                                       .toStdString();
   view.floating = node.value(QStringLiteral("type")).toString() == QStringLiteral("floating_con");
+  view.focused = node.value(QStringLiteral("focused")).toBool();
   // "rect" leaves out the title bar, whose height "deco_rect" tells; the frame is both.
   const QJsonObject rect = node.value(QStringLiteral("rect")).toObject();
   const int bar = Field(node.value(QStringLiteral("deco_rect")).toObject(), "height");

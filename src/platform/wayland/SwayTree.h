@@ -24,6 +24,7 @@ class SwayTree {
     bool floating = false;
     // Hidden in the scratchpad, sway's minimize; told only by a tree, not by a window event.
     bool scratchpad = false;
+    bool focused = false;
     // The frame, title bar and borders included, on the screen.
     int left = 0;
     int top = 0;
@@ -39,6 +40,11 @@ class SwayTree {
 
   // The views of the answer, waited for up to two seconds; none when sway could not be asked.
   const std::vector<View>& Views();
+  // Whether sway answered (Views() asks first): an empty tree is then one without views.
+  bool Told() {
+    Views();
+    return told_;
+  }
 
   // IPC message types and the size of a message's header.
   static constexpr std::uint32_t kRunCommand = 0;
@@ -74,5 +80,6 @@ class SwayTree {
  private:
   int socket_ = -1;
   bool answered_ = false;
+  bool told_ = false;
   std::vector<View> views_;
 };

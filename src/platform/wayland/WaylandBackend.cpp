@@ -90,7 +90,8 @@ bool WaylandBackend::Broke() {
 }
 
 bool WaylandBackend::Reopen() {
-  std::unique_ptr<WlToplevels> reopened = WlToplevels::Open(toplevels_->LastHandle());
+  std::unique_ptr<WlToplevels> reopened =
+      WlToplevels::Open(std::max(toplevels_->LastHandle(), standIns_.LastHandle()));
   if (!reopened || reopened->Broken()) return false;
   toplevels_ = std::move(reopened);
   told_ = false;
@@ -107,19 +108,36 @@ std::string WaylandBackend::DropCause() const {
 
 const WlToplevels::Toplevel* WaylandBackend::Current(HWND window) {
   // A compositor that does not answer in time leaves what it told before.
-  return toplevels_->Roundtrip() || !toplevels_->Broken() ? toplevels_->Find(window) : nullptr;
+  if (toplevels_->Roundtrip() || !toplevels_->Broken()) return toplevels_->Find(window);
+  if (standIns_.Find(window) == nullptr) return nullptr;
+  standIns_.Update(*commands_, toplevels_->LastHandle());
+  return standIns_.Find(window);
+}
+
+const WlToplevels::Toplevel* WaylandBackend::Known(HWND window) const {
+  const WlToplevels::Toplevel* toplevel = toplevels_->Find(window);
+  return toplevel != nullptr ? toplevel : standIns_.Find(window);
 }
 
 bool WaylandBackend::List(const std::function<bool(HWND)>& visit) {
   const bool broken = toplevels_->Broken() || (!toplevels_->Roundtrip() && toplevels_->Broken());
   const bool works = broken ? Broke() : true;
-  if (!works) return false;
+  std::vector<HWND> handles;
+  if (works) {
+    standIns_.Clear();
+    handles = toplevels_->Handles();
+  } else if (standIns_.Update(*commands_, toplevels_->LastHandle())) {
+    // The channel lists what the protocol's list cannot, until a new connection works.
+    handles = standIns_.Handles();
+  } else {
+    return false;
+  }
   owners_->BeginListing();
   WatchConnections();
   ProcessNameCache names;
   const bool outer = listing_;
   listing_ = true;
-  for (const HWND window : toplevels_->Handles()) {
+  for (const HWND window : handles) {
     if (!visit(window)) break;
   }
   listing_ = outer;
@@ -128,7 +146,7 @@ bool WaylandBackend::List(const std::function<bool(HWND)>& visit) {
 
 bool WaylandBackend::Exists(HWND window) {
   // What has arrived counts; a toplevel closed since is gone without a round trip.
-  if (!toplevels_->DispatchArrived()) return false;
+  if (!toplevels_->DispatchArrived()) return standIns_.Find(window) != nullptr;
   return toplevels_->Find(window) != nullptr;
 }
 
@@ -139,7 +157,7 @@ WindowBackend::Outcome WaylandBackend::Check(HWND window) {
 WindowBackend::Outcome WaylandBackend::Title(HWND window, std::size_t /*maxBytes*/,
                                              std::string& title) {
   toplevels_->DispatchArrived();
-  const WlToplevels::Toplevel* toplevel = toplevels_->Find(window);
+  const WlToplevels::Toplevel* toplevel = Known(window);
   if (toplevel == nullptr) return Outcome::kGone;
   title = toplevel->title;
   return Outcome::kDone;
@@ -147,7 +165,7 @@ WindowBackend::Outcome WaylandBackend::Title(HWND window, std::size_t /*maxBytes
 
 WindowBackend::Outcome WaylandBackend::OwnerProcess(HWND window, DWORD& processId) {
   toplevels_->DispatchArrived();
-  const WlToplevels::Toplevel* toplevel = toplevels_->Find(window);
+  const WlToplevels::Toplevel* toplevel = Known(window);
   if (toplevel == nullptr) return Outcome::kGone;
   if (!listing_) {
     owners_->BeginListing();
@@ -163,7 +181,9 @@ WindowBackend::Outcome WaylandBackend::Show(HWND window, bool& wasVisible) {
   // Every toplevel the compositor announces is mapped; a minimized one counts as visible.
   wasVisible = true;
   // A minimized window stays minimized: activating it would bring it back on most compositors.
-  if (!toplevel->minimized && !commands_->Minimized(*toplevel)) toplevels_->Activate(window);
+  if (toplevel->minimized || commands_->Minimized(*toplevel)) return Outcome::kDone;
+  if (toplevel->channelId != 0) return commands_->Activate(*toplevel);
+  toplevels_->Activate(window);
   return Outcome::kDone;
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/EventPool.h"
 #include "platform/WindowBackend.h"
+#include "platform/wayland/ChannelToplevels.h"
 #include "platform/wayland/CompositorCommands.h"
 #include "platform/wayland/OwnerSource.h"
 #include "platform/wayland/WlOwnWindow.h"
@@ -50,8 +51,11 @@ class WaylandBackend final : public WindowBackend {
 
  private:
   // The toplevel a command is about, after one round trip that brings every close announced
-  // before the command; nullptr when it has closed.
+  // before the command (or, while the channel's list stands in, after asking the channel again);
+  // nullptr when it has closed.
   const WlToplevels::Toplevel* Current(HWND window);
+  // The toplevel as last told, by the protocol or by the channel standing in for it.
+  const WlToplevels::Toplevel* Known(HWND window) const;
   // The pool watches the connections there are now.
   void WatchConnections();
   // The window list's connection has failed: says why on stderr and, where the compositor still
@@ -66,6 +70,8 @@ class WaylandBackend final : public WindowBackend {
   std::unique_ptr<WlToplevels> toplevels_;
   std::unique_ptr<OwnerSource> owners_;
   std::unique_ptr<CompositorCommands> commands_;
+  // What the compositor's channel lists while the protocol's list cannot be had.
+  ChannelToplevels standIns_;
   EventPool pool_;
   WlOwnWindow own_;
   // Set while a listing runs, so that the owners are not asked to start another per window.
