@@ -59,7 +59,7 @@ CompositorCommands::Outcome SwayCommands::Move(const WlToplevels::Toplevel& topl
         stderr);
     return Outcome::kNotOffered;
   }
-  // The size goes first: sway keeps a floating view's top-left where it is as it resizes it.
+  // The size goes first, so that the move puts the corner of the frame as resized.
   std::string command;
   if (width != view->width || height != view->height) {
     command = "resize set width " + std::to_string(width) + " px height " + std::to_string(height) +
