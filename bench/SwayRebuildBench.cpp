@@ -2,13 +2,16 @@
 // windows, in the same run and with the same helper clients: the X11 one on a private display
 // with openbox, the sway one on the running sway session (WAYLAND_DISPLAY, SWAYSOCK and
 // QUANDREL_XWAYLAND_DISPLAY, as scripts/wlsession.sh sets them), its toplevels made through
-// XWayland. Prints the medians, their ratio and the owner names read per rebuild.
+// XWayland. At 100 and at 1000 toplevels it also times sway's own listing, `swaymsg -r -t
+// get_tree` run as a user would, in the same run. Prints the medians, their ratios and the owner
+// names read per rebuild.
 //
 // Target: the sway rebuild within 1.5 times the X11 one. Build it in a Release tree for figures
 // that mean anything.
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSize>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
@@ -26,6 +29,7 @@
 #include "platform/linux/PlatformSeams.h"
 #include "platform/wayland/wlroots/WaylandBackend.h"
 #include "platform/wayland/wlroots/WlToplevels.h"
+#include "platform/wayland/wlroots/WlrootsCompositor.h"
 #include "support/PrivateDisplay.h"
 #include "support/SwayProbe.h"
 #include "support/Wait.h"
@@ -37,6 +41,7 @@ namespace {
 
 constexpr int kHelpers = 4;
 constexpr int kWindows = 1000;
+constexpr int kFewWindows = 100;
 constexpr int kRuns = 11;
 constexpr int kSwayBatch = 10;
 constexpr double kMaxRatio = 1.5;
@@ -69,13 +74,33 @@ Figures Measure(TForm1& form) {
   return figures;
 }
 
-// Makes the windows, shared among the helpers, in batches of this size; each batch is made once
-// the one before has come (shown() answers when it has).
+// sway's own listing as a user asks for it: the median time of swaymsg's get_tree, process start
+// included; a negative time when it failed.
+double SwaymsgMs() {
+  std::vector<double> runs;
+  for (int i = 0; i < kRuns; ++i) {
+    QProcess swaymsg;
+    swaymsg.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    swaymsg.start(QStringLiteral("swaymsg"),
+                  {QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_tree")});
+    if (!swaymsg.waitForFinished(60000) || swaymsg.exitStatus() != QProcess::NormalExit ||
+        swaymsg.exitCode() != 0) {
+      return -1;
+    }
+    runs.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+  }
+  return Median(runs);
+}
+
+// Makes the windows up to `to`, from `from` made before, shared among the helpers, in batches of
+// this size; each batch is made once the one before has come (shown() answers when it has).
 bool MakeWindows(std::vector<std::unique_ptr<WindowHelper>>& helpers, int batchSize,
-                 const std::function<bool(int)>& shown) {
-  int made = 0;
-  for (std::size_t i = 0; made < kWindows; ++i) {
-    const int batch = std::min(batchSize, kWindows - made);
+                 const std::function<bool(int)>& shown, int to = kWindows, int from = 0) {
+  int made = from;
+  for (std::size_t i = 0; made < to; ++i) {
+    const int batch = std::min(batchSize, to - made);
     const auto ids = helpers[i % helpers.size()]->CreateMany(
         batch, "Bench window " + QByteArray::number(made) + " ");
     if (ids.size() != static_cast<std::size_t>(batch)) return false;
@@ -144,7 +169,7 @@ int main(int argc, char** argv) {
         [&] { return SwayProbe::Views().size() >= ownViews + static_cast<std::size_t>(made); },
         120000);
   };
-  if (swayHelpers.empty() || !MakeWindows(swayHelpers, kSwayBatch, shown)) {
+  if (swayHelpers.empty() || !MakeWindows(swayHelpers, kSwayBatch, shown, kFewWindows)) {
     std::fprintf(stderr, "The toplevels could not be made on sway\n");
     return 1;
   }
@@ -153,13 +178,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "The compositor offers no foreign toplevel list\n");
     return 1;
   }
-  WindowBackend::Select(std::make_unique<WaylandBackend>(std::move(toplevels)));
+  WindowBackend::Select(WlrootsCompositor::Backend(std::move(toplevels)));
   // The form watched the X11 backend's events when it was made; a program that starts on sway
   // watches this backend's in the same way.
   auto events =
       std::make_unique<QSocketNotifier>(ServiceEvents::Descriptor(), QSocketNotifier::Read);
   QObject::connect(events.get(), &QSocketNotifier::activated, [] { ServiceEvents::Read(); });
+  const Figures fewSway = Measure(*form);
+  const double fewSwaymsg = SwaymsgMs();
+  if (!MakeWindows(swayHelpers, kSwayBatch, shown, kWindows, kFewWindows)) {
+    std::fprintf(stderr, "The toplevels could not be made on sway\n");
+    return 1;
+  }
   const Figures sway = Measure(*form);
+  const double swaymsg = SwaymsgMs();
   events.reset();
   WindowBackend::Select(nullptr);
 
@@ -170,6 +202,13 @@ int main(int argc, char** argv) {
   std::printf("%7d  %15.1f ms  %16.1f ms  %7.2fx  %8d  %9d  %26.1f  %4.1f\n", kWindows,
               x11.rebuildMs, sway.rebuildMs, ratio, x11.rows, sway.rows, x11.namesRead,
               sway.namesRead);
+  std::printf(
+      "toplevels  sway rebuild median  swaymsg -r -t get_tree median  rebuild/swaymsg  "
+      "rows\n");
+  std::printf("%9d  %16.1f ms  %26.1f ms  %14.2fx  %4d\n", kFewWindows, fewSway.rebuildMs,
+              fewSwaymsg, fewSway.rebuildMs / fewSwaymsg, fewSway.rows);
+  std::printf("%9d  %16.1f ms  %26.1f ms  %14.2fx  %4d\n", kWindows, sway.rebuildMs, swaymsg,
+              sway.rebuildMs / swaymsg, sway.rows);
   const bool met = ratio <= kMaxRatio && sway.rows >= kWindows && x11.rows >= kWindows;
   std::printf("target (sway rebuild <= %.1fx the X11 one): %s\n", kMaxRatio,
               met ? "met" : "missed");

@@ -19,8 +19,8 @@
 #include "platform/wayland/kwin/KwinBackend.h"
 #include "platform/wayland/kwin/KwinGrant.h"
 #include "platform/wayland/kwin/KwinWindows.h"
-#include "platform/wayland/wlroots/WaylandBackend.h"
 #include "platform/wayland/wlroots/WlToplevels.h"
+#include "platform/wayland/wlroots/WlrootsCompositor.h"
 #include "platform/x11/DisplayProbe.h"
 #include "platform/x11/X11Backend.h"
 #endif
@@ -84,7 +84,7 @@ Opening OpenKwin() {
 
 Opening OpenWlroots() {
   if (std::unique_ptr<WlToplevels> toplevels = WlToplevels::Open()) {
-    return {std::make_unique<WaylandBackend>(std::move(toplevels)), {}, {}};
+    return {WlrootsCompositor::Backend(std::move(toplevels)), {}, {}};
   }
   return {};
 }

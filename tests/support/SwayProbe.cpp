@@ -59,6 +59,27 @@ std::optional<QJsonObject> SwayProbe::View(const QString& title) {
   return found;
 }
 
+bool SwayProbe::InScratchpad(const QString& title) {
+  const QJsonDocument tree = Ask(4, {});  // get_tree
+  std::vector<QJsonObject> pending{tree.object()};
+  while (!pending.empty()) {
+    const QJsonObject node = pending.back();
+    pending.pop_back();
+    if (node.value(QStringLiteral("name")).toString() == QStringLiteral("__i3_scratch")) {
+      std::vector<QJsonObject> views;
+      Collect(node, &views);
+      for (const QJsonObject& view : views) {
+        if (view.value(QStringLiteral("name")).toString() == title) return true;
+      }
+      return false;
+    }
+    for (const QJsonValue child : node.value(QStringLiteral("nodes")).toArray()) {
+      pending.push_back(child.toObject());
+    }
+  }
+  return false;
+}
+
 bool SwayProbe::Focused(const QString& title) {
   const std::optional<QJsonObject> view = View(title);
   return view && view->value(QStringLiteral("focused")).toBool();

@@ -19,6 +19,8 @@ class SwayProbe {
   // after it has mapped the view: its "rect" then shrinks to below the bar, while the frame, the
   // union of "rect" and "deco_rect", stays where it was.
   static std::optional<QRect> Frame(const QString& title);
+  // Whether the view with this title is hidden in the scratchpad (sway's own workspace for it).
+  static bool InScratchpad(const QString& title);
   // Runs a sway command (for example "[title=...] focus"); whether sway took it.
   static bool Run(const QString& command);
   // Whether sway answers at all.

@@ -24,6 +24,7 @@
 #include "platform/wayland/WlConnection.h"
 #include "platform/wayland/wlroots/WaylandBackend.h"
 #include "platform/wayland/wlroots/WlToplevels.h"
+#include "platform/wayland/wlroots/WlrootsCompositor.h"
 
 namespace {
 
@@ -76,7 +77,9 @@ void WlStallTest::aStoppedCompositorCostsTheDeadlineNotTheStall() {
   qputenv("SWAYSOCK", compositor.IpcSocket().toLocal8Bit());
   std::unique_ptr<WlToplevels> windows = WlToplevels::Open();
   QVERIFY(windows);
-  WaylandBackend backend(std::move(windows));
+  // As the program chooses it: sway's IPC, stopped with the compositor, is asked too.
+  std::unique_ptr<WaylandBackend> chosen = WlrootsCompositor::Backend(std::move(windows));
+  WaylandBackend& backend = *chosen;
   log.ConnectionsMade();
   WlWindowHelper helper;
   QVERIFY(helper.Started());

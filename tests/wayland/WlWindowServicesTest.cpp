@@ -71,11 +71,14 @@ class WlWindowServicesTest : public QObject {
   void activatedComesFirstThenTheNewest();
   void titleChangeIsSeenAfterARebuild();
   void showActivatesTheSelectedWindow();
-  void minimizeAndCloseLeaveTheWindowListed_data();
-  void minimizeAndCloseLeaveTheWindowListed();
+  void minimizeAndCloseHideTheWindowInTheScratchpad_data();
+  void minimizeAndCloseHideTheWindowInTheScratchpad();
+  void showLeavesAWindowInTheScratchpadThere();
   void commandOnAClosedWindow_data();
   void commandOnAClosedWindow();
-  void moveShowsTheMoveErrorBox();
+  void moveOfAFloatingWindowLandsOnItsFrame_data();
+  void moveOfAFloatingWindowLandsOnItsFrame();
+  void moveOfATiledWindowShowsTheMoveErrorBox();
   void xwaylandWindowIsListedToo();
   void placementFollowsTheSizeAndKeepsThePosition();
   void ownersComeFromSwaysEventsWithoutAskingForTheTree();
@@ -221,46 +224,68 @@ void WlWindowServicesTest::showActivatesTheSelectedWindow() {
   QCOMPARE(boxes.Count(), 0);
 }
 
-void WlWindowServicesTest::minimizeAndCloseLeaveTheWindowListed_data() {
+void WlWindowServicesTest::minimizeAndCloseHideTheWindowInTheScratchpad_data() {
   QTest::addColumn<FormCommand>("command");
-  QTest::addColumn<QString>("box");  // empty: no box
-  QTest::newRow("Minimize") << FormCommand::Minimize << QString();
-  QTest::newRow("Close") << FormCommand::Close << kCloseMessage + QStringLiteral("120");
+  QTest::newRow("Minimize") << FormCommand::Minimize;
+  QTest::newRow("Close") << FormCommand::Close;
 }
 
-// sway has no minimized state: it takes the protocol's set_minimized and does nothing. So the
-// program asks nothing of it, as the protocol log witnesses, and Close, which tells its outcome,
-// says that the desktop has no minimize, the list and the selection kept; Minimize says nothing.
-// The window is neither closed nor lost from the list.
-void WlWindowServicesTest::minimizeAndCloseLeaveTheWindowListed() {
+// sway has no minimized state: the scratchpad, where "move scratchpad" hides a window, is its
+// minimize. The protocol's set_minimized, which sway takes and ignores, is not sent. Close's
+// rebuild lists the hidden window and selects the row above, as after a minimize elsewhere.
+void WlWindowServicesTest::minimizeAndCloseHideTheWindowInTheScratchpad() {
   QFETCH(FormCommand, command);
-  QFETCH(QString, box);
   QVERIFY(helper_->Create("Older one") != 0);
   QVERIFY(ViewShown(QStringLiteral("Older one")));
   QVERIFY(helper_->Create("Minimize me") != 0);
   QVERIFY(ViewShown(QStringLiteral("Minimize me")));
+  // Another window active, so that the one to hide has a row above it.
+  QVERIFY(SwayProbe::Run(QStringLiteral("[title=\"^Older one$\"] focus")));
+  QVERIFY(WaitFor([] { return SwayProbe::Focused(QStringLiteral("Older one")); }));
   Rebuild();
   const int row = RowTitled(QStringLiteral("Minimize me"));
-  QVERIFY(row >= 0);
+  QVERIFY(row >= 1);
   form_->StringGrid1->SetRow(row);
   const int rows = form_->StringGrid1->RowCount();
+  QVERIFY(!SwayProbe::InScratchpad(QStringLiteral("Minimize me")));
+  const qint64 beforeCommand = log_.Mark();
+  ModalBoxCatcher boxes;
+  Run(command);
+  QVERIFY(WaitFor([] { return SwayProbe::InScratchpad(QStringLiteral("Minimize me")); }));
+  QCOMPARE(HandleRequests(log_.Since(beforeCommand)), QList<QByteArray>{});
+  QCOMPARE(boxes.Count(), 0);
+  QVERIFY(!SwayProbe::InScratchpad(QStringLiteral("Older one")));
+  if (command == FormCommand::Close) {
+    QCOMPARE(form_->StringGrid1->RowCount(), rows);
+    QCOMPARE(RowTitled(QStringLiteral("Minimize me")), row);
+    QCOMPARE(form_->StringGrid1->Row(), row - 1);
+  } else {
+    QCOMPARE(form_->StringGrid1->Row(), row);
+  }
+  Rebuild();
+  QVERIFY(RowTitled(QStringLiteral("Minimize me")) >= 0);
+}
+
+// Show leaves a window in the scratchpad there, as it leaves a minimized window minimized
+// elsewhere: sway would bring it out on the protocol's activate.
+void WlWindowServicesTest::showLeavesAWindowInTheScratchpadThere() {
+  QVERIFY(helper_->Create("Stay hidden") != 0);
+  QVERIFY(ViewShown(QStringLiteral("Stay hidden")));
+  QVERIFY(SwayProbe::Run(QStringLiteral("[title=\"^Stay hidden$\"] move scratchpad")));
+  QVERIFY(WaitFor([] { return SwayProbe::InScratchpad(QStringLiteral("Stay hidden")); }));
+  Rebuild();
+  const int row = RowTitled(QStringLiteral("Stay hidden"));
+  QVERIFY(row >= 0);
+  form_->StringGrid1->SetRow(row);
   const qint64 beforeCommand = log_.Mark();
   ModalBoxCatcher boxes;
   SetLastError(ERROR_SUCCESS);
-  Run(command);
-  QCOMPARE(GetLastError(), ERROR_CALL_NOT_IMPLEMENTED);
+  Run(FormCommand::Show);
+  QCOMPARE(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+  QCOMPARE(boxes.Count(), 0);
+  // The command's requests have all gone out when it returns.
   QCOMPARE(HandleRequests(log_.Since(beforeCommand)), QList<QByteArray>{});
-  if (box.isEmpty()) {
-    QCOMPARE(boxes.Count(), 0);
-  } else {
-    QVERIFY(boxes.WaitForBoxes(1));
-    QCOMPARE(boxes.Texts(), QStringList{box});
-  }
-  QCOMPARE(form_->StringGrid1->RowCount(), rows);
-  QCOMPARE(form_->StringGrid1->Row(), row);
-  QVERIFY(SwayProbe::View(QStringLiteral("Minimize me")).has_value());
-  Rebuild();
-  QVERIFY(RowTitled(QStringLiteral("Minimize me")) >= 0);
+  QVERIFY(SwayProbe::InScratchpad(QStringLiteral("Stay hidden")));
 }
 
 void WlWindowServicesTest::commandOnAClosedWindow_data() {
@@ -304,9 +329,57 @@ void WlWindowServicesTest::commandOnAClosedWindow() {
   QCOMPARE(RowTitled(QStringLiteral("Gone before the command")), row);
 }
 
-void WlWindowServicesTest::moveShowsTheMoveErrorBox() {
+void WlWindowServicesTest::moveOfAFloatingWindowLandsOnItsFrame_data() {
+  QTest::addColumn<QPoint>("place");
+  QTest::newRow("the fields' start") << QPoint(10, 20);
+  QTest::newRow("the screen's corner") << QPoint(0, 0);
+  QTest::newRow("odd") << QPoint(313, 177);
+  QTest::newRow("partly off the screen") << QPoint(-40, 500);
+}
+
+// The frame's top-left, title bar and borders included, lands where the fields say, the size
+// kept: sway's "rect" leaves the title bar out, whose height "deco_rect" tells.
+void WlWindowServicesTest::moveOfAFloatingWindowLandsOnItsFrame() {
+  QFETCH(QPoint, place);
+  QVERIFY(helper_->Create("Move me") != 0);
+  QVERIFY(ViewShown(QStringLiteral("Move me")));
+  const auto frame = [] {
+    const std::optional<QJsonObject> view = SwayProbe::View(QStringLiteral("Move me"));
+    if (!view) return QRect();
+    const QJsonObject rect = view->value(QStringLiteral("rect")).toObject();
+    const int bar =
+        view->value(QStringLiteral("deco_rect")).toObject().value(QStringLiteral("height")).toInt();
+    return QRect(rect.value(QStringLiteral("x")).toInt(),
+                 rect.value(QStringLiteral("y")).toInt() - bar,
+                 rect.value(QStringLiteral("width")).toInt(),
+                 rect.value(QStringLiteral("height")).toInt() + bar);
+  };
+  const std::optional<QRect> before = Settled<QRect>(frame, [] { return SwayProbe::Reachable(); });
+  QVERIFY2(before.has_value(), "the view did not come to rest");
+  QVERIFY(before->topLeft() != place);
+  QCOMPARE(SwayProbe::View(QStringLiteral("Move me"))->value(QStringLiteral("type")).toString(),
+           QStringLiteral("floating_con"));
+  Rebuild();
+  const int row = RowTitled(QStringLiteral("Move me"));
+  QVERIFY(row >= 0);
+  form_->StringGrid1->SetRow(row);
+  ModalBoxCatcher boxes;
+  FormCommands::Run(*form_, FormCommand::Move, place);
+  QVERIFY2(WaitFor([&] { return frame().topLeft() == place; }),
+           qPrintable(QStringLiteral("frame at %1,%2").arg(frame().x()).arg(frame().y())));
+  QCOMPARE(frame().size(), before->size());
+  QCOMPARE(boxes.Count(), 0);
+}
+
+// A tiled window's place is its tile's: Move shows the move error box and says why on stderr.
+void WlWindowServicesTest::moveOfATiledWindowShowsTheMoveErrorBox() {
   QVERIFY(helper_->Create("Stay where you are") != 0);
   QVERIFY(ViewShown(QStringLiteral("Stay where you are")));
+  QVERIFY(SwayProbe::Run(QStringLiteral("[title=\"^Stay where you are$\"] floating disable")));
+  QVERIFY(WaitFor([] {
+    const std::optional<QJsonObject> view = SwayProbe::View(QStringLiteral("Stay where you are"));
+    return view && view->value(QStringLiteral("type")).toString() == QStringLiteral("con");
+  }));
   Rebuild();
   const int row = RowTitled(QStringLiteral("Stay where you are"));
   QVERIFY(row >= 0);
@@ -314,6 +387,7 @@ void WlWindowServicesTest::moveShowsTheMoveErrorBox() {
   const auto frame = [] { return SwayProbe::Frame(QStringLiteral("Stay where you are")); };
   const std::optional<QRect> before = Settled<QRect>(frame, [] { return SwayProbe::Reachable(); });
   QVERIFY2(before.has_value(), "the view did not come to rest");
+  const qint64 mark = log_.Mark();
   ModalBoxCatcher boxes;
   Run(FormCommand::Move);
   QVERIFY(boxes.WaitForBoxes(1));
@@ -321,6 +395,9 @@ void WlWindowServicesTest::moveShowsTheMoveErrorBox() {
   QCOMPARE(boxes.Captions(), QStringList{QStringLiteral("Error")});
   QCOMPARE(form_->Xpos->text(), QStringLiteral("10"));
   QCOMPARE(form_->YPos->text(), QStringLiteral("20"));
+  const QByteArray said = log_.OtherLinesSince(mark);
+  QVERIFY2(said.contains("sway moves only floating windows, and this one is tiled"),
+           said.constData());
   // Nothing moved the window.
   QCOMPARE(frame(), before);
 }
@@ -476,8 +553,8 @@ void WlWindowServicesTest::overlongTitleDropsOnlyTheListsConnection_data() {
 
 // A title longer than one Wayland message carries makes sway drop the window list's connection
 // (libwayland cannot send the event and ends the client), while sway and the toolkit's own
-// connection go on. The program says so, not that the compositor has gone, stays, and lists again
-// once the title is short.
+// connection go on. The program says so, not that the compositor has gone, stays, lists every
+// window through sway's IPC meanwhile, and through the protocol again once the title is short.
 void WlWindowServicesTest::overlongTitleDropsOnlyTheListsConnection() {
   QFETCH(int, length);
   QFETCH(bool, dropped);
@@ -512,6 +589,22 @@ void WlWindowServicesTest::overlongTitleDropsOnlyTheListsConnection() {
            text.constData());
   QVERIFY2(!text.contains("compositor has gone"), text.constData());
   QVERIFY(SwayProbe::Reachable());
+  // Meanwhile sway's IPC lists every window, that one too, with their owners.
+  const QString cut(254, QLatin1Char('L'));
+  QVERIFY(WaitFor([&] {
+    Rebuild();
+    return RowTitled(cut) >= 0;
+  }));
+  QCOMPARE(OwnerOf(cut), QStringLiteral("quandrel-winhelper"));
+  QCOMPARE(OwnerOf(QStringLiteral("Beside the long title")), QStringLiteral("quandrel-wlhelper"));
+  QVERIFY(RowTitled(QStringLiteral("Window Manager")) >= 0);
+  // And the commands act on them through it.
+  form_->StringGrid1->SetRow(RowTitled(QStringLiteral("Beside the long title")));
+  QVERIFY(!SwayProbe::Focused(QStringLiteral("Beside the long title")));
+  ModalBoxCatcher boxes;
+  Run(FormCommand::Show);
+  QVERIFY(WaitFor([] { return SwayProbe::Focused(QStringLiteral("Beside the long title")); }));
+  QCOMPARE(boxes.Count(), 0);
   QVERIFY(x11.Rename(window, "Short again"));
   QVERIFY(ViewShown(QStringLiteral("Short again")));
   Rebuild();

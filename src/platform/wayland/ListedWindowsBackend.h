@@ -12,7 +12,7 @@
 template <typename Entry>
 class ListedWindowsBackend : public WindowBackend {
  public:
-  bool ExistsAsKnown(HWND window) final { return Arrive() && Listed(window) != nullptr; }
+  bool ExistsAsKnown(HWND window) override { return Arrive() && Listed(window) != nullptr; }
   Outcome ConfirmExists(HWND window) final {
     return Current(window) != nullptr ? Outcome::kDone : Outcome::kGone;
   }

@@ -17,27 +17,25 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/wayland/wlroots/OwnerSource.h"
 #include "platform/wayland/wlroots/SwayTree.h"
 
-class SwayOwners {
+class SwayOwners final : public OwnerSource {
  public:
   SwayOwners();
-  ~SwayOwners();
-  SwayOwners(const SwayOwners&) = delete;
-  SwayOwners& operator=(const SwayOwners&) = delete;
+  ~SwayOwners() override;
 
   // The IPC connection's descriptor, for the event loop to watch so that sway never holds a
   // backlog for an idle program (it drops a client that lets its buffer fill); -1 without one.
-  int Descriptor() const { return socket_; }
+  int Descriptor() const override { return socket_; }
   // Takes what has arrived without waiting.
-  void ReadArrived();
+  void ReadArrived() override;
   // Starts a listing: takes the events that have arrived, connects again after a closed
   // connection, and allows one fresh tree for toplevels not known yet.
-  void BeginListing();
+  void BeginListing() override;
   // The process of the view with this app id and title; 0 when no view or views of several
   // processes match, or sway could not be asked.
-  std::uint32_t PidOf(const std::string& appId, const std::string& title);
-  bool Connected() const { return socket_ >= 0; }
+  std::uint32_t PidOf(const std::string& appId, const std::string& title) override;
 
  private:
   void Connect();

@@ -52,13 +52,26 @@ bool ReadAll(int fd, char* data, std::size_t size, std::chrono::steady_clock::ti
   return true;
 }
 
-void Collect(const QJsonObject& node, std::vector<SwayTree::View>* views) {
-  if (std::optional<SwayTree::View> view = SwayTree::ViewOf(node)) views->push_back(*view);
+// sway keeps the scratchpad as a workspace of its own, under this name.
+constexpr char kScratchpad[] = "__i3_scratch";
+
+void Collect(const QJsonObject& node, bool scratchpad, std::vector<SwayTree::View>* views) {
+  if (std::optional<SwayTree::View> view = SwayTree::ViewOf(node)) {
+    view->scratchpad = scratchpad;
+    views->push_back(*view);
+  }
+  scratchpad =
+      scratchpad || (node.value(QStringLiteral("type")).toString() == QStringLiteral("workspace") &&
+                     node.value(QStringLiteral("name")).toString() == QLatin1String(kScratchpad));
   for (const char* children : {"nodes", "floating_nodes"}) {
     for (const QJsonValue child : node.value(QLatin1String(children)).toArray()) {
-      Collect(child.toObject(), views);
+      Collect(child.toObject(), scratchpad, views);
     }
   }
+}
+
+int Field(const QJsonObject& rect, const char* name) {
+  return rect.value(QLatin1String(name)).toInt();
 }
 
 }  // namespace
@@ -113,21 +126,59 @@ SwayTree::~SwayTree() {
 const std::vector<SwayTree::View>& SwayTree::Views() {
   if (answered_ || socket_ < 0) return views_;
   answered_ = true;
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
-  char header[kHeaderSize];
-  if (!ReadAll(socket_, header, sizeof header, deadline)) return views_;
-  const auto fields = Header(header);
-  if (!fields || fields->second != kGetTree) return views_;
-  std::string json(fields->first, '\0');
-  if (ReadAll(socket_, json.data(), json.size(), deadline)) views_ = Parse(json);
+  if (const std::optional<std::string> json = Reply(socket_, kGetTree, kAnswerTimeoutMs)) {
+    views_ = Parse(*json);
+    told_ = true;
+  }
   return views_;
+}
+
+std::optional<std::string> SwayTree::Reply(int fd, std::uint32_t type, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  char header[kHeaderSize];
+  if (!ReadAll(fd, header, sizeof header, deadline)) return std::nullopt;
+  const auto fields = Header(header);
+  if (!fields || fields->second != type) return std::nullopt;
+  std::string payload(fields->first, '\0');
+  if (!ReadAll(fd, payload.data(), payload.size(), deadline)) return std::nullopt;
+  return payload;
+}
+
+bool SwayTree::Run(const std::string& command, std::string& error) {
+  const int fd = Connect();
+  if (fd < 0) {
+    error = "sway's IPC cannot be reached";
+    return false;
+  }
+  const bool sent = Send(fd, Message(kRunCommand, command));
+  const std::optional<std::string> reply =
+      sent ? Reply(fd, kRunCommand, kAnswerTimeoutMs) : std::nullopt;
+  ::close(fd);
+  if (!reply) {
+    error = "sway did not answer the command in time";
+    return false;
+  }
+  // One result per command of the line; each must have been taken.
+  const QJsonDocument document = Document(*reply);
+  if (!document.isArray() || document.array().isEmpty()) {
+    error = "sway's answer to the command is no list of results";
+    return false;
+  }
+  for (const QJsonValue result : document.array()) {
+    const QJsonObject outcome = result.toObject();
+    if (!outcome.value(QStringLiteral("success")).toBool()) {
+      error = outcome.value(QStringLiteral("error")).toString().toStdString();
+      if (error.empty()) error = "sway refused the command";
+      return false;
+    }
+  }
+  return true;
 }
 
 std::vector<SwayTree::View> SwayTree::Parse(const std::string& json) {
   std::vector<View> views;
   const QJsonDocument document = Document(json);
-  if (document.isObject()) Collect(document.object(), &views);
+  if (document.isObject()) Collect(document.object(), false, &views);
   return views;
 }
 
@@ -155,5 +206,14 @@ std::optional<SwayTree::View> SwayTree::ViewOf(const QJsonObject& node) {
                                       .value(QStringLiteral("class"))
                                       .toString()
                                       .toStdString();
+  view.floating = node.value(QStringLiteral("type")).toString() == QStringLiteral("floating_con");
+  view.focused = node.value(QStringLiteral("focused")).toBool();
+  // "rect" leaves out the title bar, whose height "deco_rect" tells; the frame is both.
+  const QJsonObject rect = node.value(QStringLiteral("rect")).toObject();
+  const int bar = Field(node.value(QStringLiteral("deco_rect")).toObject(), "height");
+  view.left = Field(rect, "x");
+  view.top = Field(rect, "y") - bar;
+  view.width = Field(rect, "width");
+  view.height = Field(rect, "height") + bar;
   return view;
 }

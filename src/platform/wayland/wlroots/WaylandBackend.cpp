@@ -1,14 +1,16 @@
 #include "platform/wayland/wlroots/WaylandBackend.h"
 
+#include <poll.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/linux/ProcessNameCache.h"
 #include "platform/wayland/WlConnection.h"
-#include "platform/wayland/wlroots/SwayOwners.h"
-#include "platform/wayland/wlroots/SwayTree.h"
 
 namespace {
 
@@ -17,16 +19,20 @@ namespace {
 // terminating zero, padded to 4 bytes. The compositor drops a client it cannot send one to.
 constexpr std::size_t kLongestString = 4096 - 8 - 4 - 1;
 
+// How long Close waits for the compositor to tell a toplevel minimized; it tells at once on the
+// request, well inside this on a loaded machine.
+constexpr int kMinimizedMs = 1000;
+
 // The pool's slots of the two connections.
 constexpr int kListSlot = 0;
 constexpr int kOwnersSlot = 1;
 
 }  // namespace
 
-WaylandBackend::WaylandBackend(std::unique_ptr<WlToplevels> toplevels)
-    : toplevels_(std::move(toplevels)),
-      owners_(std::make_unique<SwayOwners>()),
-      minimizes_(!owners_->Connected()) {
+WaylandBackend::WaylandBackend(std::unique_ptr<WlToplevels> toplevels,
+                               std::unique_ptr<OwnerSource> owners,
+                               std::unique_ptr<CompositorCommands> commands)
+    : toplevels_(std::move(toplevels)), owners_(std::move(owners)), commands_(std::move(commands)) {
   // Broken from the start, it is told as a break while running is, and the list works again
   // once a later connection does.
   if (toplevels_->Broken()) Reconnect();
@@ -37,8 +43,10 @@ WaylandBackend::~WaylandBackend() = default;
 
 WindowBackend::Capabilities WaylandBackend::Can() const {
   // The protocol tells no stacking order, no toplevel's place or size, and has no request that
-  // moves or withdraws one; the program's own window is the toolkit's Wayland surface.
-  return Capabilities{};
+  // moves or withdraws one; the program's own window is the toolkit's Wayland surface. The
+  // compositor's own channel may tell the frame and move.
+  const bool places = commands_->Places();
+  return Capabilities{.outerRect = places, .move = places};
 }
 
 void WaylandBackend::WatchConnections() {
@@ -82,7 +90,8 @@ bool WaylandBackend::Reconnect() {
 }
 
 bool WaylandBackend::Reopen() {
-  std::unique_ptr<WlToplevels> reopened = WlToplevels::Open(toplevels_->LastHandle());
+  std::unique_ptr<WlToplevels> reopened =
+      WlToplevels::Open(std::max(toplevels_->LastHandle(), standIns_.LastHandle()));
   if (!reopened || reopened->Broken()) return false;
   toplevels_ = std::move(reopened);
   told_ = false;
@@ -91,43 +100,44 @@ bool WaylandBackend::Reopen() {
 }
 
 std::string WaylandBackend::DropCause() const {
-  // sway's IPC carries what the protocol could not: the view whose name is too long.
-  SwayTree tree;
-  const SwayTree::View* longest = nullptr;
-  std::size_t length = 0;
-  for (const SwayTree::View& view : tree.Views()) {
-    const std::size_t own = std::max(view.title.size(), view.appId.size());
-    if (own > length) {
-      longest = &view;
-      length = own;
-    }
-  }
-  if (longest != nullptr && length > kLongestString) {
-    const bool title = longest->title.size() >= longest->appId.size();
-    return "the " + std::string(title ? "title" : "app id") + " of a window of process " +
-           std::to_string(longest->pid) + " is " + std::to_string(length) +
-           " bytes long, more than the " + std::to_string(kLongestString) +
-           " bytes a Wayland message carries; the list works again once it is shorter";
-  }
+  const std::string told = commands_->OverlongName(kLongestString);
+  if (!told.empty()) return told;
   return "most likely a title or app id longer than the " + std::to_string(kLongestString) +
          " bytes a Wayland message carries";
 }
 
 const WlToplevels::Toplevel* WaylandBackend::Current(HWND window) {
   // A compositor that does not answer in time leaves what it told before.
-  return toplevels_->Roundtrip() || !toplevels_->Broken() ? toplevels_->Find(window) : nullptr;
+  if (toplevels_->Roundtrip() || !toplevels_->Broken()) return toplevels_->Find(window);
+  if (standIns_.Find(window) == nullptr) return nullptr;
+  standIns_.Update(*commands_, toplevels_->LastHandle());
+  return standIns_.Find(window);
+}
+
+const WlToplevels::Toplevel* WaylandBackend::Known(HWND window) const {
+  const WlToplevels::Toplevel* toplevel = toplevels_->Find(window);
+  return toplevel != nullptr ? toplevel : standIns_.Find(window);
 }
 
 bool WaylandBackend::List(const std::function<bool(HWND)>& visit) {
   const bool broken = toplevels_->Broken() || (!toplevels_->Roundtrip() && toplevels_->Broken());
   const bool works = broken ? Reconnect() : true;
-  if (!works) return false;
+  std::vector<HWND> handles;
+  if (works) {
+    standIns_.Clear();
+    handles = toplevels_->Handles();
+  } else if (standIns_.Update(*commands_, toplevels_->LastHandle())) {
+    // The channel lists what the protocol's list cannot, until a new connection works.
+    handles = standIns_.Handles();
+  } else {
+    return false;
+  }
   owners_->BeginListing();
   WatchConnections();
   ProcessNameCache names;
   const bool outer = listing_;
   listing_ = true;
-  for (const HWND window : toplevels_->Handles()) {
+  for (const HWND window : handles) {
     if (!visit(window)) break;
   }
   listing_ = outer;
@@ -136,26 +146,17 @@ bool WaylandBackend::List(const std::function<bool(HWND)>& visit) {
 
 bool WaylandBackend::ExistsAsKnown(HWND window) {
   // What has arrived counts; a toplevel closed since is gone without a round trip.
-  if (!toplevels_->DispatchArrived()) return false;
+  if (!toplevels_->DispatchArrived()) return standIns_.Find(window) != nullptr;
   return toplevels_->Find(window) != nullptr;
 }
 
-WindowBackend::Outcome WaylandBackend::ConfirmExists(HWND window) {
-  return Current(window) != nullptr ? Outcome::kDone : Outcome::kGone;
-}
-
-WindowBackend::Outcome WaylandBackend::Title(HWND window, std::size_t /*maxBytes*/,
-                                             std::string& title) {
-  toplevels_->DispatchArrived();
-  const WlToplevels::Toplevel* toplevel = toplevels_->Find(window);
-  if (toplevel == nullptr) return Outcome::kGone;
-  title = toplevel->title;
-  return Outcome::kDone;
+bool WaylandBackend::Arrive() {
+  return toplevels_->DispatchArrived();
 }
 
 WindowBackend::Outcome WaylandBackend::OwnerProcess(HWND window, DWORD& processId) {
   toplevels_->DispatchArrived();
-  const WlToplevels::Toplevel* toplevel = toplevels_->Find(window);
+  const WlToplevels::Toplevel* toplevel = Known(window);
   if (toplevel == nullptr) return Outcome::kGone;
   if (!listing_) {
     owners_->BeginListing();
@@ -171,24 +172,56 @@ WindowBackend::Outcome WaylandBackend::Show(HWND window, bool& wasVisible) {
   // Every toplevel the compositor announces is mapped; a minimized one counts as visible.
   wasVisible = true;
   // A minimized window stays minimized: activating it would bring it back on most compositors.
-  if (!toplevel->minimized) toplevels_->Activate(window);
+  if (toplevel->minimized || commands_->Minimized(*toplevel)) return Outcome::kDone;
+  if (toplevel->channelId != 0) return commands_->Activate(*toplevel);
+  toplevels_->Activate(window);
   return Outcome::kDone;
 }
 
-WindowBackend::Outcome WaylandBackend::Hide(HWND window, bool& /*wasVisible*/) {
-  return Current(window) != nullptr ? Outcome::kNotOffered : Outcome::kGone;
-}
-
 WindowBackend::Outcome WaylandBackend::Minimize(HWND window) {
-  if (Current(window) == nullptr) return Outcome::kGone;
-  if (!minimizes_) return Outcome::kNotOffered;
+  const WlToplevels::Toplevel* toplevel = Current(window);
+  if (toplevel == nullptr) return Outcome::kGone;
+  if (const std::optional<Outcome> own = commands_->Minimize(*toplevel)) return *own;
   return toplevels_->Minimize(window) ? Outcome::kDone : Outcome::kGone;
 }
 
-WindowBackend::Outcome WaylandBackend::OuterRect(HWND window, RECT& /*outer*/) {
-  return Current(window) != nullptr ? Outcome::kNotOffered : Outcome::kGone;
+WindowBackend::Outcome WaylandBackend::MinimizeConfirmed(HWND window) {
+  const WlToplevels::Toplevel* toplevel = Current(window);
+  if (toplevel == nullptr) return Outcome::kGone;
+  if (const std::optional<Outcome> own = commands_->Minimize(*toplevel)) return *own;
+  if (toplevel->minimized) return Outcome::kDone;
+  if (!toplevels_->Minimize(window)) return Outcome::kGone;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMinimizedMs);
+  // The round trip brings what the compositor did on the request; a later state comes as an
+  // event of its own.
+  bool answered = toplevels_->Roundtrip();
+  for (;;) {
+    toplevel = toplevels_->Find(window);
+    if (toplevel == nullptr) return Outcome::kGone;
+    if (toplevel->minimized) return Outcome::kDone;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0 || toplevels_->Broken()) break;
+    if (answered) {
+      pollfd ready{toplevels_->FileDescriptor(), POLLIN, 0};
+      if (::poll(&ready, 1, static_cast<int>(left)) < 0 && errno != EINTR) break;
+      if (!toplevels_->DispatchArrived()) break;
+    } else {
+      answered = toplevels_->Roundtrip();
+    }
+  }
+  return Outcome::kRefused;
 }
 
-WindowBackend::Outcome WaylandBackend::Move(HWND window, int, int, int, int) {
-  return Current(window) != nullptr ? Outcome::kNotOffered : Outcome::kGone;
+WindowBackend::Outcome WaylandBackend::OuterRect(HWND window, RECT& outer) {
+  const WlToplevels::Toplevel* toplevel = Current(window);
+  if (toplevel == nullptr) return Outcome::kGone;
+  return commands_->OuterRect(*toplevel, outer);
+}
+
+WindowBackend::Outcome WaylandBackend::Move(HWND window, int left, int top, int width, int height) {
+  const WlToplevels::Toplevel* toplevel = Current(window);
+  if (toplevel == nullptr) return Outcome::kGone;
+  return commands_->Move(*toplevel, left, top, width, height);
 }

@@ -27,6 +27,9 @@ class WlToplevels {
     bool activated = false;
     bool minimized = false;
     bool maximized = false;
+    // The compositor's own id of it, where its own channel listed it in the protocol's place;
+    // 0 for a toplevel the protocol announced.
+    std::int64_t channelId = 0;
   };
 
   // Connects to the compositor WAYLAND_DISPLAY names; nullptr when it cannot be reached or does
