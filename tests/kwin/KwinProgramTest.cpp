@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <optional>
 
+#include "DesktopGone.h"
 #include "PrivateKwin.h"
 #include "Wait.h"
 #include "WaylandProgram.h"
@@ -127,21 +128,14 @@ void KwinProgramTest::kwinGoneEndsTheProgramAndKeepsTheFile() {
   PrivateKwin kwin;
   QVERIFY2(kwin.Ready(), qPrintable(kwin.Error()));
   kwin.Enter();
-  QTemporaryDir config;
-  const QByteArray settings = "[Window Position]\nXpos_Text=41\nYPos_Text=42\n";
-  {
-    QFile file(config.path() + QStringLiteral("/Quandrel.ini"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(settings), settings.size());
-  }
-  Program program(kwin, config.path());
+  const DesktopGone gone;
+  QVERIFY(gone.Ready());
+  Program program(kwin, gone.ConfigHome());
   QVERIFY(WaitFor([&] { return WindowShown(program.Pid(), QStringLiteral("Window Manager")); },
                   ScaledMs(30000)));
   kwin.Kill();
-  QCOMPARE(program.Finish(), 1);
-  QFile file(config.path() + QStringLiteral("/Quandrel.ini"));
-  QVERIFY(file.open(QIODevice::ReadOnly));
-  QCOMPARE(file.readAll(), settings);
+  const int status = program.Finish();
+  gone.Check(status, program.Errors(), "Wayland connection broke");
 }
 
 QTEST_GUILESS_MAIN(KwinProgramTest)
