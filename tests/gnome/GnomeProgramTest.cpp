@@ -8,6 +8,7 @@
 
 #include "DesktopGone.h"
 #include "PrivateGnomeShell.h"
+#include "SystemTexts.h"
 #include "Wait.h"
 #include "WaylandProgram.h"
 #include "platform/wayland/GnomeWindows.h"
@@ -70,7 +71,7 @@ void GnomeProgramTest::shellGoneEndsTheProgramAndKeepsTheFile() {
   const DesktopGone gone;
   QVERIFY(gone.Ready());
   Program program(shell, gone.ConfigHome());
-  QVERIFY(WaitFor([&] { return WindowShown(program.Pid(), QStringLiteral("Window Manager")); },
+  QVERIFY(WaitFor([&] { return WindowShown(program.Pid(), SystemTexts::kFormCaption); },
                   ScaledMs(30000)));
   QVERIFY2(!program.Errors().contains("GNOME Shell lists"), program.Errors().constData());
   shell.Kill();

@@ -11,6 +11,7 @@
 
 #include "DesktopGone.h"
 #include "PrivateKwin.h"
+#include "SystemTexts.h"
 #include "Wait.h"
 #include "WaylandProgram.h"
 #include "platform/wayland/KwinWindows.h"
@@ -119,9 +120,9 @@ void KwinProgramTest::aRefusedProgramSaysSoOnStderrAndInABox() {
   QVERIFY2(errors.contains("only the XWayland windows"), errors.constData());
   // One line, and the same words in one box over the window.
   QCOMPARE(errors.count("KWin grants its list of windows"), 1);
-  QVERIFY(WaitFor([&] { return WindowShown(program.Pid(), QStringLiteral("Quandrel")); },
+  QVERIFY(WaitFor([&] { return WindowShown(program.Pid(), SystemTexts::kApplicationTitle); },
                   ScaledMs(30000)));
-  QVERIFY(WindowShown(program.Pid(), QStringLiteral("Window Manager")));
+  QVERIFY(WindowShown(program.Pid(), SystemTexts::kFormCaption));
 }
 
 void KwinProgramTest::kwinGoneEndsTheProgramAndKeepsTheFile() {
@@ -131,7 +132,7 @@ void KwinProgramTest::kwinGoneEndsTheProgramAndKeepsTheFile() {
   const DesktopGone gone;
   QVERIFY(gone.Ready());
   Program program(kwin, gone.ConfigHome());
-  QVERIFY(WaitFor([&] { return WindowShown(program.Pid(), QStringLiteral("Window Manager")); },
+  QVERIFY(WaitFor([&] { return WindowShown(program.Pid(), SystemTexts::kFormCaption); },
                   ScaledMs(30000)));
   kwin.Kill();
   const int status = program.Finish();

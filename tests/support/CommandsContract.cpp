@@ -50,16 +50,22 @@ CommandsContract::CommandsContract(TestDesktop& desktop) : desktop_(desktop) {}
 void CommandsContract::initTestCase() {
   // The simple message box is captioned with the application's title.
   QApplication::setApplicationName(SystemTexts::kApplicationTitle);
-}
-
-void CommandsContract::init() {
-  QVERIFY(desktop_.Start());
+  // One form for the whole run, as the user has, its list rebuilt by every row. Qt 6.4's Wayland
+  // client can abort in its event thread when a window goes while a frame callback of its is
+  // being handled; a form per row made that twenty times as likely.
   QVERIFY(shown_.Show());
   QVERIFY2(desktop_.FormShown(), "the desktop did not take the form in");
 }
 
-void CommandsContract::cleanup() {
+void CommandsContract::cleanupTestCase() {
   shown_.Close();
+}
+
+void CommandsContract::init() {
+  QVERIFY(desktop_.Start());
+}
+
+void CommandsContract::cleanup() {
   desktop_.Stop();
 }
 
@@ -235,10 +241,11 @@ void CommandsContract::commandOnAListedWindow() {
       } else {
         QCOMPARE(grid->Row(), row);
       }
-      // Minimized, not closed: the window is still there and listed.
+      // Minimized, not closed: the window is still there and listed; the other one is as it was.
       shown_.Rebuild();
       QVERIFY(shown_.RowTitled(title) >= 0);
       QVERIFY(desktop_.Minimized(target));
+      QVERIFY(!desktop_.Minimized(front));
       break;
     case Effect::kMoved: {
       std::optional<QRect> outer;

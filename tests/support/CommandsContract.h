@@ -27,6 +27,7 @@ class CommandsContract : public QObject {
 
  private slots:
   void initTestCase();
+  void cleanupTestCase();
   void init();
   void cleanup();
   void getWindowsListsTheWindow();

@@ -13,6 +13,10 @@ ShownForm::~ShownForm() {
 }
 
 bool ShownForm::Show() {
+  return Prepare() && MakeAndShow();
+}
+
+bool ShownForm::Prepare() {
   Close();
   config_ = std::make_unique<QTemporaryDir>();
   if (!config_->isValid()) {
@@ -20,7 +24,7 @@ bool ShownForm::Show() {
     return false;
   }
   qputenv("XDG_CONFIG_HOME", config_->path().toLocal8Bit());
-  return MakeAndShow();
+  return true;
 }
 
 bool ShownForm::ShowAgain() {

@@ -20,7 +20,10 @@ class ShownForm {
   // A fresh folder, then the form shown and exposed; false, with a warning that says which step
   // failed, when one did.
   [[nodiscard]] bool Show();
-  // Makes the form again on the same folder, reading what the last one saved; as Show.
+  // A fresh folder alone, for a settings file written before the form is shown.
+  [[nodiscard]] bool Prepare();
+  // Makes the form again on the same folder (a fresh one when there is none), reading what is
+  // there; as Show.
   [[nodiscard]] bool ShowAgain();
   // The form goes (writing its settings), then the folder.
   void Close();

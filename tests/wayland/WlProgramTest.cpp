@@ -9,6 +9,7 @@
 #include "DesktopGone.h"
 #include "PrivateCompositor.h"
 #include "SwayProbe.h"
+#include "SystemTexts.h"
 #include "Wait.h"
 #include "WaylandProgram.h"
 #include "WindowHelper.h"
@@ -19,7 +20,7 @@ namespace {
 std::optional<QJsonObject> MainWindowOf(qint64 pid) {
   for (const QJsonObject& view : SwayProbe::Views()) {
     if (view.value(QStringLiteral("pid")).toInteger() == pid &&
-        view.value(QStringLiteral("name")).toString() == QStringLiteral("Window Manager")) {
+        view.value(QStringLiteral("name")).toString() == SystemTexts::kFormCaption) {
       return view;
     }
   }
