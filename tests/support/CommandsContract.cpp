@@ -154,7 +154,7 @@ void CommandsContract::getWindowsListsTheWindow() {
   QCOMPARE(shown_.Form()->StringGrid1->Cells(2, row), desktop_.Owner());
   // The program's own window is a window of the desktop like any other.
   QVERIFY(shown_.RowTitled(SystemTexts::kFormCaption) >= 0);
-  QVERIFY(shown_.Form()->WindowOps->isEnabled());
+  QVERIFY(shown_.Form()->WindowOps->PanelEnabled());
 }
 
 void CommandsContract::commandOnAListedWindow_data() {
