@@ -180,8 +180,10 @@ void CommandsContract::commandOnAListedWindow_data() {
       << FormCommand::Move << Via::kButton << QPoint(37, 52) << false;
   QTest::newRow("Move partly left of the screen")
       << FormCommand::Move << Via::kButton << QPoint(-5, 10) << false;
-  QTest::newRow("Move partly off the screen")
-      << FormCommand::Move << Via::kButton << QPoint(-150, 500) << false;
+  if (table.movesFarOffTheScreen) {
+    QTest::newRow("Move partly off the screen")
+        << FormCommand::Move << Via::kButton << QPoint(-150, 600) << false;
+  }
 }
 
 void CommandsContract::commandOnAListedWindow() {

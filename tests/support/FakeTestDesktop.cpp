@@ -22,7 +22,8 @@ const TestDesktop::Table kFake{
                {Effect::kNothing, Box::kClose, ERROR_INVALID_WINDOW_HANDLE,
                 ERROR_INVALID_WINDOW_HANDLE},
                {Effect::kNothing, Box::kMove, 0, ERROR_INVALID_WINDOW_HANDLE}},
-    .popupMenu = true};
+    .popupMenu = true,
+    .movesFarOffTheScreen = true};
 
 }  // namespace
 

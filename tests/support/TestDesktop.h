@@ -38,6 +38,9 @@ class TestDesktop {
     Outcome closed[4];
     // Whether the grid's popup menu can be opened there by a synthesized right click.
     bool popupMenu = false;
+    // Whether a frame moved far past the screen's left edge lands where asked; X11's managers
+    // each keep such a frame on the screen by a rule of their own.
+    bool movesFarOffTheScreen = false;
   };
 
   virtual ~TestDesktop() = default;

@@ -25,7 +25,8 @@ const TestDesktop::Table kListsEveryWindow{
                {Effect::kNothing, Box::kMove, 0, ERROR_INVALID_WINDOW_HANDLE}},
     // A popup menu opened there by a synthesized right click takes no synthesized click on Qt
     // 6.8's Wayland client: the popup's rows run where the test can give them.
-    .popupMenu = false};
+    .popupMenu = false,
+    .movesFarOffTheScreen = true};
 
 }  // namespace
 

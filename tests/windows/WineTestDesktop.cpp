@@ -26,7 +26,8 @@ const TestDesktop::Table kWindows{
                {Effect::kNothing, Box::kNone, 0, std::nullopt},
                {Effect::kNothing, Box::kClose, ERROR_INVALID_WINDOW_HANDLE, std::nullopt},
                {Effect::kNothing, Box::kMove, 0, std::nullopt}},
-    .popupMenu = true};
+    .popupMenu = true,
+    .movesFarOffTheScreen = true};
 
 // As Windows, but Close on a window closed before is taken for done: the list is rebuilt.
 const TestDesktop::Table kWine{.listed = {{Effect::kActivated, Box::kNone, 0, std::nullopt},
@@ -37,7 +38,8 @@ const TestDesktop::Table kWine{.listed = {{Effect::kActivated, Box::kNone, 0, st
                                           {Effect::kNothing, Box::kNone, 0, std::nullopt},
                                           {Effect::kDropped, Box::kNone, 0, std::nullopt},
                                           {Effect::kNothing, Box::kMove, 0, std::nullopt}},
-                               .popupMenu = true};
+                               .popupMenu = true,
+                               .movesFarOffTheScreen = true};
 
 }  // namespace
 
