@@ -19,6 +19,7 @@
 #include <random>
 
 #include "ChildProcess.h"
+#include "DesktopGone.h"
 #include "PrivateDisplay.h"
 #include "QuandrelProcess.h"
 #include "RebuildWitness.h"
@@ -98,13 +99,8 @@ void DisplayLossTest::serverGoneEndsTheProgramAndKeepsTheFile() {
   QFETCH(int, windows);
   PrivateDisplay display(QSize(1024, 768));
   QVERIFY2(display.Ready(), qPrintable(display.Error()));
-  QTemporaryDir config;
-  const QByteArray settings = "[Window Position]\nXpos_Text=41\nYPos_Text=42\n";
-  {
-    QFile file(config.path() + QStringLiteral("/Quandrel.ini"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(settings), settings.size());
-  }
+  const DesktopGone gone;
+  QVERIFY(gone.Ready());
   std::unique_ptr<WindowHelper> helper;
   if (windows > 0) {
     const QByteArray previous = qgetenv("DISPLAY");
@@ -135,7 +131,7 @@ void DisplayLossTest::serverGoneEndsTheProgramAndKeepsTheFile() {
     keyToEndMs = sincePress.elapsed();
     undisturbedMs = keyToEndMs - begunMs;
   }
-  QuandrelProcess program(display, config.path());
+  QuandrelProcess program(display, gone.ConfigHome());
   QVERIFY(program.Start() != 0);
   // Kept until the server goes: its connection holds the server still.
   std::unique_ptr<RebuildWitness> witness;
@@ -168,16 +164,7 @@ void DisplayLossTest::serverGoneEndsTheProgramAndKeepsTheFile() {
   }
   display.KillServer();
   QVERIFY2(program.KillAfter(ScaledMs(5000)), "the program did not end by itself");
-  const QByteArray output = program.Output();
-  QVERIFY2(program.ExitCode() == 1,
-           qPrintable(QStringLiteral("ended with %1, saying:\n%2")
-                          .arg(program.Ending(), QString::fromLocal8Bit(output))));
-  QVERIFY2(output.contains("X11 connection broke"), output.constData());
-  // A crash on the way out is caught by the sanitizers, which end with status 1 as well.
-  QVERIFY2(!output.contains("Sanitizer") && !output.contains("runtime error"), output.constData());
-  QFile file(config.path() + QStringLiteral("/Quandrel.ini"));
-  QVERIFY(file.open(QIODevice::ReadOnly));
-  QCOMPARE(file.readAll(), settings);
+  gone.Check(program.ExitCode(), program.Output(), "X11 connection broke", program.Ending());
 }
 
 QTEST_GUILESS_MAIN(DisplayLossTest)

@@ -9,6 +9,7 @@
 
 #include "Centring.h"
 #include "ModalBoxCatcher.h"
+#include "SystemTexts.h"
 #include "Wait.h"
 #include "XProbe.h"
 #include "components/MessageBoxes.h"
@@ -41,9 +42,8 @@ void MessageBoxesTest::boxFrameIsCentredOnTheScreen_data() {
   // Another window of the program is shown and framed, or has been and is hidden again, as the
   // main window is when a save at the end of the program is refused.
   QTest::addColumn<bool>("shown");
-  const QString close =
-      QStringLiteral("There was a problem closeing the selected window. Error code : 1400");
-  const QString move = QStringLiteral("An error ocurred while trying to move the selected window");
+  const QString close = SystemTexts::CloseMessage(1400);
+  const QString move = SystemTexts::kMoveMessage;
   const QString owner = QStringLiteral("Can not determine executable name for this process");
   const QString unable = QStringLiteral("Unable to write to Quandrel.ini");
   // Long enough to be wrapped at half the screen's width.
@@ -116,7 +116,7 @@ void MessageBoxesTest::boxFrameIsCentredOnTheScreen() {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Quandrel"));
+  QApplication::setApplicationName(SystemTexts::kApplicationTitle);
   MessageBoxesTest test;
   return QTest::qExec(&test, argc, argv);
 }

@@ -3,11 +3,12 @@
 #include <sys/stat.h>
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
 #include "ModalBoxCatcher.h"
+#include "ShownForm.h"
+#include "SystemTexts.h"
 #include "Wait.h"
 #include "components/HeaderControl.h"
 #include "components/HeaderSection.h"
@@ -92,33 +93,25 @@ class FormStorageTest : public QObject {
  private:
   // The form made and shown, its settings read; false when it did not come up.
   [[nodiscard]] bool Start();
-  void End() { form_.reset(); }
+  void End() { shown_.CloseForm(); }
   QByteArray FileContent() const;
   [[nodiscard]] bool WriteFile(const QByteArray& content) const;
-  QString IniPath() const { return config_->path() + QStringLiteral("/Quandrel.ini"); }
+  QString IniPath() const { return shown_.ConfigPath() + QStringLiteral("/Quandrel.ini"); }
 
-  std::unique_ptr<QTemporaryDir> config_;
-  std::unique_ptr<TForm1> form_;
+  ShownForm shown_;
 };
 
 void FormStorageTest::init() {
-  config_ = std::make_unique<QTemporaryDir>();
-  qputenv("XDG_CONFIG_HOME", config_->path().toLocal8Bit());
+  QVERIFY(shown_.Prepare());
 }
 
 void FormStorageTest::cleanup() {
-  form_.reset();
-  config_.reset();
+  shown_.Close();
 }
 
 bool FormStorageTest::Start() {
-  form_ = std::make_unique<TForm1>();
-  form_->show();
-  if (!QTest::qWaitForWindowExposed(form_.get(), DeadlineMs())) {
-    qWarning("the form was not shown");
-    return false;
-  }
-  if (!form_->FormStorage1->ReadMark()) {
+  if (!shown_.ShowAgain()) return false;
+  if (!shown_.Form()->FormStorage1->ReadMark()) {
     qWarning("the form's settings were not read");
     return false;
   }
@@ -137,7 +130,7 @@ bool FormStorageTest::WriteFile(const QByteArray& content) const {
 
 void FormStorageTest::headerSectionDraggedTo400SurvivesARestart() {
   QVERIFY(Start());
-  HeaderControl* header = form_->HeaderControl1;
+  HeaderControl* header = shown_.Form()->HeaderControl1;
   const int y = header->height() / 2;
   // The divider of section 0 lies at its right edge.
   QTest::mousePress(header, Qt::LeftButton, Qt::NoModifier, QPoint(318, y));
@@ -145,14 +138,14 @@ void FormStorageTest::headerSectionDraggedTo400SurvivesARestart() {
     QTest::mouseMove(header, QPoint(x, y));
   }
   QTest::mouseRelease(header, Qt::LeftButton, Qt::NoModifier, QPoint(400, y));
-  QCOMPARE(HeaderWidths(*form_), (QList<int>{400, 100, 150}));
-  QCOMPARE(GridWidths(*form_), (QList<int>{400, 100, 150}));
+  QCOMPARE(HeaderWidths(*shown_.Form()), (QList<int>{400, 100, 150}));
+  QCOMPARE(GridWidths(*shown_.Form()), (QList<int>{400, 100, 150}));
   End();
   QVERIFY(FileContent().contains("\nItem0_Width=400\n"));
   QVERIFY(FileContent().contains("\nVisible=1\n"));
   QVERIFY(Start());
-  QCOMPARE(HeaderWidths(*form_), (QList<int>{400, 100, 150}));
-  QCOMPARE(GridWidths(*form_), (QList<int>{400, 100, 150}));
+  QCOMPARE(HeaderWidths(*shown_.Form()), (QList<int>{400, 100, 150}));
+  QCOMPARE(GridWidths(*shown_.Form()), (QList<int>{400, 100, 150}));
 }
 
 void FormStorageTest::fieldTextsAcrossASaveAndARestore_data() {
@@ -187,16 +180,16 @@ void FormStorageTest::fieldTextsAcrossASaveAndARestore() {
   QFETCH(QString, yRestored);
   QFETCH(bool, moveEnabled);
   QVERIFY(Start());
-  form_->Xpos->setText(x);
-  form_->YPos->setText(y);
+  shown_.Form()->Xpos->setText(x);
+  shown_.Form()->YPos->setText(y);
   End();
   const QByteArray content = FileContent();
   QVERIFY2(content.contains(xLine), content.constData());
   QVERIFY2(content.contains(yLine), content.constData());
   QVERIFY(Start());
-  QCOMPARE(form_->Xpos->text(), xRestored);
-  QCOMPARE(form_->YPos->text(), yRestored);
-  QCOMPARE(form_->MoveButton->isEnabled(), moveEnabled);
+  QCOMPARE(shown_.Form()->Xpos->text(), xRestored);
+  QCOMPARE(shown_.Form()->YPos->text(), yRestored);
+  QCOMPARE(shown_.Form()->MoveButton->isEnabled(), moveEnabled);
 }
 
 void FormStorageTest::handEditedFile_data() {
@@ -243,13 +236,14 @@ void FormStorageTest::handEditedFile() {
   QFETCH(QString, xpos);
   QVERIFY(WriteFile(Edited(edits)));
   QVERIFY(Start());
-  QCOMPARE(HeaderWidths(*form_), header);
-  QCOMPARE(GridWidths(*form_), grid);
-  QCOMPARE(form_->Xpos->text(), xpos);
-  QCOMPARE(form_->HeaderControl1->x(), 0);
-  QCOMPARE(form_->HeaderControl1->Left(), 0);
+  QCOMPARE(HeaderWidths(*shown_.Form()), header);
+  QCOMPARE(GridWidths(*shown_.Form()), grid);
+  QCOMPARE(shown_.Form()->Xpos->text(), xpos);
+  QCOMPARE(shown_.Form()->HeaderControl1->x(), 0);
+  QCOMPARE(shown_.Form()->HeaderControl1->Left(), 0);
   if (header.size() == 2) {
-    QCOMPARE(form_->HeaderControl1->Sections()->Items(1)->Text(), QStringLiteral("Window Handle"));
+    QCOMPARE(shown_.Form()->HeaderControl1->Sections()->Items(1)->Text(),
+             QStringLiteral("Window Handle"));
   }
 }
 
@@ -263,14 +257,14 @@ void FormStorageTest::unusableCountKeepsTheDesignedSections() {
   QVERIFY(content.contains("[Window Position.HeaderControl1_Sections]"));
   QVERIFY(content.contains("\nItem2_Text=Owner Application\n"));
   QVERIFY(Start());
-  QCOMPARE(HeaderWidths(*form_), (QList<int>{318, 100, 150}));
-  QCOMPARE(form_->HeaderControl1->Sections()->Items(2)->Text(),
+  QCOMPARE(HeaderWidths(*shown_.Form()), (QList<int>{318, 100, 150}));
+  QCOMPARE(shown_.Form()->HeaderControl1->Sections()->Items(2)->Text(),
            QStringLiteral("Owner Application"));
 }
 
 void FormStorageTest::entriesResolveWithoutRegardToCase() {
   QVERIFY(Start());
-  TFormStorage* storage = form_->FormStorage1;
+  TFormStorage* storage = shown_.Form()->FormStorage1;
   QCOMPARE(storage->StoredProps(), (QStringList{"HeaderControl1.Left", "HeaderControl1.Sections",
                                                 "Xpos.Text", "YPos.Text"}));
   End();
@@ -289,16 +283,16 @@ void FormStorageTest::refusedSaveShowsTheExceptionBoxAtCloseAndAgainAtDestructio
   QVERIFY(Start());
   ModalBoxCatcher catcher;
   // The close request saves; the refused write reaches the application's handler.
-  QVERIFY(form_->close());
+  QVERIFY(shown_.Form()->close());
   QVERIFY(catcher.WaitForBoxes(1));
-  QVERIFY(!form_->FormStorage1->WrittenMark());
+  QVERIFY(!shown_.Form()->FormStorage1->WrittenMark());
   // Not written, so the destruction tries again and the box comes a second time.
   End();
   QVERIFY(catcher.WaitForBoxes(2));
   QCOMPARE(catcher.Count(), 2);
   for (const ModalBoxCatcher::Box& box : catcher.Boxes()) {
     QCOMPARE(box.text, QStringLiteral("Unable to write to Quandrel.ini."));
-    QCOMPARE(box.caption, QStringLiteral("Quandrel"));
+    QCOMPARE(box.caption, SystemTexts::kApplicationTitle);
     QCOMPARE(box.icon, QMessageBox::Critical);
     QVERIFY(box.okPressed);
   }
@@ -308,7 +302,7 @@ void FormStorageTest::refusedSaveShowsTheExceptionBoxAtCloseAndAgainAtDestructio
 // The application as the program sets it up: its name is the caption of the message boxes.
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
-  TApplication::setApplicationName(QStringLiteral("Quandrel"));
+  TApplication::setApplicationName(SystemTexts::kApplicationTitle);
   FormStorageTest test;
   return QTest::qExec(&test, argc, argv);
 }

@@ -6,7 +6,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "DesktopGone.h"
 #include "PrivateGnomeShell.h"
+#include "SystemTexts.h"
 #include "Wait.h"
 #include "WaylandProgram.h"
 #include "platform/wayland/gnome/GnomeWindows.h"
@@ -66,22 +68,15 @@ void GnomeProgramTest::shellGoneEndsTheProgramAndKeepsTheFile() {
                            QFileInfo(QStringLiteral(QUANDREL_PROGRAM)).canonicalFilePath()});
   QVERIFY2(shell.Ready(), qPrintable(shell.Error()));
   shell.Enter();
-  QTemporaryDir config;
-  const QByteArray settings = "[Window Position]\nXpos_Text=41\nYPos_Text=42\n";
-  {
-    QFile file(config.path() + QStringLiteral("/Quandrel.ini"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(settings), settings.size());
-  }
-  Program program(shell, config.path());
-  QVERIFY(WaitFor([&] { return WindowShown(program.Pid(), QStringLiteral("Window Manager")); },
+  const DesktopGone gone;
+  QVERIFY(gone.Ready());
+  Program program(shell, gone.ConfigHome());
+  QVERIFY(WaitFor([&] { return WindowShown(program.Pid(), SystemTexts::kFormCaption); },
                   ScaledMs(30000)));
   QVERIFY2(!program.Errors().contains("GNOME Shell lists"), program.Errors().constData());
   shell.Kill();
-  QCOMPARE(program.Finish(), 1);
-  QFile file(config.path() + QStringLiteral("/Quandrel.ini"));
-  QVERIFY(file.open(QIODevice::ReadOnly));
-  QCOMPARE(file.readAll(), settings);
+  const int status = program.Finish();
+  gone.Check(status, program.Errors(), "Wayland connection broke");
 }
 
 QTEST_GUILESS_MAIN(GnomeProgramTest)

@@ -14,6 +14,7 @@
 #include "DesktopServicesTest.h"
 #include "ModalBoxCatcher.h"
 #include "PrivateGnomeShell.h"
+#include "SystemTexts.h"
 #include "Wait.h"
 #include "WindowHelper.h"
 #include "XProbe.h"
@@ -179,7 +180,7 @@ void GnomeWindowServicesTest::aForeignCallerIsRefused() {
   QVERIFY2(said.contains("org.freedesktop.DBus.Error.AccessDenied"), said.constData());
   // The program itself is still answered.
   Rebuild();
-  QVERIFY(RowTitled(QStringLiteral("Window Manager")) >= 0);
+  QVERIFY(RowTitled(SystemTexts::kFormCaption) >= 0);
 }
 
 int main(int argc, char** argv) {

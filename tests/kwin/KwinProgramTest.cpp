@@ -9,7 +9,9 @@
 #include <QtTest>
 #include <optional>
 
+#include "DesktopGone.h"
 #include "PrivateKwin.h"
+#include "SystemTexts.h"
 #include "Wait.h"
 #include "WaylandProgram.h"
 #include "platform/wayland/kwin/KwinWindows.h"
@@ -118,30 +120,23 @@ void KwinProgramTest::aRefusedProgramSaysSoOnStderrAndInABox() {
   QVERIFY2(errors.contains("only the XWayland windows"), errors.constData());
   // One line, and the same words in one box over the window.
   QCOMPARE(errors.count("KWin grants its list of windows"), 1);
-  QVERIFY(WaitFor([&] { return WindowShown(program.Pid(), QStringLiteral("Quandrel")); },
+  QVERIFY(WaitFor([&] { return WindowShown(program.Pid(), SystemTexts::kApplicationTitle); },
                   ScaledMs(30000)));
-  QVERIFY(WindowShown(program.Pid(), QStringLiteral("Window Manager")));
+  QVERIFY(WindowShown(program.Pid(), SystemTexts::kFormCaption));
 }
 
 void KwinProgramTest::kwinGoneEndsTheProgramAndKeepsTheFile() {
   PrivateKwin kwin;
   QVERIFY2(kwin.Ready(), qPrintable(kwin.Error()));
   kwin.Enter();
-  QTemporaryDir config;
-  const QByteArray settings = "[Window Position]\nXpos_Text=41\nYPos_Text=42\n";
-  {
-    QFile file(config.path() + QStringLiteral("/Quandrel.ini"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(settings), settings.size());
-  }
-  Program program(kwin, config.path());
-  QVERIFY(WaitFor([&] { return WindowShown(program.Pid(), QStringLiteral("Window Manager")); },
+  const DesktopGone gone;
+  QVERIFY(gone.Ready());
+  Program program(kwin, gone.ConfigHome());
+  QVERIFY(WaitFor([&] { return WindowShown(program.Pid(), SystemTexts::kFormCaption); },
                   ScaledMs(30000)));
   kwin.Kill();
-  QCOMPARE(program.Finish(), 1);
-  QFile file(config.path() + QStringLiteral("/Quandrel.ini"));
-  QVERIFY(file.open(QIODevice::ReadOnly));
-  QCOMPARE(file.readAll(), settings);
+  const int status = program.Finish();
+  gone.Check(status, program.Errors(), "Wayland connection broke");
 }
 
 QTEST_GUILESS_MAIN(KwinProgramTest)

@@ -8,7 +8,6 @@
 
 #include "DesktopServicesTest.h"
 #include "PrivateKwin.h"
-#include "ProtocolLog.h"
 #include "desktops/DesktopChooser.h"
 
 int main(int argc, char** argv) {
@@ -18,16 +17,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   kwin.Enter();
-  // Before the first connection, which the backend's is.
-  ProtocolLog log;
-  if (!log.Started()) {
-    std::fputs("no file for the protocol log\n", stderr);
-    return 1;
-  }
   // As the program does at start-up: the backend is chosen before the application exists.
   const bool selected = DesktopChooser::Choose().desktop == "KWin";
   QApplication application(argc, argv);
-  log.ConnectionsMade();
-  DesktopServicesTest test(selected, kwin, QStringLiteral("KWin"), &log);
+  DesktopServicesTest test(selected, kwin, QStringLiteral("KWin"));
   return QTest::qExec(&test, argc, argv);
 }

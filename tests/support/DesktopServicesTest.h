@@ -4,7 +4,8 @@
 // client through XWayland on a private headless desktop, listed and acted on through the
 // desktop's backend. The X server XWayland runs is the independent witness for the X11 windows:
 // the desktop manages them as their window manager there too. Each desktop's test program runs
-// these on its own desktop, with what only that desktop has beside them.
+// these on its own desktop, with what only that desktop has beside them; the commands are the
+// shared contract's (CommandsContract).
 
 #include <QObject>
 #include <QPoint>
@@ -13,10 +14,8 @@
 
 #include "FormCommands.h"
 #include "PrivateDesktop.h"
+#include "ShownForm.h"
 
-class ProtocolLog;
-class QTemporaryDir;
-class TForm1;
 class WindowHelper;
 class WlWindowHelper;
 class XProbe;
@@ -25,11 +24,8 @@ class DesktopServicesTest : public QObject {
   Q_OBJECT
 
  public:
-  // selected: whether the desktop's backend was chosen at start-up; backend names it. A desktop
-  // whose backend acts on windows through Wayland requests gives the log of this process's own
-  // connections, the witness of what went out.
-  DesktopServicesTest(bool selected, PrivateDesktop& desktop, const QString& backend,
-                      const ProtocolLog* log = nullptr);
+  // selected: whether the desktop's backend was chosen at start-up; backend names it.
+  DesktopServicesTest(bool selected, PrivateDesktop& desktop, const QString& backend);
   ~DesktopServicesTest() override;
 
  private slots:
@@ -38,13 +34,6 @@ class DesktopServicesTest : public QObject {
   void cleanup();
   void windowsAreListedWithTitlesAndOwners();
   void listFollowsTheDesktopsStackingOrder();
-  void showActivatesAndLeavesAMinimizedWindowMinimized();
-  void minimizeAndCloseMinimize_data();
-  void minimizeAndCloseMinimize();
-  void movePlacesTheFrameExactly_data();
-  void movePlacesTheFrameExactly();
-  void commandOnAClosedWindow_data();
-  void commandOnAClosedWindow();
 
  protected:
   void Rebuild();
@@ -58,10 +47,8 @@ class DesktopServicesTest : public QObject {
   bool selected_;
   PrivateDesktop& desktop_;
   QString backend_;
-  const ProtocolLog* log_;
-  std::unique_ptr<QTemporaryDir> config_;
   std::unique_ptr<WlWindowHelper> helper_;
   std::unique_ptr<WindowHelper> x11_;
   std::unique_ptr<XProbe> probe_;
-  std::unique_ptr<TForm1> form_;
+  ShownForm shown_;
 };

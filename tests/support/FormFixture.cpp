@@ -5,13 +5,12 @@
 #include "Activate.h"
 #include "Wait.h"
 
-FormFixture::FormFixture(Windows windows, Shown shown) : windows_(windows), shown_(shown) {}
+FormFixture::FormFixture(Windows windows, Shown shown) : windows_(windows), wanted_(shown) {}
 
 FormFixture::~FormFixture() = default;
 
 bool FormFixture::Start() {
-  config_ = std::make_unique<QTemporaryDir>();
-  qputenv("XDG_CONFIG_HOME", config_->path().toLocal8Bit());
+  if (!shown_.Prepare()) return false;
   if (windows_ == Windows::Helper) {
     helper_ = std::make_unique<WindowHelper>();
     if (!helper_->Started()) {
@@ -19,26 +18,19 @@ bool FormFixture::Start() {
       return false;
     }
   }
-  form_ = std::make_unique<TForm1>();
-  form_->show();
-  bool shown = QTest::qWaitForWindowExposed(form_.get(), DeadlineMs());
-  if (shown && shown_ == Shown::Active) {
-    shown = Activate(form_.get());
-  }
-  if (!shown) {
-    qWarning("the form was not shown");
-  }
-  return shown;
+  if (!shown_.ShowAgain()) return false;
+  form_ = shown_.Form();
+  return wanted_ != Shown::Active || Activate(form_);
 }
 
 void FormFixture::Stop() {
-  form_.reset();
+  form_ = nullptr;
+  shown_.Close();
   helper_.reset();
-  config_.reset();
 }
 
 void FormFixture::Rebuild() {
-  form_->RefreshButton->click();
+  shown_.Rebuild();
 }
 
 int FormFixture::RowOf(quint32 window) const {

@@ -1,13 +1,14 @@
 #pragma once
-// The main form as its tests need it: shown on a fresh settings directory, beside the helper
-// client whose real windows it lists and a probe of what the window manager made of them. A test
+// The main form as its X11 tests need it: shown on a fresh settings directory (ShownForm), beside
+// the helper client whose real windows it lists and a probe of what the window manager made of
+// them. A test
 // class derives from it (after QObject), calls Start() in init() and Stop() in cleanup().
 
 #include <QByteArray>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <memory>
 
+#include "ShownForm.h"
 #include "WindowHelper.h"
 #include "XProbe.h"
 #include "testhide/TForm1.h"
@@ -53,11 +54,12 @@ class FormFixture {
   [[nodiscard]] bool Barrier(quint32 marker);
 
   XProbe probe_;
-  std::unique_ptr<QTemporaryDir> config_;
   std::unique_ptr<WindowHelper> helper_;
-  std::unique_ptr<TForm1> form_;
+  ShownForm shown_;
+  // The form shown_ holds while the fixture is started.
+  TForm1* form_ = nullptr;
 
  private:
   Windows windows_;
-  Shown shown_;
+  Shown wanted_;
 };

@@ -8,6 +8,7 @@
 #include <QtTest>
 #include <optional>
 
+#include "SystemTexts.h"
 #include "components/MessageBoxes.h"
 #include "components/TApplication.h"
 #include "support/FormFixture.h"
@@ -82,7 +83,7 @@ void AccessibleFormTest::controlsHaveNames() {
   QFETCH(int, role);
   QFETCH(QString, name);
   QWidget* widget =
-      control == QStringLiteral("Form1") ? form_.get() : form_->findChild<QWidget*>(control);
+      control == QStringLiteral("Form1") ? form_ : form_->findChild<QWidget*>(control);
   QVERIFY(widget != nullptr);
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
   QVERIFY(accessible != nullptr);
@@ -147,7 +148,7 @@ void AccessibleFormTest::everyNodeIsOnScreenAndEveryGroupNamed() {
   // table, and rows scrolled away are rightly off the screen.
   QStringList hidden;
   QStringList unnamed;
-  QList<QAccessibleInterface*> pending{QAccessible::queryAccessibleInterface(form_.get())};
+  QList<QAccessibleInterface*> pending{QAccessible::queryAccessibleInterface(form_)};
   int nodes = 0;
   while (!pending.isEmpty()) {
     QAccessibleInterface* node = pending.takeFirst();
@@ -253,10 +254,9 @@ void AccessibleFormTest::modalBoxesAreReadable_data() {
   QTest::addColumn<bool>("error");
   QTest::addColumn<QString>("caption");
   QTest::addColumn<QString>("text");
-  QTest::newRow("message") << false << "Quandrel"
-                           << "There was a problem closeing the selected window. Error code : 1400";
-  QTest::newRow("error") << true << "Error"
-                         << "An error ocurred while trying to move the selected window";
+  QTest::newRow("message") << false << SystemTexts::kApplicationTitle
+                           << SystemTexts::CloseMessage(1400);
+  QTest::newRow("error") << true << SystemTexts::kErrorCaption << SystemTexts::kMoveMessage;
 }
 
 void AccessibleFormTest::modalBoxesAreReadable() {
@@ -307,7 +307,7 @@ void AccessibleFormTest::modalBoxesAreReadable() {
 // The application as the program sets it up: its name is the caption of the message boxes.
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
-  TApplication::setApplicationName(QStringLiteral("Quandrel"));
+  TApplication::setApplicationName(SystemTexts::kApplicationTitle);
   AccessibleFormTest test;
   return QTest::qExec(&test, argc, argv);
 }

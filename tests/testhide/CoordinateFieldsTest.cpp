@@ -7,6 +7,7 @@
 
 #include "FormFixture.h"
 #include "ModalBoxCatcher.h"
+#include "SystemTexts.h"
 #include "Wait.h"
 #include "components/TApplication.h"
 
@@ -177,7 +178,7 @@ void CoordinateFieldsTest::clearingXDisablesMoveAndADigitEnablesIt() {
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
-  TApplication::setApplicationName(QStringLiteral("Quandrel"));
+  TApplication::setApplicationName(SystemTexts::kApplicationTitle);
   CoordinateFieldsTest test;
   return QTest::qExec(&test, argc, argv);
 }

@@ -9,13 +9,11 @@
 #include "FormFixture.h"
 #include "ManagerRules.h"
 #include "ModalBoxCatcher.h"
+#include "SystemTexts.h"
 #include "Wait.h"
 #include "components/TApplication.h"
 
 namespace {
-
-const QString kMoveMessage =
-    QStringLiteral("An error ocurred while trying to move the selected window");
 
 enum class Kind { NorthWest, StaticRaw, QtWindow };
 
@@ -198,8 +196,8 @@ void MoveCommandTest::failuresShowTheMoveErrorAndKeepEverything() {
   QVERIFY(boxes.WaitForBoxes(1));
   QCOMPARE(boxes.Count(), 1);
   const ModalBoxCatcher::Box& box = boxes.Boxes().front();
-  QCOMPARE(box.text, kMoveMessage);
-  QCOMPARE(box.caption, QStringLiteral("Error"));
+  QCOMPARE(box.text, SystemTexts::kMoveMessage);
+  QCOMPARE(box.caption, SystemTexts::kErrorCaption);
   QCOMPARE(box.icon, QMessageBox::Critical);
   QVERIFY(box.okPressed);
   QCOMPARE(form_->Xpos->text(), x);
@@ -245,7 +243,7 @@ void MoveCommandTest::failedCloseBeforeDoesNotFailAGoodMove() {
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
-  TApplication::setApplicationName(QStringLiteral("Quandrel"));
+  TApplication::setApplicationName(SystemTexts::kApplicationTitle);
   MoveCommandTest test;
   return QTest::qExec(&test, argc, argv);
 }

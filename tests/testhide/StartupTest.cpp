@@ -12,6 +12,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "SystemTexts.h"
 #include "components/MessageBoxes.h"
 #include "components/TApplication.h"
 #include "support/Centring.h"
@@ -52,7 +53,7 @@ void StartupTest::cleanup() {
 }
 
 void StartupTest::startsWithOneEmptyRowAndFocusOnGetWindows() {
-  QCOMPARE(form_->windowTitle(), QStringLiteral("Window Manager"));
+  QCOMPARE(form_->windowTitle(), SystemTexts::kFormCaption);
   QCOMPARE(form_->StringGrid1->RowCount(), 1);
   for (int col = 0; col < 3; ++col) {
     QVERIFY(form_->StringGrid1->Cells(col, 0).isEmpty());
@@ -191,8 +192,8 @@ void StartupTest::plainLettersOnTheGridAndButtonsOnly() {
 void StartupTest::popupItemsCarryTheirCaptions() {
   const auto actions = form_->PopupMenu1->actions();
   QCOMPARE(actions.size(), 4);
-  QCOMPARE(actions[0]->text(), QStringLiteral("&Show Selected"));
-  QCOMPARE(actions[1]->text(), QStringLiteral("&Close Slected"));
+  QCOMPARE(actions[0]->text(), SystemTexts::kShowItem);
+  QCOMPARE(actions[1]->text(), SystemTexts::kCloseItem);
   QCOMPARE(actions[2]->text(), QStringLiteral("Refresh &Windows"));
   QCOMPARE(actions[3]->text(), QStringLiteral("E&xit Program"));
   // The item runs the rebuild itself (the button is not pressed): the list is loaded and holds
@@ -233,10 +234,10 @@ void StartupTest::uncaughtExceptionReachesTheBoxAndTheProgramGoesOn() {
     text = box->text();
     caption = box->windowTitle();
   });
-  QTimer::singleShot(0, form_.get(), [] { throw std::runtime_error("Unable to write to X.ini"); });
+  QTimer::singleShot(0, form_, [] { throw std::runtime_error("Unable to write to X.ini"); });
   QVERIFY(WaitFor([&] { return watcher.Count() == 1; }));
   QCOMPARE(text, QStringLiteral("Unable to write to X.ini."));
-  QCOMPARE(caption, QStringLiteral("Quandrel"));
+  QCOMPARE(caption, SystemTexts::kApplicationTitle);
   // The program goes on: the form still answers.
   QTest::keyClick(form_->RefreshButton, Qt::Key_W, Qt::AltModifier);
   QVERIFY(!form_->ListUpdating());
@@ -301,7 +302,7 @@ void StartupTest::boxesAreCentredAndClosedByEnterAndEsc() {
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
-  TApplication::setApplicationName(QStringLiteral("Quandrel"));
+  TApplication::setApplicationName(SystemTexts::kApplicationTitle);
   StartupTest test;
   return QTest::qExec(&test, argc, argv);
 }

@@ -1,5 +1,7 @@
 // Show, Minimize and Close on real windows of another process, from the buttons, the grid's popup
-// menu and a double click, as the window manager carries them out.
+// menu and a double click, as the window manager carries them out, beyond the shared contract of
+// the commands (CommandsContract): the row Close selects, a manager that will not minimize, the
+// popup and double click on other rows, commands without a record and on a stopped program.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMenu>
@@ -20,13 +22,11 @@
 #include "ManagerRules.h"
 #include "ModalBoxCatcher.h"
 #include "PlacementText.h"
+#include "SystemTexts.h"
 #include "Wait.h"
 #include "components/TApplication.h"
 
 namespace {
-
-const QString kCloseMessage =
-    QStringLiteral("There was a problem closeing the selected window. Error code : ");
 
 enum class Via { MinButton, CloseButton, ClosePopup, ShowButton };
 
@@ -75,20 +75,14 @@ class WindowCommandsTest : public QObject, public FormFixture {
   void initTestCase();
   void init();
   void cleanup();
-  void minimizeAndCloseLeaveTheWindowIconicAndListed_data();
-  void minimizeAndCloseLeaveTheWindowIconicAndListed();
   void closeRebuildsAndSelectsTheRowAbove_data();
   void closeRebuildsAndSelectsTheRowAbove();
   void closeScrollsTheRowAboveIntoView();
   void closeNeverSelectsBeyondTheLastRow();
   void closeSaysWhenTheManagerDoesNotMinimize_data();
   void closeSaysWhenTheManagerDoesNotMinimize();
-  void commandOnAVanishedWindowChangesNothing_data();
-  void commandOnAVanishedWindowChangesNothing();
   void showMapsAHiddenWindowActiveAtItsPlace_data();
   void showMapsAHiddenWindowActiveAtItsPlace();
-  void showActivatesANormalWindow();
-  void showLeavesAnIconicWindowIconic();
   void rightClickKeepsTheRowAndThePopupActsOnIt();
   void doubleClickSelectsTheClickedRowAndShowsIt();
   void doubleClickBelowTheLastRowShowsTheCurrentRow();
@@ -159,7 +153,7 @@ bool WindowCommandsTest::Run(Via via) {
       return true;
     case Via::ClosePopup: {
       QMenu* menu = OpenPopupOn(form_->StringGrid1->Row());
-      return menu != nullptr && ClickPopupItem(menu, QStringLiteral("&Close Slected"));
+      return menu != nullptr && ClickPopupItem(menu, SystemTexts::kCloseItem);
     }
   }
   return false;
@@ -176,33 +170,6 @@ std::optional<std::pair<quint32, quint32>> WindowCommandsTest::TwoWindowsSecondA
     return std::nullopt;
   }
   return std::pair{a, b};
-}
-
-void WindowCommandsTest::minimizeAndCloseLeaveTheWindowIconicAndListed_data() {
-  QTest::addColumn<Via>("via");
-  QTest::newRow("Minimize button") << Via::MinButton;
-  QTest::newRow("Close button") << Via::CloseButton;
-  QTest::newRow("Close in the popup menu") << Via::ClosePopup;
-}
-
-void WindowCommandsTest::minimizeAndCloseLeaveTheWindowIconicAndListed() {
-  QFETCH(Via, via);
-  const quint32 window = MakeWindow("Iconify me");
-  QVERIFY(window != 0);
-  QVERIFY(Managed(window));
-  Rebuild();
-  QVERIFY(Select(window));
-
-  ModalBoxCatcher boxes;
-  QVERIFY(Run(via));
-  QVERIFY(WaitFor([&] { return probe_.WmState(window) == IcccmState::Iconic; }));
-  QCOMPARE(probe_.Viewable(window), ManagerRules::KeepsMinimizedWindowsMapped());
-  QVERIFY(probe_.Exists(window));
-  QCOMPARE(boxes.Count(), 0);
-
-  Rebuild();
-  QVERIFY(RowOf(window) >= 0);
-  QCOMPARE(probe_.WmState(window), IcccmState::Iconic);
 }
 
 void WindowCommandsTest::closeRebuildsAndSelectsTheRowAbove_data() {
@@ -361,8 +328,8 @@ void WindowCommandsTest::closeSaysWhenTheManagerDoesNotMinimize() {
   }
   QCOMPARE(boxes.Count(), 1);
   const ModalBoxCatcher::Box& box = boxes.Boxes().front();
-  QCOMPARE(box.text, kCloseMessage + QStringLiteral("5"));
-  QCOMPARE(box.caption, QStringLiteral("Quandrel"));
+  QCOMPARE(box.text, SystemTexts::CloseMessage(ERROR_ACCESS_DENIED));
+  QCOMPARE(box.caption, SystemTexts::kApplicationTitle);
   QCOMPARE(box.icon, QMessageBox::NoIcon);
   QVERIFY(box.okPressed);
   QCOMPARE(Handles(), handles);
@@ -371,49 +338,6 @@ void WindowCommandsTest::closeSaysWhenTheManagerDoesNotMinimize() {
   QCOMPARE(probe_.WmState(kept), IcccmState::Normal);
   QVERIFY(probe_.Viewable(kept));
   QCOMPARE(boxes.Count(), 1);
-}
-
-void WindowCommandsTest::commandOnAVanishedWindowChangesNothing_data() {
-  QTest::addColumn<Via>("via");
-  QTest::addColumn<bool>("reported");  // Close says so in a box; Show and Minimize say nothing
-  QTest::newRow("Close button") << Via::CloseButton << true;
-  QTest::newRow("Close in the popup menu") << Via::ClosePopup << true;
-  QTest::newRow("Show button") << Via::ShowButton << false;
-  QTest::newRow("Minimize button") << Via::MinButton << false;
-}
-
-void WindowCommandsTest::commandOnAVanishedWindowChangesNothing() {
-  QFETCH(Via, via);
-  QFETCH(bool, reported);
-  const quint32 other = MakeWindow("Stays");
-  const quint32 doomed = MakeWindow("Goes away");
-  const quint32 marker = MakeMarker();
-  QVERIFY(other != 0 && doomed != 0 && marker != 0);
-  QVERIFY(Managed(other) && Managed(doomed));
-  Rebuild();
-  QVERIFY(Select(doomed));
-  const QStringList handles = Handles();
-  const int row = form_->StringGrid1->Row();
-  QVERIFY(helper_->Destroy(doomed));
-  QVERIFY(WaitFor([&] { return !probe_.Exists(doomed); }));
-
-  ModalBoxCatcher boxes;
-  QVERIFY(Run(via));
-  // A box is modal: it has come and gone by now, if it came at all.
-  QCOMPARE(boxes.Count(), reported ? 1 : 0);
-  if (reported) {
-    const ModalBoxCatcher::Box& box = boxes.Boxes().front();
-    QCOMPARE(box.text, kCloseMessage + QStringLiteral("1400"));
-    QCOMPARE(box.caption, QStringLiteral("Quandrel"));
-    QCOMPARE(box.icon, QMessageBox::NoIcon);
-    QVERIFY(box.okPressed);
-  }
-  QCOMPARE(Handles(), handles);
-  QCOMPARE(form_->StringGrid1->Row(), row);
-  QVERIFY(Barrier(marker));
-  QCOMPARE(probe_.WmState(other), IcccmState::Normal);
-  QVERIFY(probe_.Viewable(other));
-  QCOMPARE(boxes.Count(), reported ? 1 : 0);
 }
 
 void WindowCommandsTest::showMapsAHiddenWindowActiveAtItsPlace_data() {
@@ -460,42 +384,6 @@ void WindowCommandsTest::showMapsAHiddenWindowActiveAtItsPlace() {
   QCOMPARE(boxes.Count(), 0);
 }
 
-void WindowCommandsTest::showActivatesANormalWindow() {
-  const auto windows = TwoWindowsSecondActive("Show me", "Active one");
-  QVERIFY(windows.has_value());
-  const quint32 target = windows->first;
-  Rebuild();
-  QVERIFY(Select(target));
-
-  ModalBoxCatcher boxes;
-  QTest::mouseClick(form_->ShowButton, Qt::LeftButton);
-  QVERIFY(WaitFor([&] { return probe_.ActiveWindow() == target; }));
-  QVERIFY(WaitFor([&] {
-    const auto stack = probe_.ClientStackingTopFirst();
-    return !stack.empty() && stack.front() == target;
-  }));
-  QCOMPARE(probe_.WmState(target), IcccmState::Normal);
-  QCOMPARE(boxes.Count(), 0);
-}
-
-void WindowCommandsTest::showLeavesAnIconicWindowIconic() {
-  const quint32 iconic = MakeWindow("Minimized");
-  const quint32 marker = MakeMarker();
-  QVERIFY(iconic != 0 && marker != 0);
-  QVERIFY(Managed(iconic));
-  Rebuild();
-  QVERIFY(Select(iconic));
-  QTest::mouseClick(form_->MinButton, Qt::LeftButton);
-  QVERIFY(WaitFor([&] { return probe_.WmState(iconic) == IcccmState::Iconic; }));
-
-  ModalBoxCatcher boxes;
-  QTest::mouseClick(form_->ShowButton, Qt::LeftButton);
-  QVERIFY(Barrier(marker));
-  QCOMPARE(probe_.WmState(iconic), IcccmState::Iconic);
-  QCOMPARE(probe_.Viewable(iconic), ManagerRules::KeepsMinimizedWindowsMapped());
-  QCOMPARE(boxes.Count(), 0);
-}
-
 void WindowCommandsTest::rightClickKeepsTheRowAndThePopupActsOnIt() {
   const auto windows = TwoWindowsSecondActive("Selected", "Right-clicked");
   QVERIFY(windows.has_value());
@@ -510,14 +398,14 @@ void WindowCommandsTest::rightClickKeepsTheRowAndThePopupActsOnIt() {
   QVERIFY(menu != nullptr);
   QCOMPARE(menu, form_->PopupMenu1);
   QCOMPARE(form_->StringGrid1->Row(), row);
-  QVERIFY(ClickPopupItem(menu, QStringLiteral("&Show Selected")));
+  QVERIFY(ClickPopupItem(menu, SystemTexts::kShowItem));
   QVERIFY(WaitFor([&] { return probe_.ActiveWindow() == selected; }));
   QCOMPARE(form_->StringGrid1->Row(), row);
 
   menu = OpenPopupOn(RowOf(clicked));
   QVERIFY(menu != nullptr);
   QCOMPARE(form_->StringGrid1->Row(), row);
-  QVERIFY(ClickPopupItem(menu, QStringLiteral("&Close Slected")));
+  QVERIFY(ClickPopupItem(menu, SystemTexts::kCloseItem));
   QVERIFY(WaitFor([&] { return probe_.WmState(selected) == IcccmState::Iconic; }));
   QCOMPARE(probe_.WmState(clicked), IcccmState::Normal);
   QCOMPARE(boxes.Count(), 0);
@@ -577,7 +465,7 @@ void WindowCommandsTest::commandsWithoutARecordDoNothing() {
   QCOMPARE(grid->Objects(0, grid->Row()), nullptr);
   ModalBoxCatcher boxes;
   QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, RowPoint(0));
-  for (const QString& item : {QStringLiteral("&Show Selected"), QStringLiteral("&Close Slected")}) {
+  for (const QString& item : {SystemTexts::kShowItem, SystemTexts::kCloseItem}) {
     QMenu* menu = OpenPopupOn(0);
     QVERIFY(menu != nullptr);
     QVERIFY(ClickPopupItem(menu, item));
@@ -629,7 +517,7 @@ void WindowCommandsTest::commandsOnAStoppedProgramReturnAtOnce() {
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
-  TApplication::setApplicationName(QStringLiteral("Quandrel"));
+  TApplication::setApplicationName(SystemTexts::kApplicationTitle);
   WindowCommandsTest test;
   return QTest::qExec(&test, argc, argv);
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "SystemTexts.h"
 #include "components/TApplication.h"
 #include "platform/linux/PlatformSeams.h"
 #include "support/FormFixture.h"
@@ -199,7 +200,7 @@ void WindowListTest::ownMainWindowIsListed() {
   Rebuild();
   const int row = RowOf(static_cast<quint32>(form_->winId()));
   QVERIFY(row >= 0);
-  QCOMPARE(RowAt(row).title, QStringLiteral("Window Manager"));
+  QCOMPARE(RowAt(row).title, SystemTexts::kFormCaption);
   QCOMPARE(RowAt(row).owner, QFileInfo(QCoreApplication::applicationFilePath()).fileName());
 }
 
@@ -348,7 +349,7 @@ void WindowListTest::failingWalkShowsTheMessageOnceAndGoesOn() {
   QCOMPARE(watcher.Count(), 1);
   QCOMPARE(watcher.Texts().value(0),
            QStringLiteral("Can not determine executable name for this process"));
-  QCOMPARE(watcher.Captions().value(0), QStringLiteral("Quandrel"));
+  QCOMPARE(watcher.Captions().value(0), SystemTexts::kApplicationTitle);
   QCOMPARE(RowAt(RowOf(window)).owner, QString());
   const int own = RowOf(static_cast<quint32>(form_->winId()));
   QCOMPARE(RowAt(own).owner, QFileInfo(QCoreApplication::applicationFilePath()).fileName());
@@ -367,7 +368,7 @@ void WindowListTest::commandLettersWorkOnTheGridOnceLoaded() {
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
-  TApplication::setApplicationName(QStringLiteral("Quandrel"));
+  TApplication::setApplicationName(SystemTexts::kApplicationTitle);
   WindowListTest test;
   return QTest::qExec(&test, argc, argv);
 }

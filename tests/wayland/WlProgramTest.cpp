@@ -6,8 +6,10 @@
 #include <QtTest>
 #include <optional>
 
+#include "DesktopGone.h"
 #include "PrivateCompositor.h"
 #include "SwayProbe.h"
+#include "SystemTexts.h"
 #include "Wait.h"
 #include "WaylandProgram.h"
 #include "WindowHelper.h"
@@ -18,7 +20,7 @@ namespace {
 std::optional<QJsonObject> MainWindowOf(qint64 pid) {
   for (const QJsonObject& view : SwayProbe::Views()) {
     if (view.value(QStringLiteral("pid")).toInteger() == pid &&
-        view.value(QStringLiteral("name")).toString() == QStringLiteral("Window Manager")) {
+        view.value(QStringLiteral("name")).toString() == SystemTexts::kFormCaption) {
       return view;
     }
   }
@@ -153,14 +155,9 @@ void WlProgramTest::sizeIsRestoredAndThePositionKeptAsRead() {
 void WlProgramTest::compositorGoneEndsTheProgramAndKeepsTheFile() {
   PrivateCompositor compositor;
   QVERIFY2(compositor.Ready(), qPrintable(compositor.Error()));
-  QTemporaryDir config;
-  const QByteArray settings = "[Window Position]\nXpos_Text=41\nYPos_Text=42\n";
-  {
-    QFile file(config.path() + QStringLiteral("/Quandrel.ini"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(settings), settings.size());
-  }
-  Program program(config.path(), QString(), compositor.Socket());
+  const DesktopGone gone;
+  QVERIFY(gone.Ready());
+  Program program(gone.ConfigHome(), QString(), compositor.Socket());
   // The program is up once its window is shown, as the compositor's own IPC tells.
   const QByteArray sharedIpc = qgetenv("SWAYSOCK");
   qputenv("SWAYSOCK", compositor.IpcSocket().toLocal8Bit());
@@ -169,12 +166,8 @@ void WlProgramTest::compositorGoneEndsTheProgramAndKeepsTheFile() {
   qputenv("SWAYSOCK", sharedIpc);
   QVERIFY(shown);
   compositor.Kill();
-  QCOMPARE(program.Finish(), 1);
-  const QByteArray errors = program.Errors();
-  QVERIFY2(errors.contains("Wayland connection broke"), errors.constData());
-  QFile file(config.path() + QStringLiteral("/Quandrel.ini"));
-  QVERIFY(file.open(QIODevice::ReadOnly));
-  QCOMPARE(file.readAll(), settings);
+  const int status = program.Finish();
+  gone.Check(status, program.Errors(), "Wayland connection broke");
 }
 
 QTEST_GUILESS_MAIN(WlProgramTest)

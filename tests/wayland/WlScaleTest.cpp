@@ -10,6 +10,7 @@
 #include "PrivateCompositor.h"
 #include "ScopeExit.h"
 #include "SwayProbe.h"
+#include "SystemTexts.h"
 #include "Wait.h"
 #include "WaylandProgram.h"
 
@@ -20,7 +21,7 @@ const QSize kDesigned(595, 359);
 std::optional<QSize> ContentOf(qint64 pid) {
   for (const QJsonObject& view : SwayProbe::Views()) {
     if (view.value(QStringLiteral("pid")).toInteger() == pid &&
-        view.value(QStringLiteral("name")).toString() == QStringLiteral("Window Manager")) {
+        view.value(QStringLiteral("name")).toString() == SystemTexts::kFormCaption) {
       const QJsonObject rect = view.value(QStringLiteral("window_rect")).toObject();
       return QSize(rect.value(QStringLiteral("width")).toInt(),
                    rect.value(QStringLiteral("height")).toInt());

@@ -1,11 +1,10 @@
 // The window services on a wlroots desktop, through the main form as the user drives it: real
 // toplevels of a separate Wayland-native client (and of an X11 client through XWayland) on a
-// headless sway, listed and acted on through the foreign toplevel protocol; sway's own IPC is
-// the independent witness.
+// headless sway, listed through the foreign toplevel protocol; sway's own IPC is the independent
+// witness. The commands are the shared contract's (CommandsContract).
 #include <unistd.h>
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <QtTest>
 #include <memory>
@@ -15,8 +14,10 @@
 #include "ProtocolLog.h"
 #include "ScopeExit.h"
 #include "Settled.h"
+#include "ShownForm.h"
 #include "SwayIpcProxy.h"
 #include "SwayProbe.h"
+#include "SystemTexts.h"
 #include "Wait.h"
 #include "WindowHelper.h"
 #include "WlWindowHelper.h"
@@ -26,12 +27,6 @@
 #include "testhide/TForm1.h"
 
 namespace {
-
-const QString kCloseMessage =
-    QStringLiteral("There was a problem closeing the selected window. Error code : ");
-const QString kCloseError = kCloseMessage + QStringLiteral("1400");
-const QString kMoveError =
-    QStringLiteral("An error ocurred while trying to move the selected window");
 
 // sway's IPC message type of get_tree.
 constexpr std::uint32_t kGetTree = 4;
@@ -70,12 +65,9 @@ class WlWindowServicesTest : public QObject {
   void windowsAreListedWithTitlesAndOwners();
   void activatedComesFirstThenTheNewest();
   void titleChangeIsSeenAfterARebuild();
-  void showActivatesTheSelectedWindow();
   void minimizeAndCloseHideTheWindowInTheScratchpad_data();
   void minimizeAndCloseHideTheWindowInTheScratchpad();
   void showLeavesAWindowInTheScratchpadThere();
-  void commandOnAClosedWindow_data();
-  void commandOnAClosedWindow();
   void moveOfAFloatingWindowLandsOnItsFrame_data();
   void moveOfAFloatingWindowLandsOnItsFrame();
   void moveOfATiledWindowShowsTheMoveErrorBox();
@@ -90,18 +82,17 @@ class WlWindowServicesTest : public QObject {
   void overlongTitleDropsOnlyTheListsConnection();
 
  private:
-  void Rebuild() { form_->RefreshButton->click(); }
-  int RowTitled(const QString& title) const { return FormCommands::RowTitled(*form_, title); }
+  void Rebuild() { shown_.Rebuild(); }
+  int RowTitled(const QString& title) const { return shown_.RowTitled(title); }
+  void Run(FormCommand command) { FormCommands::Run(*shown_.Form(), command); }
   // The owner column of that row; empty when there is none.
   QString OwnerOf(const QString& title) const;
-  void Run(FormCommand command) { FormCommands::Run(*form_, command); }
 
   bool selected_;
   const ProtocolLog& log_;
   SwayIpcProxy& ipc_;
-  std::unique_ptr<QTemporaryDir> config_;
   std::unique_ptr<WlWindowHelper> helper_;
-  std::unique_ptr<TForm1> form_;
+  ShownForm shown_;
 };
 
 void WlWindowServicesTest::initTestCase() {
@@ -112,28 +103,23 @@ void WlWindowServicesTest::initTestCase() {
 }
 
 void WlWindowServicesTest::init() {
-  config_ = std::make_unique<QTemporaryDir>();
-  qputenv("XDG_CONFIG_HOME", config_->path().toLocal8Bit());
   helper_ = std::make_unique<WlWindowHelper>();
   QVERIFY2(helper_->Started(), helper_->LastAnswer().constData());
-  form_ = std::make_unique<TForm1>();
-  form_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(form_.get(), DeadlineMs()));
+  QVERIFY(shown_.Show());
   // Exposed comes with the first configure; the compositor lists the window once it is mapped.
-  QVERIFY(ViewShown(QStringLiteral("Window Manager")));
+  QVERIFY(ViewShown(SystemTexts::kFormCaption));
 }
 
 void WlWindowServicesTest::cleanup() {
   ipc_.HoldEvents(false);
   PlatformSeams::Reset();
-  form_.reset();
+  shown_.Close();
   helper_.reset();
-  config_.reset();
 }
 
 QString WlWindowServicesTest::OwnerOf(const QString& title) const {
   const int row = RowTitled(title);
-  return row >= 0 ? form_->StringGrid1->Cells(2, row) : QString();
+  return row >= 0 ? shown_.Form()->StringGrid1->Cells(2, row) : QString();
 }
 
 void WlWindowServicesTest::windowsAreListedWithTitlesAndOwners_data() {
@@ -159,11 +145,11 @@ void WlWindowServicesTest::windowsAreListedWithTitlesAndOwners() {
   const int row = RowTitled(listed);
   QVERIFY2(row >= 0, qPrintable(listed));
   bool number = false;
-  QVERIFY(form_->StringGrid1->Cells(1, row).toUInt(&number) > 0 && number);
+  QVERIFY(shown_.Form()->StringGrid1->Cells(1, row).toUInt(&number) > 0 && number);
   // The owner comes from sway's process id for the view.
-  QCOMPARE(form_->StringGrid1->Cells(2, row), QStringLiteral("quandrel-wlhelper"));
+  QCOMPARE(shown_.Form()->StringGrid1->Cells(2, row), QStringLiteral("quandrel-wlhelper"));
   // The program's own window is a toplevel of the desktop like any other.
-  QVERIFY(RowTitled(QStringLiteral("Window Manager")) >= 0);
+  QVERIFY(RowTitled(SystemTexts::kFormCaption) >= 0);
 }
 
 void WlWindowServicesTest::activatedComesFirstThenTheNewest() {
@@ -176,14 +162,14 @@ void WlWindowServicesTest::activatedComesFirstThenTheNewest() {
   // The compositor announces the activation to the program's own connection, which the rebuild
   // reads up to date.
   Rebuild();
-  const int rows = form_->StringGrid1->RowCount();
+  const int rows = shown_.Form()->StringGrid1->RowCount();
   QVERIFY(rows >= 4);
-  QCOMPARE(form_->StringGrid1->Cells(0, 0), QStringLiteral("Order B"));
+  QCOMPARE(shown_.Form()->StringGrid1->Cells(0, 0), QStringLiteral("Order B"));
   // Handles are given on first sight, so the newest toplevel has the largest one.
   for (int row = 2; row < rows; ++row) {
-    QVERIFY2(
-        form_->StringGrid1->Cells(1, row - 1).toUInt() > form_->StringGrid1->Cells(1, row).toUInt(),
-        qPrintable(QStringLiteral("rows %1 and %2").arg(row - 1).arg(row)));
+    QVERIFY2(shown_.Form()->StringGrid1->Cells(1, row - 1).toUInt() >
+                 shown_.Form()->StringGrid1->Cells(1, row).toUInt(),
+             qPrintable(QStringLiteral("rows %1 and %2").arg(row - 1).arg(row)));
   }
   QVERIFY(RowTitled(QStringLiteral("Order C")) < RowTitled(QStringLiteral("Order A")));
 }
@@ -195,7 +181,7 @@ void WlWindowServicesTest::titleChangeIsSeenAfterARebuild() {
   Rebuild();
   const int before = RowTitled(QStringLiteral("Before the change"));
   QVERIFY(before >= 0);
-  const QString handle = form_->StringGrid1->Cells(1, before);
+  const QString handle = shown_.Form()->StringGrid1->Cells(1, before);
   QVERIFY(helper_->Rename(window, "After the change"));
   QVERIFY(ViewShown(QStringLiteral("After the change")));
   // The list is a snapshot until the next rebuild.
@@ -203,25 +189,8 @@ void WlWindowServicesTest::titleChangeIsSeenAfterARebuild() {
   Rebuild();
   const int after = RowTitled(QStringLiteral("After the change"));
   QVERIFY(after >= 0);
-  QCOMPARE(form_->StringGrid1->Cells(1, after), handle);
+  QCOMPARE(shown_.Form()->StringGrid1->Cells(1, after), handle);
   QCOMPARE(RowTitled(QStringLiteral("Before the change")), -1);
-}
-
-void WlWindowServicesTest::showActivatesTheSelectedWindow() {
-  QVERIFY(helper_->Create("Show me") != 0);
-  QVERIFY(ViewShown(QStringLiteral("Show me")));
-  QVERIFY(helper_->Create("Focused meanwhile") != 0);
-  QVERIFY(ViewShown(QStringLiteral("Focused meanwhile")));
-  QVERIFY(SwayProbe::Run(QStringLiteral("[title=\"^Focused meanwhile$\"] focus")));
-  QVERIFY(WaitFor([] { return SwayProbe::Focused(QStringLiteral("Focused meanwhile")); }));
-  Rebuild();
-  const int row = RowTitled(QStringLiteral("Show me"));
-  QVERIFY(row >= 0);
-  form_->StringGrid1->SetRow(row);
-  ModalBoxCatcher boxes;
-  Run(FormCommand::Show);
-  QVERIFY(WaitFor([] { return SwayProbe::Focused(QStringLiteral("Show me")); }));
-  QCOMPARE(boxes.Count(), 0);
 }
 
 void WlWindowServicesTest::minimizeAndCloseHideTheWindowInTheScratchpad_data() {
@@ -245,8 +214,8 @@ void WlWindowServicesTest::minimizeAndCloseHideTheWindowInTheScratchpad() {
   Rebuild();
   const int row = RowTitled(QStringLiteral("Minimize me"));
   QVERIFY(row >= 1);
-  form_->StringGrid1->SetRow(row);
-  const int rows = form_->StringGrid1->RowCount();
+  shown_.Form()->StringGrid1->SetRow(row);
+  const int rows = shown_.Form()->StringGrid1->RowCount();
   QVERIFY(!SwayProbe::InScratchpad(QStringLiteral("Minimize me")));
   const qint64 beforeCommand = log_.Mark();
   ModalBoxCatcher boxes;
@@ -256,11 +225,11 @@ void WlWindowServicesTest::minimizeAndCloseHideTheWindowInTheScratchpad() {
   QCOMPARE(boxes.Count(), 0);
   QVERIFY(!SwayProbe::InScratchpad(QStringLiteral("Older one")));
   if (command == FormCommand::Close) {
-    QCOMPARE(form_->StringGrid1->RowCount(), rows);
+    QCOMPARE(shown_.Form()->StringGrid1->RowCount(), rows);
     QCOMPARE(RowTitled(QStringLiteral("Minimize me")), row);
-    QCOMPARE(form_->StringGrid1->Row(), row - 1);
+    QCOMPARE(shown_.Form()->StringGrid1->Row(), row - 1);
   } else {
-    QCOMPARE(form_->StringGrid1->Row(), row);
+    QCOMPARE(shown_.Form()->StringGrid1->Row(), row);
   }
   Rebuild();
   QVERIFY(RowTitled(QStringLiteral("Minimize me")) >= 0);
@@ -276,7 +245,7 @@ void WlWindowServicesTest::showLeavesAWindowInTheScratchpadThere() {
   Rebuild();
   const int row = RowTitled(QStringLiteral("Stay hidden"));
   QVERIFY(row >= 0);
-  form_->StringGrid1->SetRow(row);
+  shown_.Form()->StringGrid1->SetRow(row);
   const qint64 beforeCommand = log_.Mark();
   ModalBoxCatcher boxes;
   SetLastError(ERROR_SUCCESS);
@@ -286,47 +255,6 @@ void WlWindowServicesTest::showLeavesAWindowInTheScratchpadThere() {
   // The command's requests have all gone out when it returns.
   QCOMPARE(HandleRequests(log_.Since(beforeCommand)), QList<QByteArray>{});
   QVERIFY(SwayProbe::InScratchpad(QStringLiteral("Stay hidden")));
-}
-
-void WlWindowServicesTest::commandOnAClosedWindow_data() {
-  QTest::addColumn<FormCommand>("command");
-  QTest::addColumn<QString>("box");  // empty: no box
-  QTest::newRow("Show") << FormCommand::Show << QString();
-  QTest::newRow("Minimize") << FormCommand::Minimize << QString();
-  QTest::newRow("Close") << FormCommand::Close << kCloseError;
-  QTest::newRow("Move") << FormCommand::Move << kMoveError;
-}
-
-void WlWindowServicesTest::commandOnAClosedWindow() {
-  QFETCH(FormCommand, command);
-  QFETCH(QString, box);
-  const int window = helper_->Create("Gone before the command");
-  QVERIFY(window != 0);
-  QVERIFY(ViewShown(QStringLiteral("Gone before the command")));
-  Rebuild();
-  const int row = RowTitled(QStringLiteral("Gone before the command"));
-  QVERIFY(row >= 0);
-  form_->StringGrid1->SetRow(row);
-  const int rows = form_->StringGrid1->RowCount();
-  QVERIFY(helper_->Destroy(window));
-  QVERIFY(WaitFor([] { return !SwayProbe::View(QStringLiteral("Gone before the command")); }));
-  const qint64 beforeCommand = log_.Mark();
-  ModalBoxCatcher boxes;
-  SetLastError(ERROR_SUCCESS);
-  Run(command);
-  // Told gone, even where nothing is shown, and nothing asked of any window in its place.
-  QCOMPARE(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
-  QCOMPARE(HandleRequests(log_.Since(beforeCommand)), QList<QByteArray>{});
-  if (box.isEmpty()) {
-    QCOMPARE(boxes.Count(), 0);
-  } else {
-    QVERIFY(boxes.WaitForBoxes(1));
-    QCOMPARE(boxes.Texts(), QStringList{box});
-  }
-  // The list stays as it was.
-  QCOMPARE(form_->StringGrid1->RowCount(), rows);
-  QCOMPARE(form_->StringGrid1->Row(), row);
-  QCOMPARE(RowTitled(QStringLiteral("Gone before the command")), row);
 }
 
 void WlWindowServicesTest::moveOfAFloatingWindowLandsOnItsFrame_data() {
@@ -362,9 +290,9 @@ void WlWindowServicesTest::moveOfAFloatingWindowLandsOnItsFrame() {
   Rebuild();
   const int row = RowTitled(QStringLiteral("Move me"));
   QVERIFY(row >= 0);
-  form_->StringGrid1->SetRow(row);
+  shown_.Form()->StringGrid1->SetRow(row);
   ModalBoxCatcher boxes;
-  FormCommands::Run(*form_, FormCommand::Move, place);
+  FormCommands::Run(*shown_.Form(), FormCommand::Move, place);
   QVERIFY2(WaitFor([&] { return frame().topLeft() == place; }),
            qPrintable(QStringLiteral("frame at %1,%2").arg(frame().x()).arg(frame().y())));
   QCOMPARE(frame().size(), before->size());
@@ -383,7 +311,7 @@ void WlWindowServicesTest::moveOfATiledWindowShowsTheMoveErrorBox() {
   Rebuild();
   const int row = RowTitled(QStringLiteral("Stay where you are"));
   QVERIFY(row >= 0);
-  form_->StringGrid1->SetRow(row);
+  shown_.Form()->StringGrid1->SetRow(row);
   const auto frame = [] { return SwayProbe::Frame(QStringLiteral("Stay where you are")); };
   const std::optional<QRect> before = Settled<QRect>(frame, [] { return SwayProbe::Reachable(); });
   QVERIFY2(before.has_value(), "the view did not come to rest");
@@ -391,10 +319,10 @@ void WlWindowServicesTest::moveOfATiledWindowShowsTheMoveErrorBox() {
   ModalBoxCatcher boxes;
   Run(FormCommand::Move);
   QVERIFY(boxes.WaitForBoxes(1));
-  QCOMPARE(boxes.Texts(), QStringList{kMoveError});
+  QCOMPARE(boxes.Texts(), QStringList{SystemTexts::kMoveMessage});
   QCOMPARE(boxes.Captions(), QStringList{QStringLiteral("Error")});
-  QCOMPARE(form_->Xpos->text(), QStringLiteral("10"));
-  QCOMPARE(form_->YPos->text(), QStringLiteral("20"));
+  QCOMPARE(shown_.Form()->Xpos->text(), QStringLiteral("10"));
+  QCOMPARE(shown_.Form()->YPos->text(), QStringLiteral("20"));
   const QByteArray said = log_.OtherLinesSince(mark);
   QVERIFY2(said.contains("sway moves only floating windows, and this one is tiled"),
            said.constData());
@@ -416,27 +344,25 @@ void WlWindowServicesTest::xwaylandWindowIsListedToo() {
   Rebuild();
   const int row = RowTitled(QStringLiteral("Through XWayland"));
   QVERIFY(row >= 0);
-  QCOMPARE(form_->StringGrid1->Cells(2, row), QStringLiteral("quandrel-winhelper"));
+  QCOMPARE(shown_.Form()->StringGrid1->Cells(2, row), QStringLiteral("quandrel-winhelper"));
   QVERIFY(RowTitled(QStringLiteral("Native neighbour")) >= 0);
 }
 
 // The program resizes its own window here, so that the size it saves is known without waiting
 // for a compositor's resize to reach the toolkit.
 void WlWindowServicesTest::placementFollowsTheSizeAndKeepsThePosition() {
-  form_.reset();
-  const QString path = config_->path() + QStringLiteral("/Quandrel.ini");
+  shown_.CloseForm();
+  const QString path = shown_.ConfigPath() + QStringLiteral("/Quandrel.ini");
   {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("[Window Position]\nShowCmd=1\nNormPos=50,60,650,460\n");
   }
-  form_ = std::make_unique<TForm1>();
-  form_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(form_.get(), DeadlineMs()));
-  QCOMPARE(form_->size(), QSize(600, 400));
-  form_->resize(700, 450);
-  QCOMPARE(form_->size(), QSize(700, 450));
-  form_.reset();  // the close saves
+  QVERIFY(shown_.ShowAgain());
+  QCOMPARE(shown_.Form()->size(), QSize(600, 400));
+  shown_.Form()->resize(700, 450);
+  QCOMPARE(shown_.Form()->size(), QSize(700, 450));
+  shown_.CloseForm();  // the close saves
   QFile file(path);
   QVERIFY(file.open(QIODevice::ReadOnly));
   const QByteArray saved = file.readAll();
@@ -599,7 +525,7 @@ void WlWindowServicesTest::overlongTitleDropsOnlyTheListsConnection() {
   QCOMPARE(OwnerOf(QStringLiteral("Beside the long title")), QStringLiteral("quandrel-wlhelper"));
   QVERIFY(RowTitled(QStringLiteral("Window Manager")) >= 0);
   // And the commands act on them through it.
-  form_->StringGrid1->SetRow(RowTitled(QStringLiteral("Beside the long title")));
+  shown_.Form()->StringGrid1->SetRow(RowTitled(QStringLiteral("Beside the long title")));
   QVERIFY(!SwayProbe::Focused(QStringLiteral("Beside the long title")));
   ModalBoxCatcher boxes;
   Run(FormCommand::Show);

@@ -14,6 +14,7 @@
 #include "ModalBoxCatcher.h"
 #include "ScopeExit.h"
 #include "SnapshotCounter.h"
+#include "SystemTexts.h"
 #include "Wait.h"
 #include "XWitness.h"
 #include "components/StringGrid.h"
@@ -50,10 +51,8 @@ class WindowServicesTest : public QObject {
   void titlesOver254BytesAreCut();
   void closeRebuildsAndSelectsTheRowAbove_data();
   void closeRebuildsAndSelectsTheRowAbove();
-  void minimizeCloseAndShowActOnTheSelectedWindow();
   void showBringsBackAHiddenWindow();
   void moveLandsExactlyByTheOuterRectangle();
-  void everyCommandOnAWindowClosedBefore();
   void backendVerbsOnTheSystemsCalls();
 #ifdef QUANDREL_WIN64HELPER
   void listsAndMovesA64BitProgramsWindow();
@@ -158,7 +157,7 @@ void WindowServicesTest::listsEveryWindowWithTitleHandleAndOwner() {
   // The form's own window is listed with this program as its owner.
   const int own = RowOf(HandleOf(form_->winId()));
   QVERIFY(own >= 0);
-  QCOMPARE(grid->Cells(0, own), QStringLiteral("Window Manager"));
+  QCOMPARE(grid->Cells(0, own), SystemTexts::kFormCaption);
   QCOMPARE(grid->Cells(2, own), QStringLiteral("windows_WindowServicesTest.exe"));
   // The rows are the system's windows, each once: every window that existed before and after
   // the listing has its row, and no row names a window the system did not list.
@@ -290,24 +289,6 @@ void WindowServicesTest::closeRebuildsAndSelectsTheRowAbove() {
   QVERIFY(Restore(second_));
 }
 
-void WindowServicesTest::minimizeCloseAndShowActOnTheSelectedWindow() {
-  QVERIFY2(Select(first_), "the window is not listed");
-  form_->MinButton->click();
-  QVERIFY(Iconic(first_));
-  QVERIFY(IsIconic(second_) == FALSE);
-  // Show keeps a minimized window minimized, as the system's ShowWindow(SW_SHOW) does.
-  form_->ShowButton->click();
-  QVERIFY(IsIconic(first_) != FALSE);
-  QVERIFY(IsWindowVisible(first_) != FALSE);
-  QVERIFY(Restore(first_));
-  // Close minimizes too, and the window stays.
-  QVERIFY2(Select(second_), "the window is not listed");
-  form_->CloseButton->click();
-  QVERIFY(Iconic(second_));
-  QVERIFY(IsWindow(second_) != FALSE);
-  QVERIFY(Restore(second_));
-}
-
 void WindowServicesTest::showBringsBackAHiddenWindow() {
   ShowWindow(first_, SW_HIDE);
   QVERIFY(WaitFor([this] { return IsWindowVisible(first_) == FALSE; }));
@@ -346,42 +327,6 @@ void WindowServicesTest::moveLandsExactlyByTheOuterRectangle() {
     QCOMPARE(after.bottom - after.top, before.bottom - before.top);
     QCOMPARE(boxes.Count(), 0);
   }
-}
-
-void WindowServicesTest::everyCommandOnAWindowClosedBefore() {
-  QVERIFY2(Select(second_), "the window is not listed");
-  const int row = RowOf(second_);
-  SendMessageW(second_, WM_CLOSE, 0, 0);
-  QVERIFY(WaitFor([this] { return IsWindow(second_) == FALSE; }));
-  // The row still names the closed window: each command acts on the window as listed.
-  QCOMPARE(form_->StringGrid1->Row(), row);
-  ModalBoxCatcher boxes;
-  form_->ShowButton->click();
-  form_->MinButton->click();
-  QCOMPARE(boxes.Count(), 0);
-  form_->CloseButton->click();
-  int expectedBoxes = 0;
-  if (UnderWine()) {
-    // Taken for done: the list is rebuilt, without the window.
-    QCOMPARE(boxes.Count(), 0);
-  } else {
-    QVERIFY(boxes.WaitForBoxes(++expectedBoxes));
-    QCOMPARE(boxes.Texts().value(0),
-             QStringLiteral("There was a problem closeing the selected window. Error code : "
-                            "1400"));
-    form_->RefreshButton->click();
-  }
-  QCOMPARE(RowOf(second_), -1);
-  // A move of a window gone since the listing.
-  QVERIFY2(Select(first_), "the window is not listed");
-  SendMessageW(first_, WM_CLOSE, 0, 0);
-  QVERIFY(WaitFor([this] { return IsWindow(first_) == FALSE; }));
-  form_->Xpos->setText(QStringLiteral("10"));
-  form_->YPos->setText(QStringLiteral("10"));
-  form_->MoveButton->click();
-  QVERIFY(boxes.WaitForBoxes(++expectedBoxes));
-  QCOMPARE(boxes.Texts().value(expectedBoxes - 1),
-           QStringLiteral("An error ocurred while trying to move the selected window"));
 }
 
 void WindowServicesTest::backendVerbsOnTheSystemsCalls() {
