@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "Quandrel/CommandLine.h"
+#include "cli/DesktopCommand.h"
 #include "components/MessageBoxes.h"
 #include "components/TApplication.h"
 #ifndef _WIN32
@@ -69,12 +70,19 @@ int main(int argc, char** argv) {
   if (!wayland && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     qputenv("QT_QPA_PLATFORM", "xcb");
   }
-  if (const std::string problem = wayland ? std::string() : DisplayProbe::Problem();
-      !problem.empty()) {
+  const std::string problem = wayland ? std::string() : DisplayProbe::Problem();
+#else
+  const std::string problem;
+#endif
+  // A request for the desktop from the command line is answered on the services chosen above,
+  // before any toolkit object or settings file exists.
+  if (const std::optional<int> status = DesktopCommand::Run(commandLine.Request(), problem)) {
+    return *status;
+  }
+  if (!problem.empty()) {
     std::fprintf(stderr, "Quandrel: %s\n", problem.c_str());
     return 1;
   }
-#endif
   TApplication application(argc, argv);
   // The title names the program's class and its message boxes; the main window keeps its own
   // caption, so Qt's application display name is left alone.

@@ -9,6 +9,7 @@
 #include "platform/TopLevelCache.h"
 #include "platform/WindowCommands.h"
 #include "platform/WindowEnumerator.h"
+#include "platform/WindowFacts.h"
 #include "platform/WindowGeometry.h"
 #include "platform/XConnection.h"
 #include "platform/XOwnWindow.h"
@@ -130,6 +131,24 @@ WindowBackend::Outcome X11Backend::Move(HWND window, int left, int top, int widt
   const XConnection* x = Connect();
   if (x == nullptr) return Outcome::kGone;
   return WindowGeometry::MoveOuter(*x, window, left, top, width, height);
+}
+
+std::vector<WindowBackend::Facts> X11Backend::Describe(const std::vector<HWND>& windows) {
+  const XConnection* x = Connect();
+  if (x == nullptr) {
+    std::vector<Facts> facts(windows.size());
+    for (Facts& fact : facts) fact.gone = true;
+    return facts;
+  }
+  return WindowFacts::Read(*x, windows);
+}
+
+bool X11Backend::Screens(RECT& workArea, std::vector<RECT>& monitors) {
+  XOwnWindow* own = XOwnWindow::Instance();
+  if (own == nullptr) return false;
+  workArea = own->WorkArea();
+  monitors = own->MonitorRects();
+  return true;
 }
 
 OwnWindow& X11Backend::Own() {

@@ -97,3 +97,19 @@ WindowBackend::Outcome GnomeBackend::Move(HWND window, int left, int top, int wi
   // The frame keeps its size: the form asks for the size the window has.
   return FromAnswer(windows_->MoveFrame(window, left, top));
 }
+
+std::vector<WindowBackend::Facts> GnomeBackend::Describe(const std::vector<HWND>& windows) {
+  std::vector<Facts> facts(windows.size());
+  // One call of the extension for all of them.
+  const bool read = windows_->Refresh() == GnomeWindows::Answer::kDone;
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    const GnomeWindows::Window* found = read ? windows_->Find(windows[i]) : nullptr;
+    if (found == nullptr) {
+      facts[i].gone = true;
+      continue;
+    }
+    facts[i].outer = found->frame;
+    facts[i].minimized = found->minimized;
+  }
+  return facts;
+}

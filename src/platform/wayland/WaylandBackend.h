@@ -31,6 +31,7 @@ class WaylandBackend final : public WindowBackend {
   Outcome Minimize(HWND window) override;
   Outcome OuterRect(HWND window, RECT& outer) override;
   Outcome Move(HWND window, int left, int top, int width, int height) override;
+  std::vector<Facts> Describe(const std::vector<HWND>& windows) override;
 
   OwnWindow& Own() override { return own_; }
 

@@ -1,0 +1,32 @@
+#include "cli/ConsoleOutput.h"
+
+#ifdef _WIN32
+#include <cstdio>
+
+#include "platform/WinApi.h"
+
+namespace {
+
+// A handle the caller gave (a file, a pipe, a console) is kept: a redirection must hold.
+bool Leads(DWORD which) {
+  const HANDLE handle = GetStdHandle(which);
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+         GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+}  // namespace
+
+void ConsoleOutput::Attach() {
+  const bool out = Leads(STD_OUTPUT_HANDLE);
+  const bool err = Leads(STD_ERROR_HANDLE);
+  if (out && err) return;
+  if (AttachConsole(ATTACH_PARENT_PROCESS) == FALSE) return;
+  // The answer is UTF-8, as the program's 8-bit texts are.
+  SetConsoleOutputCP(CP_UTF8);
+  FILE* reopened = nullptr;
+  if (!out) freopen_s(&reopened, "CONOUT$", "w", stdout);
+  if (!err) freopen_s(&reopened, "CONOUT$", "w", stderr);
+}
+#else
+void ConsoleOutput::Attach() {}
+#endif
