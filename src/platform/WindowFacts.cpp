@@ -41,6 +41,8 @@ std::vector<WindowBackend::Facts> WindowFacts::Read(const XConnection& x,
     });
   }
   std::vector<WindowBackend::Facts> facts(windows.size());
+  std::vector<bool> overrideRedirect(windows.size());
+  bool anyManaged = false;
   for (std::size_t i = 0; i < windows.size(); ++i) {
     // Every reply is taken, whatever came before it, so that none is left behind in xcb.
     const XReply position(xcb_translate_coordinates_reply, c, cookies[i].position);
@@ -62,6 +64,8 @@ std::vector<WindowBackend::Facts> WindowFacts::Read(const XConnection& x,
              position->dst_x + geometry->width + border + extents.right,
              position->dst_y + geometry->height + border + extents.bottom};
     fact.managed = wmState.present && !attributes->override_redirect;
+    overrideRedirect[i] = attributes->override_redirect != 0;
+    anyManaged = anyManaged || wmState.present;
     const bool iconic = wmState.present && wmState.state == IcccmState::Iconic;
     fact.minimized = iconic;
     fact.hidden = attributes->map_state == XCB_MAP_STATE_UNMAPPED && !iconic;
@@ -70,6 +74,13 @@ std::vector<WindowBackend::Facts> WindowFacts::Read(const XConnection& x,
       return std::find(states.begin(), states.end(), atom) != states.end();
     };
     fact.maximized = holds(atoms.netWmStateMaximizedVert) && holds(atoms.netWmStateMaximizedHorz);
+  }
+  // Where no window manager manages any window, every program places its own windows, and each
+  // one the desktop would manage is the user's to place.
+  if (!anyManaged) {
+    for (std::size_t i = 0; i < facts.size(); ++i) {
+      if (!facts[i].gone) facts[i].managed = !overrideRedirect[i];
+    }
   }
   return facts;
 }

@@ -13,8 +13,9 @@ class WindowFacts {
  public:
   // Hidden is a window neither mapped nor iconic (withdrawn); minimized is WM_STATE Iconic;
   // maximized is _NET_WM_STATE holding both maximized states; managed is a window with
-  // WM_STATE that is not override-redirect. A window the server no longer
-  // knows is gone.
+  // WM_STATE that is not override-redirect, or where no window of those asked about has
+  // WM_STATE (no window manager manages any), one that is not override-redirect. A window the
+  // server no longer knows is gone.
   static std::vector<WindowBackend::Facts> Read(const XConnection& x,
                                                 const std::vector<HWND>& windows);
 };

@@ -25,19 +25,23 @@ TEST_P(JsonTextQuoted, EscapesAndMends) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, JsonTextQuoted,
-    testing::Values(
-        QuoteCase{"plain", "Window Manager", "\"Window Manager\""},
-        QuoteCase{"empty", "", "\"\""},
-        QuoteCase{"quotesAndBackslashes", "a\"b\\c", "\"a\\\"b\\\\c\""},
-        QuoteCase{"lineEndsAndTab", "1\n2\r3\t4", "\"1\\n2\\r3\\t4\""},
-        QuoteCase{"otherControls", std::string("\x01\x08\x0c\x1f\x7f", 5),
-                  "\"\\u0001\\b\\f\\u001f\\u007f\""},
-        QuoteCase{"utf8Stays", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80",
-                  "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\""},
-        QuoteCase{"strayByte", "a\xff" "b", "\"a\xef\xbf\xbd" "b\""},
-        QuoteCase{"cutSequence", "a\xe2\x82", "\"a\xef\xbf\xbd\xef\xbf\xbd\""},
-        QuoteCase{"overlongSlash", "\xc0\xaf", "\"\xef\xbf\xbd\xef\xbf\xbd\""},
-        QuoteCase{"surrogate", "\xed\xa0\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""}),
+    testing::Values(QuoteCase{"plain", "Window Manager", "\"Window Manager\""},
+                    QuoteCase{"empty", "", "\"\""},
+                    QuoteCase{"quotesAndBackslashes", "a\"b\\c", "\"a\\\"b\\\\c\""},
+                    QuoteCase{"lineEndsAndTab", "1\n2\r3\t4", "\"1\\n2\\r3\\t4\""},
+                    QuoteCase{"otherControls", std::string("\x01\x08\x0c\x1f\x7f", 5),
+                              "\"\\u0001\\b\\f\\u001f\\u007f\""},
+                    QuoteCase{"utf8Stays", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80",
+                              "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\""},
+                    QuoteCase{"strayByte",
+                              "a\xff"
+                              "b",
+                              "\"a\xef\xbf\xbd"
+                              "b\""},
+                    QuoteCase{"cutSequence", "a\xe2\x82", "\"a\xef\xbf\xbd\xef\xbf\xbd\""},
+                    QuoteCase{"overlongSlash", "\xc0\xaf", "\"\xef\xbf\xbd\xef\xbf\xbd\""},
+                    QuoteCase{"surrogate", "\xed\xa0\x80",
+                              "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""}),
     [](const testing::TestParamInfo<QuoteCase>& row) { return std::string(row.param.name); });
 
 WindowRecord Full() {
