@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "ChildProcess.h"
+#include "ManagerRules.h"
 #include "PrivateDisplay.h"
 #include "Wait.h"
 #include "WindowHelper.h"
@@ -166,7 +167,7 @@ void DesktopCommandTest::listsEveryWindowWithHostileTitles() {
   python.start(QStringLiteral("python3"),
                {QStringLiteral("-c"),
                 QStringLiteral("import json,sys\n"
-                               "d=json.load(sys.stdin)\n"
+                               "d=json.loads(sys.stdin.buffer.read().decode('utf-8'))\n"
                                "assert isinstance(d,list)\n"
                                "for w in d: print(w['handle'], json.dumps(w['title']))\n")});
   QVERIFY(python.waitForStarted());
@@ -229,13 +230,14 @@ void DesktopCommandTest::commandsTellHowTheyEnded() {
   QVERIFY(before);
 
   // Move: the frame's top-left where asked, its size kept; negative coordinates are coordinates.
+  // A manager whose own rule keeps frames wholly on the screen lands it at the edge.
+  const QPoint landing(ManagerRules::KeepsMovedWindowsWhollyOnScreen() ? 0 : -5, 10);
   Run run = Quandrel({QStringLiteral("--move"), id, QStringLiteral("-5"), QStringLiteral("10")});
   QCOMPARE(run.status, 0);
-  QVERIFY2(
-      WaitFor([&] { return display_->OuterRect(window) == QRect(QPoint(-5, 10), before->size()); }),
-      qPrintable(Text(display_->OuterRect(window)) + QLatin1Char(' ') + Text(before) +
-                 QString::fromLocal8Bit(run.err)));
-  QCOMPARE(Listed(window)[QStringLiteral("rect")][QStringLiteral("x")].toInt(), -5);
+  QVERIFY2(WaitFor([&] { return display_->OuterRect(window) == QRect(landing, before->size()); }),
+           qPrintable(Text(display_->OuterRect(window)) + QLatin1Char(' ') + Text(before) +
+                      QString::fromLocal8Bit(run.err)));
+  QCOMPARE(Listed(window)[QStringLiteral("rect")][QStringLiteral("x")].toInt(), landing.x());
 
   // Close minimizes, as the button does; the list tells it.
   run = Quandrel({QStringLiteral("--close"), id});
