@@ -21,6 +21,7 @@
 #include "Wait.h"
 #include "WindowHelper.h"
 #include "XClient.h"
+#include "XProbe.h"
 
 namespace {
 
@@ -30,7 +31,9 @@ struct Run {
   QByteArray err;
 };
 
-// Windows made on the display while the watch runs, as the root's substructure tells them.
+// Windows made on the display while the watch runs, as the root's substructure tells them, other
+// than the window manager's own (fluxbox makes some of its own now and then): the server gives
+// each client a range of ids of its own, and the manager's check window tells its range.
 class CreationWatch {
  public:
   explicit CreationWatch(const QString& display) : x_(display.toLocal8Bit().constData()) {
@@ -41,9 +44,19 @@ class CreationWatch {
   bool Ready() const { return ready_; }
   int Created() {
     x_.Sync();
+    const std::uint32_t range = ~xcb_get_setup(x_.Get())->resource_id_mask;
+    const std::vector<std::uint32_t> check =
+        x_.Values32(x_.Root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW);
     int created = 0;
     while (xcb_generic_event_t* event = xcb_poll_for_event(x_.Get())) {
-      if ((event->response_type & 0x7f) == XCB_CREATE_NOTIFY) ++created;
+      if ((event->response_type & 0x7f) == XCB_CREATE_NOTIFY) {
+        const xcb_window_t window = reinterpret_cast<xcb_create_notify_event_t*>(event)->window;
+        if (check.empty() || (window & range) != (check.front() & range)) {
+          ++created;
+          qWarning("window %x made, not the manager's (whose check window is %x)", window,
+                   check.empty() ? 0 : check.front());
+        }
+      }
       std::free(event);
     }
     return created;
@@ -61,6 +74,8 @@ QString Text(const std::optional<QRect>& r) {
 
 const QSize kScreen(5400, 5300);
 const QRect kPrimary(0, 0, 1024, 768);
+// A monitor far to the bottom right, which the rescue test unplugs; it owns Xvfb's one output.
+const QRect kFar(4800, 4800, 600, 500);
 
 }  // namespace
 
@@ -75,6 +90,7 @@ class DesktopCommandTest : public QObject {
   void badUsageAndNoDesktop_data();
   void badUsageAndNoDesktop();
   void rescueBringsBackAWindowLeftOffTheMonitors();
+  void rescueBringsBackAWindowOfAnUnpluggedMonitor();
 
  private:
   Run Quandrel(const QStringList& arguments, const QString& display);
@@ -85,21 +101,25 @@ class DesktopCommandTest : public QObject {
   std::unique_ptr<PrivateDisplay> display_;
   std::unique_ptr<WindowHelper> helper_;
   std::unique_ptr<CreationWatch> watch_;
+  std::unique_ptr<XProbe> probe_;
   QTemporaryDir config_;
 };
 
 void DesktopCommandTest::initTestCase() {
   QVERIFY(config_.isValid());
-  display_ = std::make_unique<PrivateDisplay>(kScreen, 0, std::vector<QRect>{kPrimary},
-                                              PrivateDisplay::Heads::Randr);
+  display_ = std::make_unique<PrivateDisplay>(QSize(1024, 768));
   QVERIFY2(display_->Ready(), qPrintable(display_->Error()));
   helper_ = std::make_unique<WindowHelper>(display_->Name().toLocal8Bit());
   QVERIFY(helper_->Started());
   watch_ = std::make_unique<CreationWatch>(display_->Name());
   QVERIFY(watch_->Ready());
+  // The probe reads the display DISPLAY names.
+  qputenv("DISPLAY", display_->Name().toLocal8Bit());
+  probe_ = std::make_unique<XProbe>();
 }
 
 void DesktopCommandTest::cleanupTestCase() {
+  probe_.reset();
   watch_.reset();
   helper_.reset();
   display_.reset();
@@ -223,8 +243,8 @@ void DesktopCommandTest::commandsTellHowTheyEnded() {
   options.netWmName = QByteArray("commanded");
   const quint32 window = helper_->Create(options);
   QVERIFY(window != 0);
-  QVERIFY(WaitFor(
-      [&] { return display_->Framed(window) && display_->WmState(window) == IcccmState::Normal; }));
+  // Managed, mapped and framed: a manager may not follow a move before it has mapped the frame.
+  QVERIFY(WaitFor([&] { return probe_->Managed(window); }));
   const QString id = QString::number(window);
   const std::optional<QRect> before = display_->OuterRect(window);
   QVERIFY(before);
@@ -350,6 +370,82 @@ void DesktopCommandTest::rescueBringsBackAWindowLeftOffTheMonitors() {
   run = Quandrel({QStringLiteral("--rescue"), QString::number(window)}, bare.Name());
   QCOMPARE(run.status, 0);
   QVERIFY(run.out.isEmpty());
+  QVERIFY(helper.Destroy(window));
+}
+
+void DesktopCommandTest::rescueBringsBackAWindowOfAnUnpluggedMonitor() {
+  PrivateDisplay display(kScreen, 0, {kPrimary, kFar}, PrivateDisplay::Heads::Randr);
+  QVERIFY2(display.Ready(), qPrintable(display.Error()));
+  // The server keeps the monitors while a client of its stays.
+  const XClient keeper(display.Name().toLocal8Bit().constData());
+  QVERIFY(keeper.Connected());
+  WindowHelper helper(display.Name().toLocal8Bit());
+  QVERIFY(helper.Started());
+  quint32 window = 0;
+  const auto listed = [&] {
+    const Run run = Quandrel({QStringLiteral("--list"), QStringLiteral("--json")}, display.Name());
+    for (const QJsonValue& value : QJsonDocument::fromJson(run.out).array()) {
+      if (value[QStringLiteral("handle")].toInteger() == window) return value.toObject();
+    }
+    return QJsonObject();
+  };
+  WindowHelper::Options options;
+  options.netWmName = QByteArray("on the far monitor");
+  options.geometry = QRect(5000, 5000, 200, 150);
+  window = helper.Create(options);
+  QVERIFY(window != 0);
+  std::optional<QRect> stored;
+  QVERIFY2(WaitFor([&] {
+             stored = display.OuterRect(window);
+             return display.Framed(window) && display.WmState(window) == IcccmState::Normal &&
+                    stored && stored->topLeft() == QPoint(5000, 5000);
+           }),
+           qPrintable(Text(display.OuterRect(window))));
+  QCOMPARE(listed()[QStringLiteral("offScreen")].toBool(true), false);
+  // Nothing to rescue yet.
+  Run run = Quandrel({QStringLiteral("--rescue")}, display.Name());
+  QCOMPARE(run.status, 0);
+  QVERIFY2(run.out.isEmpty(), run.out.constData());
+
+  // Unplugged: a new primary monitor takes the far one's output over, and the far one goes.
+  QCOMPARE(RunOnDisplay(QStringLiteral("xrandr"), display.Name(),
+                        {QStringLiteral("--delmonitor"), QStringLiteral("monitor-1")}),
+           0);
+  QCOMPARE(RunOnDisplay(QStringLiteral("xrandr"), display.Name(),
+                        {QStringLiteral("--setmonitor"), QStringLiteral("*monitor-3"),
+                         QStringLiteral("1024/270x768/203+0+0"), QStringLiteral("screen")}),
+           0);
+  const auto onThePrimary = [&] {
+    const std::optional<QRect> outer = display.OuterRect(window);
+    return outer && kPrimary.intersects(*outer);
+  };
+  if (ManagerRules::MovesWindowsOffARemovedMonitor()) {
+    // The manager's own rule brings it back, part of it on the monitor; nothing is left for the
+    // rescue.
+    QVERIFY2(WaitFor(onThePrimary), qPrintable(Text(display.OuterRect(window))));
+    run = Quandrel({QStringLiteral("--rescue")}, display.Name());
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.out.isEmpty(), run.out.constData());
+    QVERIFY(helper.Destroy(window));
+    return;
+  }
+  QVERIFY2(WaitFor([&] { return listed()[QStringLiteral("offScreen")].toBool(); }),
+           qPrintable(Text(display.OuterRect(window))));
+  QCOMPARE(display.OuterRect(window), stored);
+
+  run = Quandrel({QStringLiteral("--rescue")}, display.Name());
+  QCOMPARE(run.status, 0);
+  // Onto the nearest monitor's work area, its size kept: into that area's bottom-right corner.
+  const QRect area = display.WorkArea().intersected(kPrimary);
+  const QRect expected(area.right() + 1 - stored->width(), area.bottom() + 1 - stored->height(),
+                       stored->width(), stored->height());
+  QCOMPARE(run.out, QByteArray::number(window) + '\t' + QByteArray::number(expected.x()) + '\t' +
+                        QByteArray::number(expected.y()) + '\t' +
+                        QByteArray::number(expected.width()) + '\t' +
+                        QByteArray::number(expected.height()) + '\n');
+  QVERIFY2(WaitFor([&] { return display.OuterRect(window) == expected; }),
+           qPrintable(Text(display.OuterRect(window))));
+  QCOMPARE(listed()[QStringLiteral("offScreen")].toBool(true), false);
   QVERIFY(helper.Destroy(window));
 }
 

@@ -61,3 +61,7 @@ bool ManagerRules::RaisesOnlyTheFocusedWindow() {
 bool ManagerRules::IconifiesAgainstItsAllowedActions() {
   return ManagerIsOneOf({"fluxbox", "xfwm4", "marco", "metacity"});
 }
+
+bool ManagerRules::MovesWindowsOffARemovedMonitor() {
+  return ManagerIsOneOf({"openbox"});
+}

@@ -55,4 +55,7 @@ bool RaisesOnlyTheFocusedWindow();
 // where they leave minimize out of its allowed actions; openbox, kwin, icewm and mutter do not.
 bool IconifiesAgainstItsAllowedActions();
 
+// openbox moves the windows of a monitor that has gone onto one that remains; the others leave them
+// where they were, off every monitor.
+bool MovesWindowsOffARemovedMonitor();
 }  // namespace ManagerRules
