@@ -374,6 +374,14 @@ void DesktopCommandTest::rescueBringsBackAWindowLeftOffTheMonitors() {
 }
 
 void DesktopCommandTest::rescueBringsBackAWindowOfAnUnpluggedMonitor() {
+  if (ManagerRules::KnowsOnlyMonitorsWithAnOutput()) {
+    QSKIP(
+        "this manager knows only the far monitor here (it owns the display's one output), and "
+        "puts the rescued window back off the monitor that remains");
+  }
+  if (ManagerRules::TakesNoPanelRoomOnALargeScreenOfMonitors()) {
+    QSKIP("this manager's panel takes no room on a screen large enough for (5000, 5000)");
+  }
   PrivateDisplay display(kScreen, 0, {kPrimary, kFar}, PrivateDisplay::Heads::Randr);
   QVERIFY2(display.Ready(), qPrintable(display.Error()));
   // The server keeps the monitors while a client of its stays.

@@ -65,3 +65,7 @@ bool ManagerRules::IconifiesAgainstItsAllowedActions() {
 bool ManagerRules::MovesWindowsOffARemovedMonitor() {
   return ManagerIsOneOf({"openbox"});
 }
+
+bool ManagerRules::TakesNoPanelRoomOnALargeScreenOfMonitors() {
+  return ManagerIsOneOf({"icewm"});
+}
