@@ -1,6 +1,9 @@
 #include "platform/wayland/GnomeBackend.h"
 
+#include <algorithm>
+
 #include "platform/ProcessNameCache.h"
+#include "platform/wayland/WlOutputs.h"
 
 namespace {
 
@@ -112,4 +115,19 @@ std::vector<WindowBackend::Facts> GnomeBackend::Describe(const std::vector<HWND>
     facts[i].minimized = found->minimized;
   }
   return facts;
+}
+
+bool GnomeBackend::Screens(RECT& workArea, std::vector<RECT>& monitors) {
+  std::optional<std::vector<RECT>> outputs = WlOutputs::Read();
+  if (!outputs) return false;
+  monitors = std::move(*outputs);
+  // The work area spans the outputs: each monitor's share of it is that monitor whole.
+  workArea = monitors.front();
+  for (const RECT& monitor : monitors) {
+    workArea.left = std::min(workArea.left, monitor.left);
+    workArea.top = std::min(workArea.top, monitor.top);
+    workArea.right = std::max(workArea.right, monitor.right);
+    workArea.bottom = std::max(workArea.bottom, monitor.bottom);
+  }
+  return true;
 }

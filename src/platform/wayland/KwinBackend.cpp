@@ -1,5 +1,7 @@
 #include "platform/wayland/KwinBackend.h"
 
+#include <algorithm>
+
 #include <QDeadlineTimer>
 #include <cstdio>
 #include <optional>
@@ -7,6 +9,7 @@
 
 #include "platform/ProcessNameCache.h"
 #include "platform/wayland/WlConnection.h"
+#include "platform/wayland/WlOutputs.h"
 
 namespace {
 
@@ -179,4 +182,19 @@ std::vector<WindowBackend::Facts> KwinBackend::Describe(const std::vector<HWND>&
     facts[i].maximized = (found->state & kMaximizedFlag) != 0;
   }
   return facts;
+}
+
+bool KwinBackend::Screens(RECT& workArea, std::vector<RECT>& monitors) {
+  std::optional<std::vector<RECT>> outputs = WlOutputs::Read();
+  if (!outputs) return false;
+  monitors = std::move(*outputs);
+  // The work area spans the outputs: each monitor's share of it is that monitor whole.
+  workArea = monitors.front();
+  for (const RECT& monitor : monitors) {
+    workArea.left = std::min(workArea.left, monitor.left);
+    workArea.top = std::min(workArea.top, monitor.top);
+    workArea.right = std::max(workArea.right, monitor.right);
+    workArea.bottom = std::max(workArea.bottom, monitor.bottom);
+  }
+  return true;
 }
