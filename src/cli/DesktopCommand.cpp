@@ -134,8 +134,8 @@ std::optional<int> DesktopCommand::Run(const DesktopRequest& request,
   // As in the form, a command acts on a window of a listing: where the desktop names its windows
   // to a client only once it has listed them (KWin's stacking order gives the id its scripting
   // moves by), the listing comes first.
-  const bool listsItself = request.Which() == Action::kList ||
-                           (request.Which() == Action::kRescue && !request.Window());
+  const bool listsItself =
+      request.Which() == Action::kList || (request.Which() == Action::kRescue && !request.Window());
   if (!listsItself && !backend.List([](HWND) { return true; })) {
     Say("the desktop could not be asked for its windows.");
     return ExitStatus::kNoDesktop;

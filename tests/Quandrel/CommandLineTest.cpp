@@ -108,7 +108,8 @@ void CommandLineTest::answers_data() {
       "  --move <ID> +Move the window's frame to X Y[^\n]*\n(.*\n)*"
       "  --rescue +Move every window whose frame lies wholly off the[^\n]*\n(.*\n)*"
       "Exit status: 0 done, 2 wrong arguments, 3 the window does not exist, 4 the desktop does\n"
-      "not offer the request or refused it \\(the reason on standard error\\), 5 no desktop to talk\n"
+      "not offer the request or refused it \\(the reason on standard error\\), 5 no desktop to "
+      "talk\n"
       "to\\.\n");
   const QString version =
       QStringLiteral("Quandrel %1\n").arg(QRegularExpression::escape(QUANDREL_VERSION));
