@@ -18,9 +18,9 @@ class OffScreenRescue {
   // Where a lost window goes, as the program's own window would come back from a stored place
   // that no monitor shows: onto the nearest monitor's work area, its size kept where it fits
   // and cut to that area where it does not. nullopt for a window that is not lost, and for one
-  // that is not placeable: a hidden one is on no screen whatever its place says, and one the
-  // desktop does not place (a toolkit's helper kept off the screen on purpose, a menu) is its
-  // program's to put.
+  // that is not placeable: a hidden or minimized one is on no screen whatever its place says, and
+  // one the desktop does not place (a toolkit's helper kept off the screen on purpose, a menu) is
+  // its program's to put.
   static std::optional<QRect> Target(const RECT& outer, bool placeable, const QRect& workArea,
                                      const std::vector<QRect>& monitors);
 };

@@ -21,7 +21,9 @@ struct WindowRecord {
   std::string title;  // UTF-8 as the desktop gave it, cut as the form cuts it; may be empty
 };
 
-// Whether the rescue may move the window: shown or minimized, and placed by the desktop.
+// Whether the rescue may move the window: on the screen, and placed by the desktop. A minimized
+// one comes back where its desktop restores it (Windows parks it at -32000, -32000 meanwhile).
 inline bool Placeable(const WindowBackend::Facts& facts) {
-  return !facts.hidden.value_or(false) && facts.managed.value_or(true);
+  return !facts.hidden.value_or(false) && !facts.minimized.value_or(false) &&
+         facts.managed.value_or(true);
 }

@@ -187,6 +187,10 @@ void CommandLineTest::rescueBringsBackAWindowOffTheScreen() {
   const int width = before.right - before.left;
   const int height = before.bottom - before.top;
   QVERIFY(MoveWindow(window, 5000, 5000, width, height, TRUE));
+  // A minimized window, which Windows parks at (-32000, -32000), is no lost one: it stays.
+  const HWND minimized = windows_[3];
+  QVERIFY(CloseWindow(minimized));
+  QVERIFY(WaitFor([&] { return IsIconic(minimized) != FALSE; }));
   QVERIFY(WaitFor([&] { return Listed(window)[QStringLiteral("offScreen")].toBool(); }));
   const Run run = Quandrel({QStringLiteral("--rescue")});
   QVERIFY2(run.status == 0, run.err.constData());
@@ -207,6 +211,9 @@ void CommandLineTest::rescueBringsBackAWindowOffTheScreen() {
            }),
            qPrintable(QStringLiteral("%1,%2").arg(now.left).arg(now.top)));
   QCOMPARE(Listed(window)[QStringLiteral("offScreen")].toBool(true), false);
+  QVERIFY(IsIconic(minimized) != FALSE);
+  QCOMPARE(Listed(minimized)[QStringLiteral("offScreen")].toBool(true), false);
+  ShowWindow(minimized, SW_RESTORE);
 }
 
 void CommandLineTest::aGoneWindowIsGone() {
