@@ -22,7 +22,41 @@ struct Options {
                           QStringLiteral("Show this help and exit.")};
   QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
                              QStringLiteral("Show the program's version and exit.")};
+  // Read by DesktopRequest before the parser sees the arguments; here for --help alone.
+  QCommandLineOption list{QStringLiteral("list"),
+                          QStringLiteral("Print every top-level window, one line each, and exit: "
+                                         "handle, owner, process id, outer rectangle, state, "
+                                         "title, tab-separated after a header line.")};
+  QCommandLineOption json{QStringLiteral("json"),
+                          QStringLiteral("With --list: print one JSON array instead.")};
+  QCommandLineOption show{QStringLiteral("show"),
+                          QStringLiteral("Show the window as Show Selected does, and exit."),
+                          QStringLiteral("ID")};
+  QCommandLineOption minimize{QStringLiteral("minimize"),
+                              QStringLiteral("Minimize the window, and exit."),
+                              QStringLiteral("ID")};
+  QCommandLineOption close{
+      QStringLiteral("close"),
+      QStringLiteral("Close the window as Close Selected does (it is minimized), and exit."),
+      QStringLiteral("ID")};
+  QCommandLineOption move{QStringLiteral("move"),
+                          QStringLiteral("Move the window's frame to X Y, its size kept, and "
+                                         "exit: --move ID X Y."),
+                          QStringLiteral("ID")};
+  QCommandLineOption rescue{QStringLiteral("rescue"),
+                            QStringLiteral("Move every window whose frame lies wholly off the "
+                                           "monitors back onto the nearest one (only window ID "
+                                           "when given: --rescue ID), print each one moved, "
+                                           "and exit.")};
 };
+
+constexpr char kExitStatuses[] =
+    "\n"
+    "The window requests (--list, --show, --minimize, --close, --move, --rescue) open no window\n"
+    "and leave Quandrel.ini alone. ID is a handle as --list prints it (or 0x and hexadecimal).\n"
+    "Exit status: 0 done, 2 wrong arguments, 3 the window does not exist, 4 the desktop does\n"
+    "not offer the request or refused it (the reason on standard error), 5 no desktop to talk\n"
+    "to.\n";
 
 // The parser with the program's options and the toolkit's; Qt's single-dash words (-platform)
 // are read as the toolkit reads them, one option each.
@@ -36,6 +70,11 @@ std::unique_ptr<QCommandLineParser> Parser(const Options& options) {
                      "options (-platform, -display, -style, ...) are also accepted."));
   parser->addOption(options.help);
   parser->addOption(options.version);
+  for (const QCommandLineOption* option :
+       {&options.list, &options.json, &options.show, &options.minimize, &options.close,
+        &options.move, &options.rescue}) {
+    parser->addOption(*option);
+  }
   for (const char* name : kToolkitValueOptions) {
     QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
     option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -57,7 +96,13 @@ void Write(FILE* stream, const QString& text) {
 
 }  // namespace
 
-CommandLine::CommandLine(const QStringList& arguments) {
+CommandLine::CommandLine(const QStringList& given) {
+  QStringList arguments = given;
+  request_ = DesktopRequest::Take(arguments);
+  if (!request_.Error().isEmpty()) {
+    error_ = request_.Error();
+    return;
+  }
   const Options options;
   const std::unique_ptr<QCommandLineParser> parser = Parser(options);
   if (!parser->parse(arguments)) {
@@ -95,7 +140,8 @@ QString CommandLine::HelpText() {
   // The parser names the program by the application object, which does not exist yet.
   QString text = Parser(options)->helpText();
   text.remove(0, text.indexOf(u'\n') + 1);
-  return QStringLiteral("Usage: %1 [options]\n").arg(QLatin1String(kProgram)) + text;
+  return QStringLiteral("Usage: %1 [options]\n").arg(QLatin1String(kProgram)) + text +
+         QLatin1String(kExitStatuses);
 }
 
 QString CommandLine::VersionText() {

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "cli/DesktopRequest.h"
+
 // The program's command line, read before anything else: --help and --version are answered
 // without a display, and a mistyped option is refused before a window could appear. The
 // toolkit's own options (-platform, -display, -style, -session, ...) pass through to it.
@@ -18,6 +20,8 @@ class CommandLine {
   // program's own choice of platform and its display probe must look where the toolkit looks.
   const QString& Platform() const { return platform_; }
   const QString& Display() const { return display_; }
+  // What the command line asks of the desktop instead of the window (DesktopCommand answers it).
+  const DesktopRequest& Request() const { return request_; }
 
   // The texts of --help and --version.
   static QString HelpText();
@@ -29,4 +33,5 @@ class CommandLine {
   bool version_ = false;
   QString platform_;
   QString display_;
+  DesktopRequest request_;
 };

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "Quandrel/CommandLine.h"
+#include "cli/DesktopCommand.h"
 #include "components/ImageFile.h"
 #include "components/MessageBoxes.h"
 #include "components/TApplication.h"
@@ -50,6 +51,12 @@ int main(int argc, char** argv) {
   }
   const DesktopChoice desktop = DesktopChooser::Choose(commandLine.Display().toStdString());
   if (!desktop.notice.empty()) std::fprintf(stderr, "Quandrel: %s\n", desktop.notice.c_str());
+  // A request for the desktop from the command line is answered on the services chosen above,
+  // before any toolkit object or settings file exists.
+  if (const std::optional<int> status =
+          DesktopCommand::Run(commandLine.Request(), desktop.refusal)) {
+    return *status;
+  }
   if (desktop.desktop.empty()) {
     std::fprintf(stderr, "Quandrel: %s\n", desktop.refusal.c_str());
     return 1;

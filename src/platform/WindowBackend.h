@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/OwnWindow.h"
 #include "platform/WinApi.h"
@@ -32,6 +33,19 @@ class WindowBackend {
     kInvalid,     // the desktop refused the request's values
     kNotOffered,  // the desktop has no such request (what Can() says it cannot do)
     kRefused,     // the desktop would not do it to this window
+  };
+
+  // What the desktop tells of a window's place and states, each only where it tells it.
+  struct Facts {
+    bool gone = false;
+    std::optional<RECT> outer;   // frame included, in screen coordinates
+    std::optional<bool> hidden;  // withdrawn: neither on the screen nor minimized
+    std::optional<bool> minimized;
+    std::optional<bool> maximized;
+    // The desktop places the window (on X11: a window manager manages it); false for what it
+    // leaves where its program puts it (menus, tooltips, a toolkit's helper windows, a window
+    // manager's own), nullopt where it places every window it lists.
+    std::optional<bool> managed;
   };
 
   virtual ~WindowBackend() = default;
@@ -79,6 +93,13 @@ class WindowBackend {
   virtual Outcome Move(HWND /*window*/, int /*left*/, int /*top*/, int /*width*/, int /*height*/) {
     return Outcome::kNotOffered;
   }
+
+  // The facts of each window, in the order given. Where the desktop allows, the questions about
+  // all of them go out before the first answer is read.
+  virtual std::vector<Facts> Describe(const std::vector<HWND>& windows);
+  // The current desktop's work area and the monitors (the primary first), in the coordinates of
+  // the outer rectangles; false where the desktop tells them no program.
+  virtual bool Screens(RECT& workArea, std::vector<RECT>& monitors);
 
   // The program's own top-level window, as this desktop lets the program see and place it.
   virtual OwnWindow& Own() = 0;

@@ -99,7 +99,18 @@ void CommandLineTest::answers_data() {
   const QString help = QStringLiteral(
       "Usage: Quandrel \\[options\\]\n(.*\n)*Options:\n(.*\n)*"
       "  -h, --help +Show this help and exit\\.\n"
-      "  -v, --version +Show the program's version and exit\\.\n");
+      "  -v, --version +Show the program's version and exit\\.\n"
+      "  --list +Print every top-level window[^\n]*\n(.*\n)*"
+      "  --json +With --list: print one JSON array instead\\.\n"
+      "  --show <ID> +Show the window[^\n]*\n"
+      "  --minimize <ID> +Minimize the window[^\n]*\n"
+      "  --close <ID> +Close the window[^\n]*\n(.*\n)*"
+      "  --move <ID> +Move the window's frame to X Y[^\n]*\n(.*\n)*"
+      "  --rescue +Move every window whose frame lies wholly off the[^\n]*\n(.*\n)*"
+      "Exit status: 0 done, 2 wrong arguments, 3 the window does not exist, 4 the desktop does\n"
+      "not offer the request or refused it \\(the reason on standard error\\), 5 no desktop to "
+      "talk\n"
+      "to\\.\n");
   const QString version =
       QStringLiteral("Quandrel %1\n").arg(QRegularExpression::escape(QUANDREL_VERSION));
   const QString none;

@@ -61,3 +61,11 @@ bool ManagerRules::RaisesOnlyTheFocusedWindow() {
 bool ManagerRules::IconifiesAgainstItsAllowedActions() {
   return ManagerIsOneOf({"fluxbox", "xfwm4", "marco", "metacity"});
 }
+
+bool ManagerRules::MovesWindowsOffARemovedMonitor() {
+  return ManagerIsOneOf({"openbox"});
+}
+
+bool ManagerRules::TakesNoPanelRoomOnALargeScreenOfMonitors() {
+  return ManagerIsOneOf({"icewm"});
+}

@@ -55,4 +55,11 @@ bool RaisesOnlyTheFocusedWindow();
 // where they leave minimize out of its allowed actions; openbox, kwin, icewm and mutter do not.
 bool IconifiesAgainstItsAllowedActions();
 
+// openbox moves the windows of a monitor that has gone onto one that remains; the others leave them
+// where they were, off every monitor.
+bool MovesWindowsOffARemovedMonitor();
+// icewm leaves its panel out of the work area on a screen of 1024 x 768 but not on one of 5400 x
+// 5300 cut into RandR monitors: there the display never gets ready (PrivateDisplay waits for the
+// panel's room).
+bool TakesNoPanelRoomOnALargeScreenOfMonitors();
 }  // namespace ManagerRules

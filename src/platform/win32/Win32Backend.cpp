@@ -102,3 +102,26 @@ Outcome Win32Backend::Move(HWND window, int left, int top, int width, int height
   return MoveWindow(window, left, top, width, height, TRUE) != FALSE ? Outcome::kDone
                                                                      : Failed(window);
 }
+
+std::vector<WindowBackend::Facts> Win32Backend::Describe(const std::vector<HWND>& windows) {
+  std::vector<Facts> facts(windows.size());
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    RECT outer{};
+    if (GetWindowRect(windows[i], &outer) == FALSE) {
+      facts[i].gone = Failed(windows[i]) == Outcome::kGone;
+      continue;
+    }
+    facts[i].outer = outer;
+    const bool minimized = IsIconic(windows[i]) != FALSE;
+    facts[i].minimized = minimized;
+    facts[i].hidden = IsWindowVisible(windows[i]) == FALSE && !minimized;
+    facts[i].maximized = IsZoomed(windows[i]) != FALSE;
+  }
+  return facts;
+}
+
+bool Win32Backend::Screens(RECT& workArea, std::vector<RECT>& monitors) {
+  workArea = own_.WorkArea();
+  monitors = own_.MonitorRects();
+  return true;
+}

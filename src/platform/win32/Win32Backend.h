@@ -18,6 +18,9 @@ class Win32Backend : public WindowBackend {
   Outcome Minimize(HWND window) override;
   Outcome OuterRect(HWND window, RECT& outer) override;
   Outcome Move(HWND window, int left, int top, int width, int height) override;
+  std::vector<Facts> Describe(const std::vector<HWND>& windows) override;
+  // The primary monitor's work area and every monitor, as the own window's placement reads them.
+  bool Screens(RECT& workArea, std::vector<RECT>& monitors) override;
   OwnWindow& Own() override { return own_; }
   // The toolkit's message loop brings whatever the system says.
   int EventDescriptor() override { return -1; }

@@ -9,6 +9,7 @@
 #include "platform/x11/TopLevelCache.h"
 #include "platform/x11/WindowCommands.h"
 #include "platform/x11/WindowEnumerator.h"
+#include "platform/x11/WindowFacts.h"
 #include "platform/x11/WindowGeometry.h"
 #include "platform/x11/XConnection.h"
 #include "platform/x11/XOwnWindow.h"
@@ -135,6 +136,24 @@ WindowBackend::Outcome X11Backend::Move(HWND window, int left, int top, int widt
   const XConnection* x = Connect();
   if (x == nullptr) return Outcome::kGone;
   return WindowGeometry::MoveOuter(*x, window, left, top, width, height);
+}
+
+std::vector<WindowBackend::Facts> X11Backend::Describe(const std::vector<HWND>& windows) {
+  const XConnection* x = Connect();
+  if (x == nullptr) {
+    std::vector<Facts> facts(windows.size());
+    for (Facts& fact : facts) fact.gone = true;
+    return facts;
+  }
+  return WindowFacts::Read(*x, windows);
+}
+
+bool X11Backend::Screens(RECT& workArea, std::vector<RECT>& monitors) {
+  XOwnWindow* own = XOwnWindow::Instance();
+  if (own == nullptr) return false;
+  workArea = own->WorkArea();
+  monitors = own->MonitorRects();
+  return true;
 }
 
 OwnWindow& X11Backend::Own() {

@@ -23,6 +23,9 @@ class X11Backend final : public WindowBackend {
   Outcome MinimizeConfirmed(HWND window) override;
   Outcome OuterRect(HWND window, RECT& outer) override;
   Outcome Move(HWND window, int left, int top, int width, int height) override;
+  std::vector<Facts> Describe(const std::vector<HWND>& windows) override;
+  // _NET_WORKAREA and the monitors, as the program's own placement reads them.
+  bool Screens(RECT& workArea, std::vector<RECT>& monitors) override;
 
   // The own window's connection; where none can be opened, a window nothing is known of.
   OwnWindow& Own() override;

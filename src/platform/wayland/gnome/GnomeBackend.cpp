@@ -1,6 +1,9 @@
 #include "platform/wayland/gnome/GnomeBackend.h"
 
+#include <algorithm>
+
 #include "platform/linux/ProcessNameCache.h"
+#include "platform/wayland/WlOutputs.h"
 
 namespace {
 
@@ -79,4 +82,35 @@ WindowBackend::Outcome GnomeBackend::Move(HWND window, int left, int top, int wi
     return Current(window) != nullptr ? Outcome::kInvalid : Outcome::kGone;
   // The frame keeps its size: the form asks for the size the window has.
   return FromAnswer(windows_->MoveFrame(window, left, top));
+}
+
+std::vector<WindowBackend::Facts> GnomeBackend::Describe(const std::vector<HWND>& windows) {
+  std::vector<Facts> facts(windows.size());
+  // One call of the extension for all of them.
+  const bool read = windows_->Refresh() == GnomeWindows::Answer::kDone;
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    const GnomeWindows::Window* found = read ? windows_->Find(windows[i]) : nullptr;
+    if (found == nullptr) {
+      facts[i].gone = true;
+      continue;
+    }
+    facts[i].outer = found->frame;
+    facts[i].minimized = found->minimized;
+  }
+  return facts;
+}
+
+bool GnomeBackend::Screens(RECT& workArea, std::vector<RECT>& monitors) {
+  std::optional<std::vector<RECT>> outputs = WlOutputs::Read();
+  if (!outputs) return false;
+  monitors = std::move(*outputs);
+  // The work area spans the outputs: each monitor's share of it is that monitor whole.
+  workArea = monitors.front();
+  for (const RECT& monitor : monitors) {
+    workArea.left = std::min(workArea.left, monitor.left);
+    workArea.top = std::min(workArea.top, monitor.top);
+    workArea.right = std::max(workArea.right, monitor.right);
+    workArea.bottom = std::max(workArea.bottom, monitor.bottom);
+  }
+  return true;
 }

@@ -1,5 +1,7 @@
 #include "platform/wayland/kwin/KwinBackend.h"
 
+#include <algorithm>
+
 #include <QDeadlineTimer>
 #include <cstdio>
 #include <optional>
@@ -7,6 +9,7 @@
 
 #include "platform/linux/ProcessNameCache.h"
 #include "platform/wayland/WlConnection.h"
+#include "platform/wayland/WlOutputs.h"
 
 namespace {
 
@@ -20,6 +23,13 @@ KwinBackend::KwinBackend(std::unique_ptr<KwinWindows> windows) : windows_(std::m
 }
 
 KwinBackend::~KwinBackend() = default;
+
+namespace {
+
+// The protocol's state flag of a maximized window.
+constexpr std::uint32_t kMaximizedFlag = 0x4;
+
+}  // namespace
 
 WindowBackend::Capabilities KwinBackend::Can() const {
   // KWin withdraws no other client's window on request.
@@ -128,4 +138,41 @@ WindowBackend::Outcome KwinBackend::Move(HWND window, int left, int top, int wid
   if (found->uuid.empty()) return Outcome::kNotOffered;
   return scripting_.MoveFrame(found->uuid, left, top, width, height) ? Outcome::kDone
                                                                      : Outcome::kNotOffered;
+}
+
+std::vector<WindowBackend::Facts> KwinBackend::Describe(const std::vector<HWND>& windows) {
+  std::vector<Facts> facts(windows.size());
+  // One round trip for all of them; a KWin that does not answer in time leaves what it told.
+  if (!windows_->Roundtrip() && windows_->Broken() && !Reconnect()) {
+    for (Facts& fact : facts) fact.gone = true;
+    return facts;
+  }
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    const KwinWindows::Window* found = windows_->Find(windows[i]);
+    if (found == nullptr) {
+      facts[i].gone = true;
+      continue;
+    }
+    facts[i].outer = found->frame;
+    // KWin announces only the windows it maps: none is withdrawn.
+    facts[i].hidden = false;
+    facts[i].minimized = found->Minimized();
+    facts[i].maximized = (found->state & kMaximizedFlag) != 0;
+  }
+  return facts;
+}
+
+bool KwinBackend::Screens(RECT& workArea, std::vector<RECT>& monitors) {
+  std::optional<std::vector<RECT>> outputs = WlOutputs::Read();
+  if (!outputs) return false;
+  monitors = std::move(*outputs);
+  // The work area spans the outputs: each monitor's share of it is that monitor whole.
+  workArea = monitors.front();
+  for (const RECT& monitor : monitors) {
+    workArea.left = std::min(workArea.left, monitor.left);
+    workArea.top = std::min(workArea.top, monitor.top);
+    workArea.right = std::max(workArea.right, monitor.right);
+    workArea.bottom = std::max(workArea.bottom, monitor.bottom);
+  }
+  return true;
 }

@@ -25,6 +25,9 @@ class KwinBackend final : public ListedWindowsBackend<KwinWindows::Window> {
   Outcome Minimize(HWND window) override;
   Outcome OuterRect(HWND window, RECT& outer) override;
   Outcome Move(HWND window, int left, int top, int width, int height) override;
+  std::vector<Facts> Describe(const std::vector<HWND>& windows) override;
+  // The compositor's outputs (WlOutputs), each a whole work area, the first for the work area.
+  bool Screens(RECT& workArea, std::vector<RECT>& monitors) override;
 
   OwnWindow& Own() override { return own_; }
 

@@ -225,3 +225,21 @@ WindowBackend::Outcome WaylandBackend::Move(HWND window, int left, int top, int 
   if (toplevel == nullptr) return Outcome::kGone;
   return commands_->Move(*toplevel, left, top, width, height);
 }
+
+std::vector<WindowBackend::Facts> WaylandBackend::Describe(const std::vector<HWND>& windows) {
+  std::vector<Facts> facts(windows.size());
+  // One round trip for all of them; the protocol tells no place, but the states.
+  toplevels_->Roundtrip();
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    const WlToplevels::Toplevel* toplevel = toplevels_->Find(windows[i]);
+    if (toplevel == nullptr) {
+      facts[i].gone = true;
+      continue;
+    }
+    // Every toplevel the compositor announces is mapped.
+    facts[i].hidden = false;
+    facts[i].minimized = toplevel->minimized;
+    facts[i].maximized = toplevel->maximized;
+  }
+  return facts;
+}

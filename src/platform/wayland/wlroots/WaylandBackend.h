@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/linux/EventPool.h"
 #include "platform/wayland/ListedWindowsBackend.h"
@@ -38,6 +39,8 @@ class WaylandBackend final : public ListedWindowsBackend<WlToplevels::Toplevel> 
   Outcome MinimizeConfirmed(HWND window) override;
   Outcome OuterRect(HWND window, RECT& outer) override;
   Outcome Move(HWND window, int left, int top, int width, int height) override;
+
+  std::vector<Facts> Describe(const std::vector<HWND>& windows) override;
 
   OwnWindow& Own() override { return own_; }
 
