@@ -14,14 +14,14 @@ namespace {
 using Effect = TestDesktop::Effect;
 using Box = TestDesktop::Box;
 
-// sway's minimize is its scratchpad: Minimize and Close hide the window there (still listed),
-// and Move moves only a floating window; the tests' windows are tiled, so Move shows its error
-// box (the floating Move lands exactly, in the sway tests of their own).
+// sway's minimize is its scratchpad: Minimize and Close hide the window there (still listed).
+// Move moves only a floating window, as the test session's windows are: it lands the frame,
+// title bar included, exactly (a tiled window's error box is tested by the sway tests).
 const TestDesktop::Table kSway{
     .listed = {{Effect::kActivated, Box::kNone, 0, std::nullopt},
                {Effect::kMinimized, Box::kNone, 0, std::nullopt},
                {Effect::kMinimized, Box::kNone, 0, std::nullopt},
-               {Effect::kNothing, Box::kMove, 0, std::nullopt}},
+               {Effect::kMoved, Box::kNone, 0, std::nullopt}},
     .closed = {{Effect::kNothing, Box::kNone, 0, ERROR_INVALID_WINDOW_HANDLE},
                {Effect::kNothing, Box::kNone, 0, ERROR_INVALID_WINDOW_HANDLE},
                {Effect::kNothing, Box::kClose, ERROR_INVALID_WINDOW_HANDLE,

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "QuandrelRun.h"
+#include "SwayProbe.h"
 #include "Wait.h"
 #include "WindowHelper.h"
 #include "WlWindowHelper.h"
@@ -122,27 +123,27 @@ void WlDesktopCommandTest::commandsTellWhatSwayOffers() {
 
   QuandrelRun run = Quandrel({QStringLiteral("--show"), id});
   QCOMPARE(run.Status(), 0);
-  struct Refused {
-    QStringList arguments;
-    QByteArray err;
-  };
-  const QByteArray noMove =
-      "Quandrel: this desktop does not let another program move its windows.\n";
-  const QByteArray noMinimize =
-      "Quandrel: this desktop does not let another program minimize its windows.\n";
-  const QByteArray noRescue =
-      "Quandrel: this desktop does not tell another program where its windows and monitors "
-      "are, or does not let it move them.\n";
-  for (const Refused& refused :
-       {Refused{{QStringLiteral("--move"), id, QStringLiteral("10"), QStringLiteral("20")}, noMove},
-        Refused{{QStringLiteral("--minimize"), id}, noMinimize},
-        Refused{{QStringLiteral("--close"), id}, noMinimize},
-        Refused{{QStringLiteral("--rescue")}, noRescue}}) {
-    run = Quandrel(refused.arguments);
-    QCOMPARE(run.Status(), 4);
-    QCOMPARE(run.Err(), refused.err);
-    QVERIFY(run.Out().isEmpty());
-  }
+  // sway's own channel does what the protocol cannot: the test session's windows float, so Move
+  // lands their frame exactly, and Minimize and Close hide them in the scratchpad. No place is
+  // told, so nothing can be found lost.
+  run = Quandrel({QStringLiteral("--move"), id, QStringLiteral("10"), QStringLiteral("20")});
+  QCOMPARE(run.Status(), 0);
+  QVERIFY(WaitFor([] {
+    const std::optional<QRect> frame = SwayProbe::Frame(QStringLiteral("commanded on sway"));
+    return frame && frame->topLeft() == QPoint(10, 20);
+  }));
+  run = Quandrel({QStringLiteral("--minimize"), id});
+  QCOMPARE(run.Status(), 0);
+  QVERIFY(WaitFor([] { return SwayProbe::InScratchpad(QStringLiteral("commanded on sway")); }));
+  run = Quandrel({QStringLiteral("--close"), id});
+  QCOMPARE(run.Status(), 0);
+  QVERIFY(SwayProbe::InScratchpad(QStringLiteral("commanded on sway")));
+  run = Quandrel({QStringLiteral("--rescue")});
+  QCOMPARE(run.Status(), 4);
+  QCOMPARE(run.Err(),
+           QByteArray("Quandrel: this desktop does not tell another program where its windows and "
+                      "monitors are, or does not let it move them.\n"));
+  QVERIFY(run.Out().isEmpty());
 
   // A handle that names no window. A Wayland client numbers the toplevels itself, each run
   // anew in the order the compositor announces them, so a closed window's handle names the next
