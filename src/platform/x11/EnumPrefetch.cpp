@@ -13,7 +13,7 @@ thread_local const EnumPrefetch* activePrefetch = nullptr;
 
 EnumPrefetch::EnumPrefetch(const XConnection& x, DestroyWatch& watch, TopLevelCache& kept,
                            const std::vector<xcb_window_t>& windows)
-    : watch_(&watch) {
+    : x_(x), kept_(kept), windows_(windows), watch_(&watch) {
   // What the listing's round trips brought in went before its replies: no news about these
   // windows, and no need to read the socket for it.
   x.DrainEvents(false);
@@ -25,82 +25,23 @@ EnumPrefetch::EnumPrefetch(const XConnection& x, DestroyWatch& watch, TopLevelCa
   const bool xres = x.HasXRes();
   xcb_res_query_client_ids_cookie_t clientIds{};
   if (xres) clientIds = ProcessIdReader::SendAllClients(x);
-  std::vector<Facts> facts(windows.size());
-  // Per window: its title was kept, or the title read now can be kept.
-  enum class Title : std::uint8_t { kRead, kKept, kKeep };
-  std::vector<Title> titleKind(windows.size(), Title::kRead);
-  std::vector<xcb_get_property_cookie_t> netNames(windows.size());
-  for (std::size_t i = 0; i < windows.size(); ++i) {
+  const std::size_t count = windows.size();
+  facts_.resize(count);
+  states_.assign(count, State::kAsked);
+  pending_.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    Pending& pending = pending_[i];
     if (const TitleReader::Title* title = kept.KeptTitle(windows[i])) {
-      facts[i].title = *title;
-      titleKind[i] = Title::kKept;
+      facts_[i].title = *title;
+      pending.title = TitleKind::kKept;
       continue;
     }
-    if (kept.HearsTitle(windows[i])) titleKind[i] = Title::kKeep;
-    netNames[i] = TitleReader::SendNetWmName(x, windows[i], TitleReader::kUsualLongs);
+    if (kept.HearsTitle(windows[i])) pending.title = TitleKind::kKeep;
+    pending.netWmName = TitleReader::SendNetWmName(x, windows[i], TitleReader::kUsualLongs);
   }
-  const ProcessIdReader::ClientPids pids =
-      xres ? ProcessIdReader::ReceiveAllClients(x, clientIds) : ProcessIdReader::ClientPids{};
+  xcb_flush(x.Get());
+  if (xres) pids_ = ProcessIdReader::ReceiveAllClients(x, clientIds);
 
-  // Round two, only for what round one left open: WM_NAME where _NET_WM_NAME is unset, and
-  // _NET_WM_PID where the server could not tell the process.
-  struct Open {
-    std::size_t index;
-    bool needsName;
-    bool needsPid;
-    xcb_get_property_cookie_t wmName{};
-    xcb_get_property_cookie_t netWmPid{};
-  };
-  std::vector<Open> open;
-  std::vector<bool> gone(windows.size(), false);
-  for (std::size_t i = 0; i < windows.size(); ++i) {
-    facts[i].pid = ProcessIdReader::Owner(x, pids, windows[i]);
-    bool needsName = false;
-    if (titleKind[i] != Title::kKept) {
-      TitleReader::Property netName = TitleReader::ReceiveProperty(x, netNames[i]);
-      if (netName.windowGone) {
-        gone[i] = true;
-        continue;
-      }
-      needsName = !TitleReader::HasTitle(netName);
-      if (!needsName) facts[i].title = TitleReader::FromNetWmName(std::move(netName));
-    }
-    const bool needsPid = facts[i].pid == 0;
-    if (!needsName && !needsPid) continue;
-    Open item{i, needsName, needsPid};
-    if (needsName) item.wmName = TitleReader::SendWmName(x, windows[i], TitleReader::kUsualLongs);
-    if (needsPid) item.netWmPid = ProcessIdReader::SendNetWmPid(x, windows[i]);
-    open.push_back(item);
-  }
-  for (const Open& item : open) {
-    if (item.needsName) {
-      const TitleReader::Property wmName = TitleReader::ReceiveProperty(x, item.wmName);
-      facts[item.index].title = TitleReader::FromWmName(x, wmName);
-      if (wmName.windowGone) gone[item.index] = true;
-    }
-    if (item.needsPid) {
-      const ProcessIdReader::Result pid = ProcessIdReader::ReceiveNetWmPid(x, item.netWmPid);
-      facts[item.index].pid = pid.pid;
-      if (pid.windowGone) gone[item.index] = true;
-    }
-  }
-
-  std::vector<std::pair<xcb_window_t, TitleReader::Title>> keep;
-  for (std::size_t i = 0; i < windows.size(); ++i) {
-    if (titleKind[i] == Title::kKeep && !gone[i]) keep.emplace_back(windows[i], facts[i].title);
-  }
-  kept.KeepTitles(std::move(keep));
-
-  windows_.reserve(windows.size());
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < windows.size(); ++i) {
-    if (gone[i]) continue;
-    windows_.push_back(windows[i]);
-    if (count != i) facts[count] = std::move(facts[i]);
-    ++count;
-  }
-  facts.resize(count);
-  facts_ = std::move(facts);
   index_.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     index_.emplace_back(windows_[i], static_cast<std::uint32_t>(i));
@@ -111,6 +52,79 @@ EnumPrefetch::EnumPrefetch(const XConnection& x, DestroyWatch& watch, TopLevelCa
   for (std::size_t k = 1; k < index_.size(); ++k) {
     if (index_[k].first == index_[k - 1].first) repeated_[index_[k].second] = true;
   }
+}
+
+EnumPrefetch::~EnumPrefetch() {
+  xcb_connection_t* c = x_.Get();
+  std::vector<std::pair<xcb_window_t, TitleReader::Title>> keep;
+  for (std::size_t i = 0; i < windows_.size(); ++i) {
+    const Pending& pending = pending_[i];
+    if (i >= read_ && pending.title != TitleKind::kKept) {
+      xcb_discard_reply(c, pending.netWmName.sequence);
+    }
+    if (states_[i] == State::kOpen) {
+      if (pending.needsName) xcb_discard_reply(c, pending.wmName.sequence);
+      if (pending.needsPid) xcb_discard_reply(c, pending.netWmPid.sequence);
+    }
+    if (states_[i] == State::kReady && pending.title == TitleKind::kKeep) {
+      keep.emplace_back(windows_[i], std::move(facts_[i].title));
+    }
+  }
+  kept_.KeepTitles(std::move(keep));
+}
+
+void EnumPrefetch::ReadFirst(std::size_t i) const {
+  Facts& facts = facts_[i];
+  Pending& pending = pending_[i];
+  facts.pid = ProcessIdReader::Owner(x_, pids_, windows_[i]);
+  if (pending.title != TitleKind::kKept) {
+    TitleReader::Property netName = TitleReader::ReceiveProperty(x_, pending.netWmName);
+    if (netName.windowGone) {
+      states_[i] = State::kGone;
+      return;
+    }
+    pending.needsName = !TitleReader::HasTitle(netName);
+    if (!pending.needsName) facts.title = TitleReader::FromNetWmName(std::move(netName));
+  }
+  // Round two, only for what round one left open: WM_NAME where _NET_WM_NAME is unset, and
+  // _NET_WM_PID where the server could not tell the process.
+  pending.needsPid = facts.pid == 0;
+  if (!pending.needsName && !pending.needsPid) {
+    states_[i] = State::kReady;
+    return;
+  }
+  if (pending.needsName) {
+    pending.wmName = TitleReader::SendWmName(x_, windows_[i], TitleReader::kUsualLongs);
+  }
+  if (pending.needsPid) pending.netWmPid = ProcessIdReader::SendNetWmPid(x_, windows_[i]);
+  states_[i] = State::kOpen;
+}
+
+void EnumPrefetch::ReadSecond(std::size_t i) const {
+  Facts& facts = facts_[i];
+  const Pending& pending = pending_[i];
+  bool gone = false;
+  if (pending.needsName) {
+    const TitleReader::Property wmName = TitleReader::ReceiveProperty(x_, pending.wmName);
+    facts.title = TitleReader::FromWmName(x_, wmName);
+    gone = wmName.windowGone;
+  }
+  if (pending.needsPid) {
+    const ProcessIdReader::Result pid = ProcessIdReader::ReceiveNetWmPid(x_, pending.netWmPid);
+    facts.pid = pid.pid;
+    gone = gone || pid.windowGone;
+  }
+  states_[i] = gone ? State::kGone : State::kReady;
+}
+
+void EnumPrefetch::Settle(std::size_t position) const {
+  for (; read_ <= position; ++read_) ReadFirst(read_);
+  if (states_[position] == State::kOpen) ReadSecond(position);
+}
+
+xcb_window_t EnumPrefetch::Listed(std::size_t position) const {
+  Settle(position);
+  return states_[position] == State::kGone ? xcb_window_t{XCB_WINDOW_NONE} : windows_[position];
 }
 
 std::uint32_t EnumPrefetch::Position(xcb_window_t window) const {
@@ -133,8 +147,10 @@ std::uint32_t EnumPrefetch::Position(xcb_window_t window) const {
 
 const EnumPrefetch::Facts* EnumPrefetch::Find(xcb_window_t window) const {
   const std::uint32_t position = Position(window);
+  if (position == kNotFound) return nullptr;
+  Settle(position);
   // IsWindow has read the connection just before, in the callbacks that check first.
-  if (position == kNotFound || watch_->Destroyed(window, false)) return nullptr;
+  if (states_[position] == State::kGone || watch_->Destroyed(window, false)) return nullptr;
   return &facts_[position];
 }
 

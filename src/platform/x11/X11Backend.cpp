@@ -41,7 +41,11 @@ bool X11Backend::List(const std::function<bool(HWND)>& visit) {
   const EnumPrefetch::Scope scope(prefetch);
   ProcessNameCache names;
   const std::function<void(HWND)> beforeCallback = PlatformSeams::Get().beforeEnumCallback;
-  for (const HWND window : prefetch.Windows()) {
+  for (std::size_t i = 0; i < prefetch.Count(); ++i) {
+    // Its answers are read first: a hook that changes the desktop then finds the window listed,
+    // as a change made just after the listing would.
+    const HWND window = prefetch.Listed(i);
+    if (window == XCB_WINDOW_NONE) continue;
     if (beforeCallback) {
       beforeCallback(window);
       prefetch.Unsettled();
