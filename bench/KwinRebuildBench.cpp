@@ -66,6 +66,9 @@ struct BareListing {
 #ifdef ORG_KDE_PLASMA_WINDOW_CLIENT_GEOMETRY_SINCE_VERSION
         nullptr,
 #endif
+#ifdef ORG_KDE_PLASMA_WINDOW_MAPPED_SINCE_VERSION
+        nullptr,
+#endif
     };
     org_kde_plasma_window* window = org_kde_plasma_window_management_get_window(manager, id);
     org_kde_plasma_window_add_listener(window, &kListener, data);

@@ -85,6 +85,19 @@ void FormPlacement::PlaceDesigned(const QRect& designedOuter) {
   core_.PlaceDesigned(designedOuter);
 }
 
+void FormPlacement::PlaceAgain(const WINDOWPLACEMENT* placement, const QRect& designedOuter) {
+  const QSize before = form_->size();
+  if (placement != nullptr) {
+    SetWindowPlacement(placement);
+  } else {
+    PlaceDesigned(designedOuter);
+  }
+  // A compositor that tells the window its scale as it maps it may answer the first buffer with
+  // a configure of that buffer's size after this one was asked (sway 1.12): the size placed is
+  // asked once more then.
+  if (form_->size() != before) heldAgainst_ = std::make_pair(form_->size(), before);
+}
+
 bool FormPlacement::Normal() const {
   return !(form_->windowState() &
            (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
@@ -127,6 +140,11 @@ bool FormPlacement::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     return QObject::eventFilter(watched, event);
+  }
+  if (watched == form_ && event->type() == QEvent::Resize && heldAgainst_ && form_->isVisible()) {
+    const auto [placed, before] = *heldAgainst_;
+    if (form_->size() != placed) heldAgainst_.reset();
+    if (form_->size() == before && !userActed_) form_->resize(placed);
   }
   if (watched == form_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
       form_->isVisible()) {

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QRect>
 #include <QSize>
+#include <optional>
+#include <utility>
 
 #include "formstorage/PlacementCore.h"
 #include "formstorage/PlacementToolkit.h"
@@ -32,6 +34,9 @@ class FormPlacement : public QObject, private PlacementToolkit {
   void SetMinTrackSize(const QSize& outer) { core_.SetMinimum(outer); }
   // Places the form with the outer rectangle it was designed with, as the first show does.
   void PlaceDesigned(const QRect& designedOuter);
+  // Places the form with its restored record again once its ratio is known (as SetWindowPlacement
+  // or PlaceDesigned would), holding to that size once against the size it had before.
+  void PlaceAgain(const WINDOWPLACEMENT* placement, const QRect& designedOuter);
   // Whether the user has pressed a key or a button in the form since its first show.
   bool UserActed() const { return userActed_; }
   // Whether the form is shown neither minimized nor maximized (nor full screen).
@@ -80,4 +85,8 @@ class FormPlacement : public QObject, private PlacementToolkit {
   QPointer<QObject> watchedWindow_;
   double ratio_ = 0;
   bool userActed_ = false;
+  // The size placed again and the one the form had before, while a resize back to the latter may
+  // still be the compositor's answer to the earlier one: the first resize to any other size ends
+  // it (a user's resize passes through others first).
+  std::optional<std::pair<QSize, QSize>> heldAgainst_;
 };

@@ -148,11 +148,7 @@ void TFormStorage::RatioChanged() {
     return;
   }
   try {
-    if (Applies(*stored_)) {
-      placement_->SetWindowPlacement(&stored_->record);
-    } else {
-      placement_->PlaceDesigned(DesignedOuter());
-    }
+    placement_->PlaceAgain(Applies(*stored_) ? &stored_->record : nullptr, DesignedOuter());
   } catch (...) {
     TApplication::HandleException();
   }

@@ -1,6 +1,7 @@
 #include "platform/x11/XAtoms.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 

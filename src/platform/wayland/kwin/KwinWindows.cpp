@@ -108,6 +108,9 @@ struct KwinWindows::Entry {
 #ifdef ORG_KDE_PLASMA_WINDOW_CLIENT_GEOMETRY_SINCE_VERSION
       nullptr,
 #endif
+#ifdef ORG_KDE_PLASMA_WINDOW_MAPPED_SINCE_VERSION
+      nullptr,
+#endif
   };
   // clang-format on
 };
