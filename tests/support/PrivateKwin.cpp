@@ -3,8 +3,11 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <functional>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "Wait.h"
@@ -101,21 +104,73 @@ PrivateKwin::PrivateKwin(bool permissionChecks, const QString& dataHome, const Q
     error_ = QStringLiteral("kwin_wayland did not start");
     return;
   }
-  QDBusConnection bus = QDBusConnection::connectToBus(BusAddress(), dir_.path());
+  // What the tests need of KWin, each named for the message of a start that does not get there:
+  // its Wayland socket, the X display its XWayland client was told, and its name on the bus. The
+  // bus connection is made again at each look until it holds: one made while the bus was not
+  // yet taking connections would stay refused for the whole wait.
+  const QString busName = dir_.path();
+  bool connected = false;
+  struct Need {
+    QString what;
+    std::function<bool()> holds;
+    qint64 heldAfterMs = -1;
+  };
+  std::vector<Need> needs = {
+      {QStringLiteral("its Wayland socket"), [&] { return QFile::exists(WaylandDisplay()); }},
+      {QStringLiteral("the X display of its XWayland"),
+       [&] {
+         QFile file(told);
+         if (!file.open(QIODevice::ReadOnly)) return false;
+         xDisplay_ = QString::fromLatin1(file.readAll()).trimmed();
+         return !xDisplay_.isEmpty();
+       }},
+      {QStringLiteral("a connection to its session bus"),
+       [&] {
+         if (!connected) {
+           QDBusConnection::disconnectFromBus(busName);
+           connected = QDBusConnection::connectToBus(BusAddress(), busName).isConnected();
+         }
+         return connected;
+       }},
+      {QStringLiteral("the name org.kde.KWin on its bus"),
+       [&] {
+         return connected && QDBusConnection(busName)
+                                 .interface()
+                                 ->isServiceRegistered(QStringLiteral("org.kde.KWin"))
+                                 .value();
+       }},
+  };
+  QElapsedTimer clock;
+  clock.start();
+  bool ended = false;
   const bool up = WaitFor(
       [&] {
-        if (desktop_.state() != QProcess::Running) return false;
-        if (!QFile::exists(WaylandDisplay())) return false;
-        QFile file(told);
-        if (!file.open(QIODevice::ReadOnly)) return false;
-        xDisplay_ = QString::fromLatin1(file.readAll()).trimmed();
-        return !xDisplay_.isEmpty() && bus.isConnected() &&
-               bus.interface()->isServiceRegistered(QStringLiteral("org.kde.KWin")).value();
+        ended = desktop_.state() != QProcess::Running;
+        if (ended) return true;
+        bool all = true;
+        for (Need& need : needs) {
+          if (need.heldAfterMs < 0 && need.holds()) need.heldAfterMs = clock.elapsed();
+          all = all && need.heldAfterMs >= 0;
+        }
+        return all;
       },
       ScaledMs(kStartMs));
-  QDBusConnection::disconnectFromBus(dir_.path());
-  if (!up) {
-    error_ = QStringLiteral("kwin_wayland did not come up: ") +
-             LogTail(dir_.path() + QStringLiteral("/kwin.log"));
+  QDBusConnection::disconnectFromBus(busName);
+  if (ended || !up) {
+    QStringList missing;
+    QStringList held;
+    for (const Need& need : needs) {
+      if (need.heldAfterMs < 0) {
+        missing.append(need.what);
+      } else {
+        held.append(QStringLiteral("%1 after %2 ms").arg(need.what).arg(need.heldAfterMs));
+      }
+    }
+    error_ =
+        (ended ? QStringLiteral("kwin_wayland ended after %1 ms").arg(clock.elapsed())
+               : QStringLiteral("kwin_wayland did not come up in %1 ms").arg(clock.elapsed())) +
+        QStringLiteral("; missing: ") + missing.join(QStringLiteral(", ")) +
+        (held.isEmpty() ? QString() : QStringLiteral("; had: ") + held.join(QStringLiteral(", "))) +
+        QStringLiteral("; its log ends: ") + LogTail(dir_.path() + QStringLiteral("/kwin.log"));
   }
 }
