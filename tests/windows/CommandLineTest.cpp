@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include "HelperStart.h"
 #include "Wait.h"
 #include "formstorage/ProfileFile.h"
 #include "platform/WinApi.h"
@@ -59,8 +60,8 @@ class CommandLineTest : public QObject {
 
 void CommandLineTest::initTestCase() {
   settingsBefore_ = Settings();
-  helper_.start(QStringLiteral(QUANDREL_WIN32HELPER), kTitles);
-  QVERIFY2(helper_.waitForStarted(ScaledMs(10000)), qPrintable(helper_.errorString()));
+  QVERIFY2(HelperStart::Start(helper_, QStringLiteral(QUANDREL_WIN32HELPER), kTitles),
+           qPrintable(helper_.errorString()));
   QStringList handles;
   QVERIFY(WaitFor(
       [&] {

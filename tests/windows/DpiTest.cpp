@@ -15,6 +15,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "HelperStart.h"
 #include "Wait.h"
 #include "formstorage/ProfileFile.h"
 #include "formstorage/TIniFile.h"
@@ -152,8 +153,7 @@ class Ending {
 };
 
 HWND DpiTest::Start(QProcess& program) {
-  program.start(QStringLiteral(QUANDREL_PROGRAM), {});
-  if (!program.waitForStarted(ScaledMs(10000))) return nullptr;
+  if (!HelperStart::Start(program, QStringLiteral(QUANDREL_PROGRAM), {})) return nullptr;
   HWND window = nullptr;
   WaitFor([&] { return (window = FindForm(program.processId())) != nullptr; }, ScaledMs(30000));
   return window;

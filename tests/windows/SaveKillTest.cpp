@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <optional>
 
+#include "HelperStart.h"
 #include "Wait.h"
 #include "formstorage/AtomicFile.h"
 
@@ -74,7 +75,10 @@ int SaveKillTest::Save(int call) {
   save.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   QElapsedTimer took;
   took.start();
-  save.start(QStringLiteral(QUANDREL_WIN32SAVE), {Path(), QString::number(call)});
+  if (!HelperStart::Start(save, QStringLiteral(QUANDREL_WIN32SAVE),
+                          {Path(), QString::number(call)})) {
+    return -1;
+  }
   // A status of -1 alone would not tell a save that hung from one that never started or crashed.
   if (!save.waitForFinished(ScaledMs(30000))) {
     qWarning("the save stopped at call %d did not end after %lld ms (%s)", call,

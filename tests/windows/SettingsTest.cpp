@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <QtTest>
 
+#include "HelperStart.h"
 #include "Wait.h"
 #include "formstorage/ProfileFile.h"
 #include "formstorage/TIniFile.h"
@@ -52,8 +53,7 @@ class SettingsTest : public QObject {
 };
 
 HWND SettingsTest::Start(QProcess& program) {
-  program.start(QStringLiteral(QUANDREL_PROGRAM), {});
-  if (!program.waitForStarted(ScaledMs(10000))) return nullptr;
+  if (!HelperStart::Start(program, QStringLiteral(QUANDREL_PROGRAM), {})) return nullptr;
   HWND window = nullptr;
   WaitFor([&] { return (window = FindForm(program.processId())) != nullptr; }, ScaledMs(30000));
   return window;

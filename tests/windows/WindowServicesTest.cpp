@@ -11,6 +11,7 @@
 #include <memory>
 #include <tuple>
 
+#include "HelperStart.h"
 #include "ModalBoxCatcher.h"
 #include "ScopeExit.h"
 #include "SnapshotCounter.h"
@@ -80,8 +81,9 @@ class WindowServicesTest : public QObject {
 };
 
 void WindowServicesTest::initTestCase() {
-  helper_.start(QStringLiteral(QUANDREL_WIN32HELPER), {kFirst, kSecond, kThird});
-  QVERIFY2(helper_.waitForStarted(ScaledMs(10000)), qPrintable(helper_.errorString()));
+  QVERIFY2(
+      HelperStart::Start(helper_, QStringLiteral(QUANDREL_WIN32HELPER), {kFirst, kSecond, kThird}),
+      qPrintable(helper_.errorString()));
   QStringList handles;
   QVERIFY(WaitFor(
       [&] {
@@ -395,8 +397,8 @@ void WindowServicesTest::listsAndMovesA64BitProgramsWindow() {
   // from the process snapshot, whose entries name every process whatever its bitness.
   QProcess helper;
   const QString title = QStringLiteral("Quandrel helper of 64 bits");
-  helper.start(QStringLiteral(QUANDREL_WIN64HELPER), {title});
-  QVERIFY2(helper.waitForStarted(ScaledMs(10000)), qPrintable(helper.errorString()));
+  QVERIFY2(HelperStart::Start(helper, QStringLiteral(QUANDREL_WIN64HELPER), {title}),
+           qPrintable(helper.errorString()));
   const ScopeExit stop([&] {
     helper.kill();
     helper.waitForFinished();

@@ -1,4 +1,5 @@
 #include "WineTestDesktop.h"
+#include "HelperStart.h"
 
 #include <QtGlobal>
 
@@ -72,8 +73,8 @@ HWND WineTestDesktop::Window(int window) const {
 
 int WineTestDesktop::Make(const QByteArray& title) {
   Made made{std::make_unique<QProcess>(), nullptr};
-  made.helper->start(QStringLiteral(QUANDREL_WIN32HELPER), {QString::fromUtf8(title)});
-  if (!made.helper->waitForStarted(ScaledMs(10000))) {
+  if (!HelperStart::Start(*made.helper, QStringLiteral(QUANDREL_WIN32HELPER),
+                          {QString::fromUtf8(title)})) {
     qWarning("the helper did not start: %s", qPrintable(made.helper->errorString()));
     return 0;
   }
