@@ -406,10 +406,10 @@ void CommandsContract::commandOnAClosedWindow() {
     // Where each run numbers the windows anew, a window closed has no number in the next run:
     // the one it had names no window there only while it is past every other window's (the next
     // run numbers the same others alike, one fewer). The window made last has it where the
-    // numbers follow the order the compositor announced the windows in (sway, KWin); where they
-    // follow the stacking order (GNOME Shell), the window closed had a lower one, which would
-    // name another window in the next run, and the number past every window's is the closed
-    // window's equivalent there.
+    // compositor announces the newest window last (KWin); sway announces it first, and GNOME
+    // Shell's list is top of the stacking order first: there it has number 1, which names the
+    // bystander in the next run. The number past every other window's is the closed window's
+    // equivalent on each of them.
     if (desktop_.CommandLineRun()->handlesPerRun) handle = highest;
   }
   QVERIFY(desktop_.Close(window));
