@@ -1,5 +1,6 @@
 // The shared contract of the form's commands (CommandsContract) on a headless GNOME Shell of the
-// test's own, through Quandrel's shell extension, which lets this test's executable call it.
+// test's own, through Quandrel's shell extension, which lets this test's executable and the
+// program call it.
 
 #include <QFileInfo>
 #include <QtTest>
@@ -32,7 +33,10 @@ bool ActivateListed(const QByteArray& title) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  PrivateGnomeShell shell({QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()});
+  // The extension answers this executable (the form's backend) and the program run from the
+  // command line.
+  PrivateGnomeShell shell({QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
+                           QFileInfo(QStringLiteral(QUANDREL_PROGRAM)).canonicalFilePath()});
   if (!shell.Ready()) {
     std::fprintf(stderr, "%s\n", qPrintable(shell.Error()));
     return 1;

@@ -1,6 +1,8 @@
 #include "CommandsContract.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMenu>
 #include <QtTest>
 #include <algorithm>
@@ -43,6 +45,20 @@ QString Describe(const std::optional<QRect>& rect) {
       .arg(rect->height());
 }
 
+const char* CommandOption(FormCommand command) {
+  switch (command) {
+    case FormCommand::Show:
+      return "--show";
+    case FormCommand::Minimize:
+      return "--minimize";
+    case FormCommand::Close:
+      return "--close";
+    case FormCommand::Move:
+      return "--move";
+  }
+  return "?";
+}
+
 }  // namespace
 
 CommandsContract::CommandsContract(TestDesktop& desktop) : desktop_(desktop) {}
@@ -80,6 +96,37 @@ bool CommandsContract::Select(const QString& title) {
   }
   shown_.Form()->StringGrid1->SetRow(shown_.RowTitled(title));
   return shown_.Form()->StringGrid1->Row() == shown_.RowTitled(title);
+}
+
+QuandrelRun CommandsContract::CommandLine(const QStringList& arguments) const {
+  return QuandrelRun(arguments, desktop_.CommandLineRun()->environment);
+}
+
+quint32 CommandsContract::ListedHandle(const QString& title, quint32* highest) const {
+  // The form has listed the window already: the desktop has taken it in, and one run sees it.
+  const QuandrelRun list = CommandLine({QStringLiteral("--list"), QStringLiteral("--json")});
+  if (list.Status() != ExitStatus::kDone) {
+    qWarning("--list --json ended with %d: %s", list.Status(), list.Err().constData());
+    return 0;
+  }
+  if (highest != nullptr) {
+    *highest = 0;
+    for (const QJsonValue& value : QJsonDocument::fromJson(list.Out()).array()) {
+      *highest =
+          std::max(*highest, static_cast<quint32>(value[QStringLiteral("handle")].toInteger()));
+    }
+  }
+  const auto handle = static_cast<quint32>(
+      QuandrelRun::RecordTitled(list.Out(), title)[QStringLiteral("handle")].toInteger());
+  if (handle == 0) qWarning("%s is not in %s", qPrintable(title), list.Out().constData());
+  return handle;
+}
+
+QuandrelRun CommandsContract::RunCommandLine(FormCommand command, quint32 handle,
+                                             const QPoint& to) const {
+  QStringList arguments{QString::fromLatin1(CommandOption(command)), QString::number(handle)};
+  if (command == FormCommand::Move) arguments << QString::number(to.x()) << QString::number(to.y());
+  return CommandLine(arguments);
 }
 
 bool CommandsContract::Run(Via via, FormCommand command, const QPoint& to) {
@@ -184,6 +231,21 @@ void CommandsContract::commandOnAListedWindow_data() {
     QTest::newRow("Move partly off the screen")
         << FormCommand::Move << Via::kButton << QPoint(-150, 600) << false;
   }
+  if (!desktop_.CommandLineRun()) return;
+  const Via line = Via::kCommandLine;
+  QTest::newRow("--show") << FormCommand::Show << line << none << false;
+  if (TestDesktop::Listed(table, FormCommand::Minimize).effect == Effect::kMinimized) {
+    QTest::newRow("--show on a minimized window") << FormCommand::Show << line << none << true;
+  }
+  QTest::newRow("--minimize") << FormCommand::Minimize << line << none << false;
+  QTest::newRow("--close") << FormCommand::Close << line << none << false;
+  QTest::newRow("--move on the screen") << FormCommand::Move << line << QPoint(37, 52) << false;
+  QTest::newRow("--move partly left of the screen")
+      << FormCommand::Move << line << QPoint(-5, 10) << false;
+  if (table.movesFarOffTheScreen) {
+    QTest::newRow("--move partly off the screen")
+        << FormCommand::Move << line << QPoint(-150, 600) << false;
+  }
 }
 
 void CommandsContract::commandOnAListedWindow() {
@@ -211,13 +273,36 @@ void CommandsContract::commandOnAListedWindow() {
   const int row = grid->Row();
   const QStringList handles = shown_.Column(1);
   const Outcome& outcome = TestDesktop::Listed(desktop_.Can(), command);
+  const bool commandLine = via == Via::kCommandLine;
+  quint32 handle = 0;
+  if (commandLine) {
+    // Where each run numbers the windows anew, this run and the command's number the same
+    // windows alike: nothing comes or goes between them, nor is any window raised (GNOME Shell's
+    // list, which the numbers follow, is in stacking order; sway's and KWin's, in the order the
+    // compositor announced the windows). A window of another program mapped or stacked between
+    // the two runs would make the number name another window; the test's desktop has none.
+    handle = ListedHandle(title);
+    QVERIFY(handle != 0);
+  }
   const qint64 mark = desktop_.Mark();
 
   ModalBoxCatcher boxes;
   SetLastError(ERROR_SUCCESS);
-  QVERIFY(Run(via, command, to));
-  if (outcome.lastError) QCOMPARE(static_cast<unsigned long>(GetLastError()), *outcome.lastError);
-  CheckBoxes(boxes, outcome);
+  if (commandLine) {
+    const QuandrelRun run = RunCommandLine(command, handle, to);
+    QVERIFY2(run.Status() == TestDesktop::CommandLineStatus(outcome, false),
+             qPrintable(QStringLiteral("status %1: %2")
+                            .arg(run.Status())
+                            .arg(QString::fromLocal8Bit(run.Err()))));
+    // The form shows nothing for a command it was not given.
+    CheckBoxes(boxes, Outcome{});
+  } else {
+    QVERIFY(Run(via, command, to));
+    if (outcome.lastError) {
+      QCOMPARE(static_cast<unsigned long>(GetLastError()), *outcome.lastError);
+    }
+    CheckBoxes(boxes, outcome);
+  }
   if (QTest::currentTestFailed()) return;
 
   if (minimizedFirst) {
@@ -236,8 +321,9 @@ void CommandsContract::commandOnAListedWindow() {
       break;
     case Effect::kMinimized:
       QVERIFY(WaitFor([&] { return desktop_.Minimized(target); }));
-      // Close rebuilds the list and selects the row above; Minimize keeps it.
-      if (command == FormCommand::Close) {
+      // Close rebuilds the list and selects the row above; Minimize keeps it, as the command
+      // line leaves the form.
+      if (command == FormCommand::Close && !commandLine) {
         QCOMPARE(grid->Row(), std::max(row - 1, 0));
         QVERIFY(!shown_.Form()->ListUpdating());
       } else {
@@ -265,7 +351,8 @@ void CommandsContract::commandOnAListedWindow() {
     case Effect::kDropped:
       QCOMPARE(shown_.Column(1), handles);
       QCOMPARE(grid->Row(), row);
-      CheckNoWindowRequests(mark);
+      // The witness sees the test's own connection, not the command line's.
+      if (!commandLine) CheckNoWindowRequests(mark);
       // The window in front shown through the form: whatever the command did has happened.
       QVERIFY(Barrier(frontTitle, front));
       QCOMPARE(desktop_.Frame(target), before);
@@ -274,7 +361,7 @@ void CommandsContract::commandOnAListedWindow() {
       break;
   }
   // The fields keep their texts, whatever the command did.
-  if (command == FormCommand::Move) {
+  if (command == FormCommand::Move && !commandLine) {
     QCOMPARE(shown_.Form()->Xpos->text(), QString::number(to.x()));
     QCOMPARE(shown_.Form()->YPos->text(), QString::number(to.y()));
   }
@@ -291,6 +378,11 @@ void CommandsContract::commandOnAClosedWindow_data() {
     QTest::newRow("Show in the popup menu") << FormCommand::Show << Via::kPopup;
     QTest::newRow("Close in the popup menu") << FormCommand::Close << Via::kPopup;
   }
+  if (!desktop_.CommandLineRun()) return;
+  QTest::newRow("--show") << FormCommand::Show << Via::kCommandLine;
+  QTest::newRow("--minimize") << FormCommand::Minimize << Via::kCommandLine;
+  QTest::newRow("--close") << FormCommand::Close << Via::kCommandLine;
+  QTest::newRow("--move") << FormCommand::Move << Via::kCommandLine;
 }
 
 void CommandsContract::commandOnAClosedWindow() {
@@ -305,19 +397,47 @@ void CommandsContract::commandOnAClosedWindow() {
   StringGrid* grid = shown_.Form()->StringGrid1;
   const int row = grid->Row();
   const QStringList handles = shown_.Column(1);
+  const bool commandLine = via == Via::kCommandLine;
+  quint32 handle = 0;
+  if (commandLine) {
+    quint32 highest = 0;
+    handle = ListedHandle(title, &highest);
+    QVERIFY(handle != 0);
+    // Where each run numbers the windows anew, a window closed has no number in the next run:
+    // the one it had names no window there only while it is past every other window's (the next
+    // run numbers the same others alike, one fewer). The window made last has it where the
+    // compositor announces the newest window last (KWin); sway announces it first, and GNOME
+    // Shell's list is top of the stacking order first: there it has number 1, which names the
+    // bystander in the next run. The number past every other window's is the closed window's
+    // equivalent on each of them.
+    if (desktop_.CommandLineRun()->handlesPerRun) handle = highest;
+  }
   QVERIFY(desktop_.Close(window));
   const Outcome& outcome = TestDesktop::Closed(desktop_.Can(), command);
   const qint64 mark = desktop_.Mark();
 
   ModalBoxCatcher boxes;
   SetLastError(ERROR_SUCCESS);
-  QVERIFY(Run(via, command, QPoint(10, 20)));
-  // Told gone, even where nothing is shown.
-  if (outcome.lastError) QCOMPARE(static_cast<unsigned long>(GetLastError()), *outcome.lastError);
-  CheckBoxes(boxes, outcome);
-  // Nothing asked of any window in its place.
-  CheckNoWindowRequests(mark);
-  if (outcome.effect == Effect::kDropped) {
+  if (commandLine) {
+    const QuandrelRun run = RunCommandLine(command, handle, QPoint(10, 20));
+    QCOMPARE(run.Status(), TestDesktop::CommandLineStatus(outcome, true));
+    QCOMPARE(run.Err(), "Quandrel: window " + QByteArray::number(handle) + " does not exist.\n");
+    CheckBoxes(boxes, Outcome{});
+  } else {
+    QVERIFY(Run(via, command, QPoint(10, 20)));
+    // Told gone, even where nothing is shown.
+    if (outcome.lastError) {
+      QCOMPARE(static_cast<unsigned long>(GetLastError()), *outcome.lastError);
+    }
+    CheckBoxes(boxes, outcome);
+    // Nothing asked of any window in its place.
+    CheckNoWindowRequests(mark);
+  }
+  if (commandLine) {
+    // The form was given nothing: its list stays as it was.
+    QCOMPARE(shown_.Column(1), handles);
+    QCOMPARE(grid->Row(), row);
+  } else if (outcome.effect == Effect::kDropped) {
     QCOMPARE(shown_.RowTitled(title), -1);
   } else {
     QCOMPARE(outcome.effect, Effect::kNothing);
@@ -329,5 +449,5 @@ void CommandsContract::commandOnAClosedWindow() {
   // The other window stays as it was, once the desktop has done whatever the command asked.
   QVERIFY(Barrier(bystanderTitle, bystander));
   QVERIFY(!desktop_.Minimized(bystander));
-  QCOMPARE(boxes.Count(), outcome.box == Box::kNone ? 0 : 1);
+  QCOMPARE(boxes.Count(), outcome.box == Box::kNone || commandLine ? 0 : 1);
 }

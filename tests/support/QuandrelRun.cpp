@@ -5,7 +5,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#ifndef _WIN32
 #include "ChildProcess.h"
+#endif
 #include "Wait.h"
 
 QuandrelRun::QuandrelRun(const QStringList& arguments, const QMap<QString, QString>& environment) {
@@ -19,7 +21,9 @@ QuandrelRun::QuandrelRun(const QStringList& arguments, const QMap<QString, QStri
     }
   }
   process.setProcessEnvironment(merged);
+#ifndef _WIN32
   TieToTest(process);
+#endif
   process.start(QStringLiteral(QUANDREL_PROGRAM), arguments);
   if (!process.waitForFinished(ScaledMs(60000)) || process.exitStatus() != QProcess::NormalExit) {
     process.kill();

@@ -108,6 +108,10 @@ QString SwayTestDesktop::Owner() const {
   return QStringLiteral("quandrel-wlhelper");
 }
 
+std::optional<TestDesktop::CommandLine> SwayTestDesktop::CommandLineRun() const {
+  return CommandLine{.environment = {}, .handlesPerRun = true};
+}
+
 qint64 SwayTestDesktop::Mark() const {
   return log_.Mark();
 }

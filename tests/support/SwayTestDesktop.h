@@ -31,6 +31,7 @@ class SwayTestDesktop final : public TestDesktop {
   std::optional<QRect> Frame(int window) override;
   bool RoundTrip() override;
   QString Owner() const override;
+  std::optional<CommandLine> CommandLineRun() const override;
   qint64 Mark() const override;
   // The requests on foreign toplevel handles, but the destroy of one whose toplevel has closed.
   std::optional<QList<QByteArray>> WindowRequestsSince(qint64 mark) const override;

@@ -6,12 +6,14 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QPoint>
 #include <QRect>
 #include <QString>
 #include <optional>
 
 #include "FormCommands.h"
+#include "cli/ExitStatus.h"
 
 class TestDesktop {
  public:
@@ -41,6 +43,16 @@ class TestDesktop {
     // Whether a frame moved far past the screen's left edge lands where asked; X11's managers
     // each keep such a frame on the screen by a rule of their own.
     bool movesFarOffTheScreen = false;
+  };
+
+  // How the real program runs from the command line on this desktop, for the contract's rows
+  // given through it.
+  struct CommandLine {
+    // Set over the test's own environment (a null value removes one).
+    QMap<QString, QString> environment;
+    // Each run numbers the windows anew (Wayland: the program is a client like any other) rather
+    // than naming them by the system's own handles (X11, Windows).
+    bool handlesPerRun = false;
   };
 
   virtual ~TestDesktop() = default;
@@ -74,6 +86,29 @@ class TestDesktop {
   virtual qint64 Mark() const { return 0; }
   virtual std::optional<QList<QByteArray>> WindowRequestsSince(qint64 /*mark*/) const {
     return std::nullopt;
+  }
+
+  // nullopt where there is no program of the desktop's to run (a desktop made of a table).
+  virtual std::optional<CommandLine> CommandLineRun() const { return std::nullopt; }
+
+  // The command line's exit status for what the form comes to. On a listed window: done where
+  // the form did it, not offered where the form showed a box or did nothing. A window closed
+  // before is gone whatever the form made of it (a box, nothing, the list rebuilt): the command
+  // line asks the desktop whether the window exists before any verb.
+  static int CommandLineStatus(const Outcome& outcome, bool closedBefore) {
+    if (closedBefore) return ExitStatus::kGone;
+    if (outcome.box != Box::kNone) return ExitStatus::kNotOffered;
+    switch (outcome.effect) {
+      case Effect::kActivated:
+      case Effect::kMinimized:
+      case Effect::kMoved:
+        return ExitStatus::kDone;
+      case Effect::kNothing:
+        return ExitStatus::kNotOffered;
+      case Effect::kDropped:
+        return ExitStatus::kGone;
+    }
+    return ExitStatus::kNotOffered;
   }
 
   static const Outcome& Listed(const Table& table, FormCommand command) {

@@ -113,3 +113,11 @@ QPoint X11TestDesktop::Landing(const QPoint& target) const {
 QString X11TestDesktop::Owner() const {
   return QStringLiteral("quandrel-winhelper");
 }
+
+std::optional<TestDesktop::CommandLine> X11TestDesktop::CommandLineRun() const {
+  CommandLine line;
+  if (!display_.isEmpty()) {
+    line.environment.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(display_));
+  }
+  return line;
+}

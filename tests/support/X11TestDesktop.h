@@ -31,6 +31,7 @@ class X11TestDesktop : public TestDesktop {
   // top edge ends at that edge.
   QPoint Landing(const QPoint& target) const override;
   QString Owner() const override;
+  std::optional<CommandLine> CommandLineRun() const override;
 
  protected:
   // The helper and the probe on that X server.

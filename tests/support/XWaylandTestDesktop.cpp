@@ -82,3 +82,9 @@ std::optional<QList<QByteArray>> XWaylandTestDesktop::WindowRequestsSince(qint64
   }
   return names;
 }
+
+std::optional<TestDesktop::CommandLine> XWaylandTestDesktop::CommandLineRun() const {
+  std::optional<CommandLine> line = X11TestDesktop::CommandLineRun();
+  line->handlesPerRun = true;
+  return line;
+}

@@ -37,6 +37,8 @@ class XWaylandTestDesktop final : public X11TestDesktop {
   // The frame's top-left lands on the pixel, partly off the screen too.
   QPoint Landing(const QPoint& target) const override;
   qint64 Mark() const override;
+  // The program's own run is a Wayland client of the compositor, which numbers its windows.
+  std::optional<CommandLine> CommandLineRun() const override;
   // The requests that went out on the windows' objects, but the destroy of one whose window has
   // gone.
   std::optional<QList<QByteArray>> WindowRequestsSince(qint64 mark) const override;

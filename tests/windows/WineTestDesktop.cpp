@@ -132,3 +132,7 @@ std::optional<QRect> WineTestDesktop::Frame(int window) {
 QString WineTestDesktop::Owner() const {
   return QStringLiteral("quandrel-win32helper.exe");
 }
+
+std::optional<TestDesktop::CommandLine> WineTestDesktop::CommandLineRun() const {
+  return CommandLine{};
+}

@@ -30,6 +30,8 @@ class WineTestDesktop final : public TestDesktop {
   // Where the frame the user sees stands (see VisibleFrame), with the window rectangle's size.
   std::optional<QRect> Frame(int window) override;
   QString Owner() const override;
+  // The program's own run names the same windows by the system's handles.
+  std::optional<CommandLine> CommandLineRun() const override;
 
  private:
   struct Made {
