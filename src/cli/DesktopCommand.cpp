@@ -140,11 +140,21 @@ std::optional<int> DesktopCommand::Run(const DesktopRequest& request,
     Say("the desktop could not be asked for its windows.");
     return ExitStatus::kNoDesktop;
   }
+  if (request.Which() == Action::kList) return List(request.Json());
+  const int status = Act(backend, request, window);
+  // The requests a command sent must reach the desktop before the program ends: a connection
+  // closed right after its last request may take it along unread (on a loaded machine a move
+  // sent just before the end was seen never to land), so one round trip, which they come
+  // before, ends the command.
+  backend.ConfirmExists(window);
+  return status;
+}
+
+int DesktopCommand::Act(WindowBackend& backend, const DesktopRequest& request, HWND window) {
   switch (request.Which()) {
     case Action::kNone:
-      break;
     case Action::kList:
-      return List(request.Json());
+      break;
     case Action::kShow: {
       if (const Outcome exists = backend.ConfirmExists(window); exists != Outcome::kDone) {
         return Status(exists, window, "show");
@@ -168,5 +178,5 @@ std::optional<int> DesktopCommand::Run(const DesktopRequest& request,
     case Action::kRescue:
       return Rescue(backend, request.Window());
   }
-  return std::nullopt;
+  return ExitStatus::kDone;
 }

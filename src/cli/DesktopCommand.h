@@ -8,6 +8,9 @@
 #include <string>
 
 #include "cli/DesktopRequest.h"
+#include "platform/WinApi.h"
+
+class WindowBackend;
 
 class DesktopCommand {
  public:
@@ -15,4 +18,8 @@ class DesktopCommand {
   // status, the answer written. noDesktop, when not empty, says why there is no desktop to talk
   // to.
   static std::optional<int> Run(const DesktopRequest& request, const std::string& noDesktop);
+
+ private:
+  // Carries out a request on one window or on the desktop's windows; its exit status.
+  static int Act(WindowBackend& backend, const DesktopRequest& request, HWND window);
 };
