@@ -38,7 +38,7 @@ std::optional<QRect> FirstMapReplace::Again(const Reading& reading) {
     held_.reset();
     return std::nullopt;
   }
-  if (!reading.state.shown || !reading.outer || unplaced) {
+  if (!reading.state.shown || !reading.outer || unplaced || (offBy_ && !reading.framed)) {
     // Not placed by the manager yet: its placement is still to come, and is read then.
     if (!offBy_) held_.reset();
     return std::nullopt;

@@ -25,6 +25,9 @@ class FirstMapReplace {
     std::optional<RECT> client;
     // It was moved or sized since the map (the user, a pager).
     bool configuredSinceMap = false;
+    // The manager has written the frame extents on it: a request before would take the frame
+    // for part of the client (kwin then made the window a title bar taller).
+    bool framed = true;
   };
 
   // The monitors as the first show found them: read then, since with a thousand windows under

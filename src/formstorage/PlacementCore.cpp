@@ -73,7 +73,7 @@ void PlacementCore::Follow(OwnWindow::Changes changes) {
   while (changes.extents || changes.state || changes.mapped ||
          (changes.configured && firstMap_.Holding())) {
     bool configured = false;
-    if (changes.mapped || (changes.configured && firstMap_.Holding())) {
+    if (changes.mapped || ((changes.configured || changes.extents) && firstMap_.Holding())) {
       const OwnWindow::Changes later = FollowFirstMap(changes.mapped);
       if (later.extents) normal_.FrameWritten();
       changes.extents = changes.extents || later.extents;
@@ -129,8 +129,10 @@ OwnWindow::Changes PlacementCore::FollowFirstMap(bool firstMap) {
   // The outer rectangle from the very client read: kwin moves the window between two reads.
   reading.client = own_.ClientRect(window);
   if (reading.client && reading.state.exists && reading.state.shown && !reading.state.maximized) {
-    reading.outer =
-        Geometry::Grow(*reading.client, own_.ReadFrameExtents(window).value_or(Extents()));
+    const std::optional<FrameExtents> extents = own_.ReadFrameExtents(window);
+    // A manager that told no frame at the first show may write none at all.
+    reading.framed = extents.has_value() || !frame_.Known();
+    reading.outer = Geometry::Grow(*reading.client, extents.value_or(Extents()));
     if (!own_.TellsPosition() && normal_.Get())
       reading.outer->moveTopLeft(normal_.Get()->topLeft());
   }

@@ -409,6 +409,18 @@ const Row kRows[] = {
        s.desktop.client = Inner(asPlaced, kFrame);
        s.Announce({.configured = true});
        EXPECT_EQ(s.desktop.moves.size(), 2u);
+       // Placed, but its frame not written on it yet: asked once the frame is.
+       Scenario unframed;
+       unframed.toolkit.ratio = 1.5;
+       unframed.Show();
+       unframed.core.Place(stored);
+       unframed.desktop.client = unframed.toolkit.client;
+       unframed.desktop.extents.reset();
+       unframed.Announce({.mapped = true});
+       EXPECT_TRUE(unframed.desktop.moves.empty());
+       unframed.desktop.extents = kFrame;
+       unframed.Announce({.extents = true});
+       EXPECT_EQ(unframed.desktop.moves, std::vector<QRect>{stored});
      }},
     {"BetweenLogicalPixelsOnceMapped",
      "at 1.5, placed again once mapped (the frame came only then) where no logical pixel "
