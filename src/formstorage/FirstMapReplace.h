@@ -25,6 +25,9 @@ class FirstMapReplace {
     std::optional<RECT> client;
     // It was moved or sized since the map (the user, a pager).
     bool configuredSinceMap = false;
+    // The manager has written the frame extents on it: a request before would take the frame
+    // for part of the client (kwin then made the window a title bar taller).
+    bool framed = true;
   };
 
   // The monitors as the first show found them: read then, since with a thousand windows under
@@ -45,10 +48,26 @@ class FirstMapReplace {
   // holds a window it frames at the root's origin for a moment, and the place it is given next
   // is the manager's own), where it is maximized, where it is there already or where it was
   // moved since; a window still where the toolkit's request put it, a pixel off, was not moved.
-  std::optional<QRect> Again(const QRect& wanted, const Reading& reading) const;
+  // A place the toolkit cannot reach stays held while the manager has not placed the window,
+  // and once asked for, until the window was seen there and then elsewhere: under load kwin
+  // placed the window only after the first reading, or carried out the toolkit's own earlier
+  // request after the one asked here, and the window ended a pixel off. Asked a few times at
+  // most, so that nothing fights the manager.
+  std::optional<QRect> Again(const Reading& reading);
+  // Whether the window's later moves are still to be read (Again called on each).
+  bool Holding() const { return held_.has_value(); }
+
+  static constexpr int kMostAsks = 3;
 
  private:
   std::optional<QRect> placeOnceMapped_;
+  // The place to hold to after the first map, while it is not settled.
+  std::optional<QRect> held_;
+  int asks_ = 0;
+  // Asked for, and not seen there yet.
+  bool askPending_ = false;
+  // Seen where it was asked to go, since the last ask.
+  bool seenThere_ = false;
   // Where the toolkit's request put the window, when that is not the place asked for.
   std::optional<QPoint> offBy_;
   std::optional<std::vector<QRect>> monitorsAtShow_;

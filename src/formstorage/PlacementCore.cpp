@@ -70,18 +70,22 @@ void PlacementCore::EventsArrived(bool readSocket) {
 
 void PlacementCore::Follow(OwnWindow::Changes changes) {
   handlingEvents_ = true;
-  while (changes.extents || changes.state || changes.mapped) {
-    if (changes.mapped) {
-      const OwnWindow::Changes later = FollowFirstMap();
+  while (changes.extents || changes.state || changes.mapped ||
+         (changes.configured && firstMap_.Holding())) {
+    bool configured = false;
+    if (changes.mapped || ((changes.configured || changes.extents) && firstMap_.Holding())) {
+      const OwnWindow::Changes later = FollowFirstMap(changes.mapped);
       if (later.extents) normal_.FrameWritten();
       changes.extents = changes.extents || later.extents;
       changes.state = changes.state || later.state;
+      configured = later.configured;
     }
     if (changes.state) FollowState();
     // A window maximized before its frame was known is sized once it is normal again, though
     // its frame may not change then.
     changes = changes.extents || (changes.state && settle_.Pending()) ? FollowExtents()
                                                                       : OwnWindow::Changes{};
+    changes.configured = changes.configured || configured;
     if (changes.extents) normal_.FrameWritten();
   }
   handlingEvents_ = false;
@@ -116,18 +120,26 @@ void PlacementCore::FinishFirstSize() {
   Place(*normal_.Get());
 }
 
-OwnWindow::Changes PlacementCore::FollowFirstMap() {
+OwnWindow::Changes PlacementCore::FollowFirstMap(bool firstMap) {
   const HWND window = toolkit_.Handle();
-  const std::optional<QRect> wanted = firstMap_.Mapped([this] { return Monitors(); });
-  if (window == 0 || !wanted) return {};
+  if (firstMap && !firstMap_.Mapped([this] { return Monitors(); })) return {};
+  if (window == 0 || !firstMap_.Holding()) return {};
   FirstMapReplace::Reading reading;
   reading.state = own_.ReadState(window);
-  reading.outer = CurrentNormalOuter();
+  // The outer rectangle from the very client read: kwin moves the window between two reads.
   reading.client = own_.ClientRect(window);
+  if (reading.client && reading.state.exists && reading.state.shown && !reading.state.maximized) {
+    const std::optional<FrameExtents> extents = own_.ReadFrameExtents(window);
+    // A manager that told no frame at the first show may write none at all.
+    reading.framed = extents.has_value() || !frame_.Known();
+    reading.outer = Geometry::Grow(*reading.client, extents.value_or(Extents()));
+    if (!own_.TellsPosition() && normal_.Get())
+      reading.outer->moveTopLeft(normal_.Get()->topLeft());
+  }
   // A move the replies were read after is among the events that came in with them.
   const OwnWindow::Changes later = own_.ProcessEvents();
   reading.configuredSinceMap = own_.ConfiguredSinceFirstMap(window);
-  if (const std::optional<QRect> again = firstMap_.Again(*wanted, reading)) {
+  if (const std::optional<QRect> again = firstMap_.Again(reading)) {
     own_.MoveOuter(window, Geometry::ToRect(*again));
   }
   return later;

@@ -82,7 +82,8 @@ class PlacementCore {
   void Follow(OwnWindow::Changes changes);
   OwnWindow::Changes FollowExtents();
   void FinishFirstSize();
-  OwnWindow::Changes FollowFirstMap();
+  // At the first map, and at each move after it while the place is held.
+  OwnWindow::Changes FollowFirstMap(bool firstMap);
   void FollowState();
   void KeepMinimumSize(const QRect& outer);
   void ApplyMinimum();

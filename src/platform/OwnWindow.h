@@ -27,9 +27,10 @@ class OwnWindow {
 
   // What changed on watched windows in the events handled.
   struct Changes {
-    bool extents = false;  // the frame extents
-    bool state = false;    // the maximized state
-    bool mapped = false;   // first mapped: its window manager has placed it
+    bool extents = false;     // the frame extents
+    bool state = false;       // the maximized state
+    bool mapped = false;      // first mapped: its window manager has placed it
+    bool configured = false;  // moved or sized since its first map, by anyone
   };
 
   OwnWindow() = default;

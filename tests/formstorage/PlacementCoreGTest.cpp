@@ -374,6 +374,54 @@ const Row kRows[] = {
        other.Announce({.mapped = true});
        EXPECT_TRUE(other.desktop.moves.empty());
      }},
+    {"BetweenLogicalPixelsAfterTheManagersPlaces",
+     "at 1.5 a stored place no logical pixel reaches, with kwin under load: the window first "
+     "read at the manager's own place is asked for the place once the manager put it where the "
+     "toolkit's request said, and again once that request, carried out late, undid the move",
+     [](Scenario& s) {
+       s.toolkit.ratio = 1.5;
+       const QRect stored(98, 59, 595, 359);
+       s.Show();
+       s.core.Place(stored);
+       const QRect asPlaced(s.toolkit.client.topLeft() - QPoint(kFrame.left, kFrame.top),
+                            stored.size());
+       // Framed at the root's origin, not placed yet.
+       s.desktop.client = Inner(QRect(QPoint(0, 0), stored.size()), kFrame);
+       s.desktop.configuredSinceMap = true;
+       s.Announce({.mapped = true});
+       EXPECT_TRUE(s.desktop.moves.empty());
+       s.desktop.client = Inner(asPlaced, kFrame);
+       s.Announce({.configured = true});
+       EXPECT_EQ(s.desktop.moves, std::vector<QRect>{stored});
+       // A notice sent before the request: the request is not made twice.
+       s.Announce({.configured = true});
+       EXPECT_EQ(s.desktop.moves.size(), 1u);
+       s.desktop.client = Inner(stored, kFrame);
+       s.Announce({.configured = true});
+       s.desktop.client = Inner(asPlaced, kFrame);
+       s.Announce({.configured = true});
+       EXPECT_EQ(s.desktop.moves, (std::vector<QRect>{stored, stored}));
+       // There, then moved by the user: left alone from then on, even a pixel off.
+       s.desktop.client = Inner(stored, kFrame);
+       s.Announce({.configured = true});
+       s.desktop.client = Inner(QRect(300, 200, 595, 359), kFrame);
+       s.Announce({.configured = true});
+       s.desktop.client = Inner(asPlaced, kFrame);
+       s.Announce({.configured = true});
+       EXPECT_EQ(s.desktop.moves.size(), 2u);
+       // Placed, but its frame not written on it yet: asked once the frame is.
+       Scenario unframed;
+       unframed.toolkit.ratio = 1.5;
+       unframed.Show();
+       unframed.core.Place(stored);
+       unframed.desktop.client = unframed.toolkit.client;
+       unframed.desktop.extents.reset();
+       unframed.Announce({.mapped = true});
+       EXPECT_TRUE(unframed.desktop.moves.empty());
+       unframed.desktop.extents = kFrame;
+       unframed.Announce({.extents = true});
+       EXPECT_EQ(unframed.desktop.moves, std::vector<QRect>{stored});
+     }},
     {"BetweenLogicalPixelsOnceMapped",
      "at 1.5, placed again once mapped (the frame came only then) where no logical pixel "
      "reaches: the desktop places it, the toolkit is not asked",

@@ -81,6 +81,7 @@ void XOwnWindow::HandleEvent(const void* generic, Changes* changes) {
       const auto& notify = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
       if (mappedOnce_.count(notify.window) != 0) {
         configuredSinceMap_.insert(notify.window);
+        changes->configured = true;
       }
       return;
     }
