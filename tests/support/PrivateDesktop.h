@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
+#include <vector>
 
 class PrivateDesktop {
  public:
@@ -37,6 +39,22 @@ class PrivateDesktop {
   static void Stop(QProcess& process);
   // The desktop's log, for the message of a start that failed.
   QString LogTail(const QString& log) const;
+
+  // One thing the started desktop must hold before it counts as up, and since when it has.
+  struct StartNeed {
+    QString what;
+    std::function<bool()> holds;
+    qint64 heldAfterMs = -1;
+  };
+  // A connection, named busName, to the desktop's session bus, made again at each look until it
+  // holds (one made before the bus takes connections stays refused); and a name on that bus.
+  StartNeed BusConnection(const QString& busName, bool& connected) const;
+  static StartNeed BusName(const QString& busName, const bool& connected, const QString& name);
+  // Waits until every need holds or the desktop's process ends, up to deadlineMs (scaled), and
+  // drops the bus connection busName; when it did not come up, error_ names the desktop (name),
+  // what was missing, what it had when, and the tail of its log.
+  bool WaitForStart(std::vector<StartNeed>& needs, int deadlineMs, const QString& busName,
+                    const QString& name, const QString& log);
 
   QTemporaryDir dir_;
   QProcess sessionBus_;

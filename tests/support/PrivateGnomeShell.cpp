@@ -110,12 +110,7 @@ PrivateGnomeShell::PrivateGnomeShell(const QStringList& extensionPrograms)
   static const QRegularExpression kDisplay(QStringLiteral("Using public X11 display (:[0-9]+)"));
   const QString busName = root;
   bool connected = false;
-  struct Need {
-    QString what;
-    std::function<bool()> holds;
-    qint64 heldAfterMs = -1;
-  };
-  std::vector<Need> needs = {
+  std::vector<StartNeed> needs = {
       {QStringLiteral("its Wayland socket"), [&] { return QFile::exists(WaylandDisplay()); }},
       {QStringLiteral("XWayland's display in its log"),
        [&] {
@@ -126,53 +121,11 @@ PrivateGnomeShell::PrivateGnomeShell(const QStringList& extensionPrograms)
          return match.hasMatch();
        }},
       {QStringLiteral("XWayland's cookie"), [&] { return !XCookie().isEmpty(); }},
-      {QStringLiteral("a connection to its session bus"),
-       [&] {
-         if (!connected) {
-           QDBusConnection::disconnectFromBus(busName);
-           connected = QDBusConnection::connectToBus(BusAddress(), busName).isConnected();
-         }
-         return connected;
-       }},
-      {QStringLiteral("the name ") + needed + QStringLiteral(" on its bus"),
-       [&] {
-         return connected &&
-                QDBusConnection(busName).interface()->isServiceRegistered(needed).value();
-       }},
+      BusConnection(busName, connected),
+      BusName(busName, connected, needed),
   };
-  QElapsedTimer clock;
-  clock.start();
-  bool ended = false;
-  const bool up = WaitFor(
-      [&] {
-        ended = desktop_.state() != QProcess::Running || desktop_.waitForFinished(0);
-        if (ended) return true;
-        bool all = true;
-        for (Need& need : needs) {
-          if (need.heldAfterMs < 0 && need.holds()) need.heldAfterMs = clock.elapsed();
-          all = all && need.heldAfterMs >= 0;
-        }
-        return all;
-      },
-      ScaledMs(kStartMs));
-  QDBusConnection::disconnectFromBus(busName);
-  if (ended || !up) {
-    QStringList missing;
-    QStringList held;
-    for (const Need& need : needs) {
-      if (need.heldAfterMs < 0) {
-        missing.append(need.what);
-      } else {
-        held.append(QStringLiteral("%1 after %2 ms").arg(need.what).arg(need.heldAfterMs));
-      }
-    }
-    error_ =
-        (ended ? QStringLiteral("gnome-shell ended after %1 ms").arg(clock.elapsed())
-               : QStringLiteral("gnome-shell did not come up in %1 ms").arg(clock.elapsed())) +
-        QStringLiteral("; missing: ") + missing.join(QStringLiteral(", ")) +
-        (held.isEmpty() ? QString() : QStringLiteral("; had: ") + held.join(QStringLiteral(", "))) +
-        QStringLiteral("; its log ends: ") + LogTail(root + QStringLiteral("/shell.log"));
-  }
+  WaitForStart(needs, kStartMs, busName, QStringLiteral("gnome-shell"),
+               root + QStringLiteral("/shell.log"));
 }
 
 QString PrivateGnomeShell::XCookie() const {

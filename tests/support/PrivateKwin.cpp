@@ -110,12 +110,7 @@ PrivateKwin::PrivateKwin(bool permissionChecks, const QString& dataHome, const Q
   // yet taking connections would stay refused for the whole wait.
   const QString busName = dir_.path();
   bool connected = false;
-  struct Need {
-    QString what;
-    std::function<bool()> holds;
-    qint64 heldAfterMs = -1;
-  };
-  std::vector<Need> needs = {
+  std::vector<StartNeed> needs = {
       {QStringLiteral("its Wayland socket"), [&] { return QFile::exists(WaylandDisplay()); }},
       {QStringLiteral("the X display of its XWayland"),
        [&] {
@@ -124,53 +119,9 @@ PrivateKwin::PrivateKwin(bool permissionChecks, const QString& dataHome, const Q
          xDisplay_ = QString::fromLatin1(file.readAll()).trimmed();
          return !xDisplay_.isEmpty();
        }},
-      {QStringLiteral("a connection to its session bus"),
-       [&] {
-         if (!connected) {
-           QDBusConnection::disconnectFromBus(busName);
-           connected = QDBusConnection::connectToBus(BusAddress(), busName).isConnected();
-         }
-         return connected;
-       }},
-      {QStringLiteral("the name org.kde.KWin on its bus"),
-       [&] {
-         return connected && QDBusConnection(busName)
-                                 .interface()
-                                 ->isServiceRegistered(QStringLiteral("org.kde.KWin"))
-                                 .value();
-       }},
+      BusConnection(busName, connected),
+      BusName(busName, connected, QStringLiteral("org.kde.KWin")),
   };
-  QElapsedTimer clock;
-  clock.start();
-  bool ended = false;
-  const bool up = WaitFor(
-      [&] {
-        ended = desktop_.state() != QProcess::Running;
-        if (ended) return true;
-        bool all = true;
-        for (Need& need : needs) {
-          if (need.heldAfterMs < 0 && need.holds()) need.heldAfterMs = clock.elapsed();
-          all = all && need.heldAfterMs >= 0;
-        }
-        return all;
-      },
-      ScaledMs(kStartMs));
-  QDBusConnection::disconnectFromBus(busName);
-  if (ended || !up) {
-    QStringList missing;
-    QStringList held;
-    for (const Need& need : needs) {
-      if (need.heldAfterMs < 0) {
-        missing.append(need.what);
-      } else {
-        held.append(QStringLiteral("%1 after %2 ms").arg(need.what).arg(need.heldAfterMs));
-      }
-    }
-    error_ =
-        (ended ? QStringLiteral("kwin_wayland ended after %1 ms").arg(clock.elapsed())
-               : QStringLiteral("kwin_wayland did not come up in %1 ms").arg(clock.elapsed())) +
-        QStringLiteral("; missing: ") + missing.join(QStringLiteral(", ")) +
-        (held.isEmpty() ? QString() : QStringLiteral("; had: ") + held.join(QStringLiteral(", "))) +
-        QStringLiteral("; its log ends: ") + LogTail(dir_.path() + QStringLiteral("/kwin.log"));
-  }
+  WaitForStart(needs, kStartMs, busName, QStringLiteral("kwin_wayland"),
+               dir_.path() + QStringLiteral("/kwin.log"));
 }

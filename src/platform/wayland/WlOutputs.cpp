@@ -104,3 +104,17 @@ std::optional<std::vector<RECT>> WlOutputs::Read() {
   if (rects.empty()) return std::nullopt;
   return rects;
 }
+
+bool WlOutputs::Screens(RECT& workArea, std::vector<RECT>& monitors) {
+  std::optional<std::vector<RECT>> outputs = Read();
+  if (!outputs) return false;
+  monitors = std::move(*outputs);
+  workArea = monitors.front();
+  for (const RECT& monitor : monitors) {
+    workArea.left = std::min(workArea.left, monitor.left);
+    workArea.top = std::min(workArea.top, monitor.top);
+    workArea.right = std::max(workArea.right, monitor.right);
+    workArea.bottom = std::max(workArea.bottom, monitor.bottom);
+  }
+  return true;
+}

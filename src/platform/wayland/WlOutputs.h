@@ -13,4 +13,7 @@ class WlOutputs {
   // Over a connection of its own to the compositor WAYLAND_DISPLAY names, in the order the
   // compositor announces them; nullopt when it cannot be reached or tells none.
   static std::optional<std::vector<RECT>> Read();
+  // The outputs as the monitors, and as the work area the rectangle that spans them all (each
+  // monitor's share of it is that monitor whole); false when Read tells none.
+  static bool Screens(RECT& workArea, std::vector<RECT>& monitors);
 };

@@ -1,7 +1,5 @@
 #include "platform/wayland/gnome/GnomeBackend.h"
 
-#include <algorithm>
-
 #include "platform/linux/ProcessNameCache.h"
 #include "platform/wayland/WlOutputs.h"
 
@@ -101,16 +99,5 @@ std::vector<WindowBackend::Facts> GnomeBackend::Describe(const std::vector<HWND>
 }
 
 bool GnomeBackend::Screens(RECT& workArea, std::vector<RECT>& monitors) {
-  std::optional<std::vector<RECT>> outputs = WlOutputs::Read();
-  if (!outputs) return false;
-  monitors = std::move(*outputs);
-  // The work area spans the outputs: each monitor's share of it is that monitor whole.
-  workArea = monitors.front();
-  for (const RECT& monitor : monitors) {
-    workArea.left = std::min(workArea.left, monitor.left);
-    workArea.top = std::min(workArea.top, monitor.top);
-    workArea.right = std::max(workArea.right, monitor.right);
-    workArea.bottom = std::max(workArea.bottom, monitor.bottom);
-  }
-  return true;
+  return WlOutputs::Screens(workArea, monitors);
 }
